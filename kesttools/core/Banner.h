@@ -1,0 +1,5 @@
+#pragma once
+namespace kest {
+// First line every run prints.
+const char *BannerText();
+}
