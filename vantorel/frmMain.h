@@ -1,0 +1,11 @@
+#pragma once
+#include <QMainWindow>
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget *parent = nullptr);
+    void setStatusText(const QString &text);
+};
+
+extern TMainForm *MainForm;

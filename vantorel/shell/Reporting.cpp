@@ -1,0 +1,148 @@
+#include "shell/Reporting.h"
+#include "Func.h"
+#include "frmMain.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QStatusBar>
+#include <QThread>
+#include <mutex>
+
+namespace {
+std::mutex logMutex;
+MsgPresenter presenter;
+
+int SystemBox(const QString &text, const QString &caption, int flags)
+{
+    QMessageBox box(MainForm);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (flags & 0xF0) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    switch (flags & 0x0F) {
+    case MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    default: box.setStandardButtons(QMessageBox::Ok); break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Cancel: return ID_CANCEL;
+    case QMessageBox::Yes: return ID_YES;
+    case QMessageBox::No: return ID_NO;
+    default: return ID_OK;
+    }
+}
+
+bool OnWindowThread()
+{
+    return !qApp || QThread::currentThread() == qApp->thread();
+}
+} // namespace
+
+MsgPresenter SetMsgPresenter(MsgPresenter p)
+{
+    MsgPresenter old = std::move(presenter);
+    presenter = std::move(p);
+    return old;
+}
+
+QString LogLine(const QString &text)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale loc = QLocale::system();
+    return QStringLiteral("[") + loc.toString(now.date(), QLocale::ShortFormat) + QStringLiteral(":")
+        + loc.toString(now.time(), QLocale::LongFormat) + QStringLiteral("] ") + text;
+}
+
+void LogError(const QString &text)
+{
+    const QString line = LogLine(text);
+    ShowMsg(line, QStringLiteral("ОШИБКА"), MB_ICONERROR);
+    std::lock_guard<std::mutex> lock(logMutex);
+    QDir().mkpath(AppDir + QStringLiteral("LOG"));
+    QFile f(AppDir + QStringLiteral("LOG/error.log"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        throw EVantorel(QStringLiteral("Cannot open %1: %2").arg(f.fileName(), f.errorString()));
+    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+    if (f.write(bytes) != bytes.size() || !f.flush())
+        throw EVantorel(QStringLiteral("Cannot write %1: %2").arg(f.fileName(), f.errorString()));
+}
+
+void ShowStatus(const QString &text)
+{
+    if (!MainForm)
+        return;
+    if (!OnWindowThread()) {
+        QMetaObject::invokeMethod(MainForm, [text] { ShowStatus(text); }, Qt::QueuedConnection);
+        return;
+    }
+    MainForm->setStatusText(text);
+}
+
+int ShowMsg(const QString &text, const QString &caption, int flags)
+{
+    ShowStatus(text);
+    int result = ID_OK;
+    auto show = [&] { result = presenter ? presenter(text, caption, flags) : SystemBox(text, caption, flags); };
+    if (OnWindowThread())
+        show();
+    else
+        QMetaObject::invokeMethod(qApp, show, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+QString SecToTime(qint64 s)
+{
+    const qint64 h = s / 3600;
+    const qint64 m = s / 60 - h * 60;
+    const qint64 sec = s % 60;
+    return QStringLiteral("%1:%2:%3")
+        .arg(h, 2, 10, QLatin1Char('0'))
+        .arg(m, 2, 10, QLatin1Char('0'))
+        .arg(sec, 2, 10, QLatin1Char('0'));
+}
+
+QString FormatSize(const QString &bytes, bool showBytes)
+{
+    if (bytes.isEmpty())
+        return QString();
+    if (bytes == QLatin1String("0"))
+        return QStringLiteral("0");
+    bool ok = false;
+    const qint64 n = bytes.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw EVantorel(QStringLiteral("'%1' is not a valid integer value").arg(bytes));
+    QLocale loc = QLocale::system();
+    loc.setNumberOptions(QLocale::OmitGroupSeparator);
+    auto fmt = [&](double v, const char *unit) {
+        QString t = loc.toString(v, 'f', 2);
+        // "#.##": no trailing zeros, no separator for whole numbers
+        const QString dp = loc.decimalPoint();
+        if (t.contains(dp)) {
+            while (t.endsWith(QLatin1Char('0')))
+                t.chop(1);
+            if (t.endsWith(dp))
+                t.chop(dp.size());
+        }
+        return t + QLatin1Char(' ') + QLatin1String(unit);
+    };
+    QString r;
+    if (n > 1073741824LL)
+        r = fmt(double(n) / 1073741824.0, "GB");
+    else if (n > 1048576LL)
+        r = fmt(double(n) / 1048576.0, "MB");
+    else if (n > 1024LL)
+        r = fmt(double(n) / 1024.0, "KB");
+    else
+        r = fmt(double(n), "bytes");
+    if (showBytes && n > 1024)
+        r += QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
+    return r;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// One way of reporting failure and talking to the user.
+#include <QString>
+#include <QMessageBox>
+#include <functional>
+#include <exception>
+
+// Message-box icons and buttons, as the callers pass them.
+enum MsgFlags : int {
+    MB_OK = 0,
+    MB_OKCANCEL = 1,
+    MB_YESNO = 4,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
+};
+enum MsgResult : int { ID_OK = 1, ID_CANCEL = 2, ID_YES = 6, ID_NO = 7 };
+
+// Appends "[date:time] text" to LOG/error.log and shows it in a box captioned "ОШИБКА".
+// Callable from any thread.
+void LogError(const QString &text);
+void ShowStatus(const QString &text);
+int ShowMsg(const QString &text, const QString &caption, int flags);
+void EnableUI(bool enabled);
+QString SecToTime(qint64 seconds);
+QString FormatSize(const QString &bytes, bool showBytes);
+
+// The log line LogError writes for text (without the line end).
+QString LogLine(const QString &text);
+
+// Tests replace the modal box; returns the previous presenter.
+using MsgPresenter = std::function<int(const QString &text, const QString &caption, int flags)>;
+MsgPresenter SetMsgPresenter(MsgPresenter p);
+
+// Runs body; a std::exception becomes LogError("<routine>: <message>").
+// Returns false when the body failed.
+template <class F>
+bool Guard(const char *routine, F &&body)
+{
+    try {
+        body();
+        return true;
+    } catch (const std::exception &e) {
+        LogError(QString::fromUtf8(routine) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}

@@ -1,0 +1,4 @@
+#include "shell/Reporting.h"
+#include "frmMain.h"
+
+void EnableUI(bool) {}
