@@ -1,0 +1,111 @@
+#include "shell/Settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+std::unique_ptr<IniFile> SettingsFile;
+
+QString ProfilesIniName(const QString &appDir) { return appDir + QStringLiteral("CFG/profiles.ini"); }
+
+QString ProfileFileName(const QString &appDir, const QString &profile)
+{
+    return appDir + QStringLiteral("CFG/") + profile + QStringLiteral(".ini");
+}
+
+QString ReadWantedProfile(const QString &appDir)
+{
+    return IniFile(ProfilesIniName(appDir)).ReadString(QStringLiteral("profiles"), QStringLiteral("name"), QStringLiteral("Default.ini"));
+}
+
+void WriteCurrentProfile(const QString &appDir, const QString &profile)
+{
+    IniFile(ProfilesIniName(appDir)).WriteString(QStringLiteral("profiles"), QStringLiteral("name"), profile);
+}
+
+QStringList ListProfiles(const QString &appDir)
+{
+    QDir cfg(appDir + QStringLiteral("CFG"));
+    QStringList names;
+    const QFileInfoList files = cfg.entryInfoList({QStringLiteral("*.ini")}, QDir::Files | QDir::Hidden | QDir::System,
+                                                  QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &fi : files) {
+        if (fi.fileName().toLower() == QLatin1String("profiles.ini"))
+            continue;
+        names << fi.fileName().section(QLatin1Char('.'), 0, 0);
+    }
+    return names;
+}
+
+int PickProfile(const QStringList &profiles, const QString &wanted)
+{
+    if (profiles.isEmpty())
+        return -1;
+    const int i = profiles.indexOf(wanted);
+    return i < 0 ? 0 : i;
+}
+
+void OpenSettingsFile(const QString &appDir, const QString &profile)
+{
+    SettingsFile = std::make_unique<IniFile>(ProfileFileName(appDir, profile));
+}
+
+TParams ReadOtherParams(const IniFile &ini)
+{
+    const QString s = SettingsSection();
+    TParams d; // defaults
+    TParams p;
+    auto i = [&](const char *key, int def) { return ini.ReadInteger(s, QLatin1String(key), def); };
+    auto t = [&](const char *key, const QString &def) { return ini.ReadString(s, QLatin1String(key), def); };
+    p.lvSkins = i("lvSkins", d.lvSkins);
+    p.Width = i("Width", d.Width);
+    p.Height = i("Height", d.Height);
+    p.KM7zArgs = t("KM7zArgs", d.KM7zArgs);
+    p.cbbStartPlatform = t("cbbStartPlatform", d.cbbStartPlatform);
+    p.KMCompress = ini.ReadBool(s, QStringLiteral("KMCompress"), d.KMCompress);
+    p.Hex = t("Hex", d.Hex);
+    p.ImgLvlCompress = i("ImgLvlCompress", d.ImgLvlCompress);
+    p.LimitScr = i("LimitScr", d.LimitScr);
+    p.CDEmuTime = i("CDEmuTime", d.CDEmuTime);
+    p.CDEmuApp = t("CDEmuApp", d.CDEmuApp);
+    p.CDEmuCMDmount = t("CDEmuCMDmount", d.CDEmuCMDmount);
+    p.CDEmuCMDunmount = t("CDEmuCMDunmount", d.CDEmuCMDunmount);
+    p.CDEmuExts = t("CDEmuExts", d.CDEmuExts);
+    p.ArtHeight = i("ArtHeight", d.ArtHeight);
+    p.cbbN8Colors = i("cbbN8Colors", d.cbbN8Colors);
+    p.cbbMarkUncompressColor = i("cbbMarkUncompressColor", d.cbbMarkUncompressColor);
+    p.cbbScrNum = i("cbbScrNum", d.cbbScrNum);
+    p.cbbCatRegSort = i("cbbCatRegSort", d.cbbCatRegSort);
+    p.FontSize = i("FontSize", d.FontSize);
+    p.FontName = t("FontName", d.FontName);
+    return p;
+}
+
+QString EdtKey(EdtKind kind, int tag)
+{
+    static const char *const fileNames[] = {"Hex", "CDEmuApp"};
+    static const char *const spins[] = {"ImgLvlCompress", "LimitScr", "CDEmuTime", "FontSize", "ArtHeight"};
+    static const char *const edits[] = {"CDEmuCMDmount", "CDEmuCMDunmount", "CDEmuExts"};
+    auto pick = [tag](const auto &table) {
+        return tag >= 1 && tag <= int(std::size(table)) ? QString::fromLatin1(table[tag - 1]) : QString();
+    };
+    switch (kind) {
+    case EdtKind::FileName: return pick(fileNames);
+    case EdtKind::Spin: return pick(spins);
+    case EdtKind::Edit: return pick(edits);
+    }
+    return QString();
+}
+
+int StartPlatformIndex(const QStringList &captions, const QString &stored)
+{
+    const int i = captions.indexOf(stored);
+    return i < 0 ? 0 : i;
+}
+
+int EmuSysIndex(const QStringList &captions, const QString &stored)
+{
+    const int i = captions.indexOf(stored);
+    if (i >= 0)
+        return i;
+    return captions.isEmpty() ? -1 : 0;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Settings profiles: CFG/<profile>.ini holds the options of one profile (section "settings",
+// plus the emulator sections), CFG/profiles.ini remembers which profile is current.
+#include "shell/IniFile.h"
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// The open settings file of the current profile; lives from start to exit.
+extern std::unique_ptr<IniFile> SettingsFile;
+
+inline QString SettingsSection() { return QStringLiteral("settings"); }
+
+// Profiles --------------------------------------------------------------------------------
+QString ProfilesIniName(const QString &appDir);                       // CFG/profiles.ini
+QString ProfileFileName(const QString &appDir, const QString &profile); // CFG/<profile>.ini
+// Key "name" of section "profiles" (default "Default.ini").
+QString ReadWantedProfile(const QString &appDir);
+void WriteCurrentProfile(const QString &appDir, const QString &profile);
+// Every CFG/*.ini but profiles.ini, as the name up to its first "." ("my.set.ini" is "my").
+QStringList ListProfiles(const QString &appDir);
+// Index of the profile equal to wanted (case matters), else 0; -1 for an empty list.
+int PickProfile(const QStringList &profiles, const QString &wanted);
+// Closes the current settings file and opens the profile's.
+void OpenSettingsFile(const QString &appDir, const QString &profile);
+
+// Keys of section "settings" that are not check boxes, with their defaults ---------------------
+struct TParams {
+    int lvSkins = 1;
+    int Width = 1600;
+    int Height = 750;
+    QString KM7zArgs;                          // empty: the archiver's default switches are shown
+    QString cbbStartPlatform = QStringLiteral("All Systems");
+    bool KMCompress = false;
+    QString Hex;
+    int ImgLvlCompress = 75;
+    int LimitScr = 6;
+    int CDEmuTime = 1;
+    QString CDEmuApp;
+    QString CDEmuCMDmount;
+    QString CDEmuCMDunmount;
+    QString CDEmuExts = QStringLiteral("cue;ccd;iso;img");
+    int ArtHeight = 680;
+    int cbbN8Colors = 1;
+    int cbbMarkUncompressColor = 1;
+    int cbbScrNum = 0;
+    int cbbCatRegSort = 0;
+    int FontSize = 8;
+    QString FontName = QStringLiteral("Verdana");
+};
+TParams ReadOtherParams(const IniFile &ini);
+
+// Which key an edit or spin box writes: its kind and its Tag select it. Empty for none.
+enum class EdtKind { FileName, Spin, Edit };
+QString EdtKey(EdtKind kind, int tag);
+// Edit boxes store their text trimmed; file names and numbers as they are.
+inline bool EdtTrimmed(EdtKind kind) { return kind == EdtKind::Edit; }
+
+// Index of the stored start platform among the selector's captions; 0 ("All Systems") when absent.
+int StartPlatformIndex(const QStringList &captions, const QString &stored);
+// The emulator selector: the caption's index, else 0 when it has entries, else -1.
+int EmuSysIndex(const QStringList &captions, const QString &stored);
