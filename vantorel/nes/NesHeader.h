@@ -1,0 +1,55 @@
+#pragma once
+// NES images: iNES, UNIF and FDS headers, the info text kept in games.info,
+// mapper names and the Everdrive N8 set, the PRG/CHR split.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// What a UNIF image declares: PRG and CHR in KB, the board name.
+struct TUNFInfo {
+    QString prg;
+    QString chr;
+    QString map;
+};
+
+// "mapper|prg|chr" (iNES), "255|prg|chr|board" (UNIF), "247|0|0" (FDS),
+// "256|0|0|" (anything else); empty for an empty image.
+QString NesInfoBytes(const QByteArray &image);
+// The same for a file; throws EVantorel when it cannot be read.
+QString NesInfo(const QString &path);
+
+QString GetMapNum(quint8 b6, quint8 b7);
+TUNFInfo ReadUnif(const QByteArray &image);
+
+// "[N] name"; "[N] " for a number without a name.
+QString MapperName(const QString &n);
+bool EverdriveSupported(int n);
+
+// Text of the "Маппер" column for an info text.
+QString MapperText(const QString &info);
+// A NES row whose mapper column reads like this is drawn as unsupported.
+bool MapperTextUnsupported(const QString &mapperText);
+
+// Field (1-based) of every info text, each value once, trimmed, in numeric order.
+QStringList NesSizeList(const QStringList &infos, int field);
+// Entries of the mapper filter after "Все", "UNKNOWN", "UNIF", for the distinct
+// first fields of the info texts in the order given.
+QStringList NesMapperList(const QStringList &mappers);
+
+// Copies count bytes from offset of source into a new target.
+// Errors are logged as "SeporatePRGCHR: ..."; returns false on failure.
+bool SeporatePRGCHR(const QString &source, const QString &target, qint64 offset, qint64 count);
+// Concatenates the files (names in TEMP or full paths) into TEMP/<target>;
+// returns how many were joined.
+int JoinFiles(const QStringList &names, const QString &target);
+
+struct TSplitItem {
+    QString caption; // the list row's name
+    QString image;   // the extracted image
+    int prg = 0;     // KB
+    int chr = 0;     // KB
+};
+// Writes TEMP/<B>_PRG.bin and TEMP/<B>_CHR.bin for the images and returns B:
+// the caption for one image, "<n>in1" for several.
+QString SplitPrgChr(const QVector<TSplitItem> &items);
