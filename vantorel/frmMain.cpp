@@ -1,8 +1,357 @@
 #include "frmMain.h"
+#include "shell/Platforms.h"
+#include "shell/Taskbar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
 
 TMainForm *MainForm = nullptr;
 
-TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {}
+void ProcessMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
 
-void TMainForm::setStatusText(const QString &text) { statusBar()->showMessage(text); }
+namespace {
+template <class T>
+T *named(T *w, const char *name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QLabel *label(const QString &text, const char *name, QWidget *parent)
+{
+    return named(new QLabel(text, parent), name);
+}
+} // namespace
+
+TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Vantorel"));
+    QFont base(QStringLiteral("Tahoma"));
+    if (!QFontDatabase::families().contains(QStringLiteral("Tahoma")))
+        base = QFont(QStringLiteral("DejaVu Sans"));
+    base.setPointSize(8);
+    setFont(base);
+
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("pnlMain"));
+    auto *row = new QHBoxLayout(central);
+    row->setContentsMargins(4, 4, 4, 4);
+    buildListGroup(central);
+    row->addWidget(grpGames, 1);
+
+    btnHide = named(new QPushButton(QStringLiteral("->"), central), "btnHide");
+    btnHide->setToolTip(QStringLiteral("Скрыть правую панель"));
+    btnHide->setFixedWidth(22);
+    auto *hideCol = new QVBoxLayout;
+    hideCol->addSpacing(9);
+    hideCol->addWidget(btnHide);
+    hideCol->addStretch();
+    row->addLayout(hideCol);
+
+    tpMain = named(new QTabWidget(central), "tpMain");
+    tpMain->setDocumentMode(true);
+    tpMain->setMinimumWidth(560);
+    buildPages();
+    row->addWidget(tpMain, 0);
+    setCentralWidget(central);
+
+    stsbrBar = statusBar();
+    stsbrBar->setObjectName(QStringLiteral("stsbrBar"));
+    stsbrBar->showMessage(QStringLiteral("System start"));
+
+    tmrETA = named(new QTimer(this), "tmrETA");
+    tmrETA->setInterval(1000);
+    connect(tmrETA, &QTimer::timeout, this, &TMainForm::tmrETATimer);
+    connect(btnStop, &QPushButton::clicked, this, &TMainForm::btnStopClick);
+
+    resize(1258, 694);
+    if (QScreen *scr = QGuiApplication::primaryScreen())
+        move(scr->availableGeometry().center() - rect().center());
+}
+
+TMainForm::~TMainForm()
+{
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::setStatusText(const QString &text) { stsbrBar->showMessage(text); }
+
+bool TMainForm::catalogMode() const { return rbCat && rbCat->isChecked(); }
+
+void TMainForm::buildListGroup(QWidget *host)
+{
+    grpGames = named(new QGroupBox(QStringLiteral("Игры"), host), "grpGames");
+    auto *v = new QVBoxLayout(grpGames);
+
+    auto *top = new QHBoxLayout;
+    cbbPlatform = named(new QComboBox(grpGames), "cbbPlatform");
+    cbbPlatform->setMinimumWidth(260);
+    AddPlatformEntry(cbbPlatform, QStringLiteral("All Systems"), 0);
+    top->addWidget(cbbPlatform, 1);
+    rbArchive = named(new QRadioButton(QStringLiteral("Архивы"), grpGames), "rbArchive");
+    rbFiles = named(new QRadioButton(QStringLiteral("Файлы"), grpGames), "rbFiles");
+    rbFav = named(new QRadioButton(QStringLiteral("Избранное"), grpGames), "rbFav");
+    rbCat = named(new QRadioButton(QStringLiteral("Каталог"), grpGames), "rbCat");
+    int tag = 0;
+    for (QRadioButton *rb : {rbArchive, rbFiles, rbFav, rbCat}) {
+        rb->setProperty("Tag", tag++);
+        top->addWidget(rb);
+    }
+    rbArchive->setChecked(true);
+    v->addLayout(top);
+
+    auto *grid = new QGridLayout;
+    const QString sepHint = QStringLiteral("; -  разделитель для поиска нескольких записей");
+    lblSearch = label(QStringLiteral("Поиск (имя):"), "lblSearch", grpGames);
+    cbbSearch = named(new QComboBox(grpGames), "cbbSearch");
+    cbbSearch->setEditable(true);
+    cbbSearch->setToolTip(sepHint);
+    lblSearch2 = label(QStringLiteral("Исключить:"), "lblSearch2", grpGames);
+    cbbSearch2 = named(new QComboBox(grpGames), "cbbSearch2");
+    cbbSearch2->setEditable(true);
+    cbbSearch2->setToolTip(sepHint);
+    lblYear = label(QStringLiteral("Год:"), "lblYear", grpGames);
+    cbbYear = named(new QComboBox(grpGames), "cbbYear");
+    cbbYear->addItem(QStringLiteral("Все"));
+    lblPublisher = label(QStringLiteral("Издатель:"), "lblPublisher", grpGames);
+    cbbPublisher = named(new QComboBox(grpGames), "cbbPublisher");
+    cbbPublisher->setEditable(true);
+    cbbPublisher->setToolTip(QStringLiteral("Издатель / Разработчик"));
+    lblSize = label(QStringLiteral("Размер:"), "lblSize", grpGames);
+    edtSize = named(new QLineEdit(grpGames), "edtSize");
+    edtSize->setToolTip(QStringLiteral("Для поиска меньше или больше заданного размера используйте знаки <,>"));
+    cbbSize = named(new QComboBox(grpGames), "cbbSize");
+    cbbSize->addItems({QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB")});
+    cbbSize->setToolTip(QStringLiteral("Байты, Килобайты, Мегабайты"));
+    lblNESMapper = label(QStringLiteral("Маппер:"), "lblNESMapper", grpGames);
+    cbbNESMapper = named(new QComboBox(grpGames), "cbbNESMapper");
+    lblNESPRG = label(QStringLiteral("PRG:"), "lblNESPRG", grpGames);
+    cbbNESPRG = named(new QComboBox(grpGames), "cbbNESPRG");
+    lblNESCHR = label(QStringLiteral("CHR:"), "lblNESCHR", grpGames);
+    cbbNESCHR = named(new QComboBox(grpGames), "cbbNESCHR");
+    btnSearch = named(new QPushButton(QStringLiteral("ПОИСК"), grpGames), "btnSearch");
+    btnClear = named(new QPushButton(QStringLiteral("X"), grpGames), "btnClear");
+    btnClear->setToolTip(QStringLiteral("Очистить критерии поиска"));
+    chkShowOnSel = named(new QCheckBox(QStringLiteral("Обновлять список при смене системы"), grpGames), "chkShowOnSel");
+    chkFilterFiles = named(new QCheckBox(QStringLiteral("Фильтровать архивы"), grpGames), "chkFilterFiles");
+
+    grid->addWidget(lblSearch, 0, 0);
+    grid->addWidget(cbbSearch, 0, 1, 1, 3);
+    grid->addWidget(lblSearch2, 0, 4);
+    grid->addWidget(cbbSearch2, 0, 5, 1, 3);
+    grid->addWidget(lblYear, 1, 0);
+    grid->addWidget(cbbYear, 1, 1);
+    grid->addWidget(lblPublisher, 1, 2);
+    grid->addWidget(cbbPublisher, 1, 3);
+    grid->addWidget(lblSize, 1, 4);
+    grid->addWidget(edtSize, 1, 5);
+    grid->addWidget(cbbSize, 1, 6);
+    grid->addWidget(lblNESMapper, 2, 0);
+    grid->addWidget(cbbNESMapper, 2, 1);
+    grid->addWidget(lblNESPRG, 2, 2);
+    grid->addWidget(cbbNESPRG, 2, 3);
+    grid->addWidget(lblNESCHR, 2, 4);
+    grid->addWidget(cbbNESCHR, 2, 5);
+    grid->addWidget(btnSearch, 0, 8, 2, 1);
+    grid->addWidget(btnClear, 2, 8);
+    v->addLayout(grid);
+    auto *opts = new QHBoxLayout;
+    opts->addWidget(chkShowOnSel);
+    opts->addWidget(chkFilterFiles);
+    opts->addStretch();
+    btnStop = named(new QPushButton(QStringLiteral("СТОП"), grpGames), "btnStop");
+    btnStop->setEnabled(false);
+    opts->addWidget(btnStop);
+    v->addLayout(opts);
+
+    MainPanel = named(new QWidget(grpGames), "MainPanel");
+    auto *mp = new QVBoxLayout(MainPanel);
+    mp->setContentsMargins(0, 0, 0, 0);
+    splitLists = named(new QSplitter(Qt::Vertical, MainPanel), "splitLists");
+    lvGames = named(new QTreeView(splitLists), "lvGames");
+    lvGames->setRootIsDecorated(false);
+    lvGames->setUniformRowHeights(true);
+    lvGames->setAlternatingRowColors(true);
+    spnl2 = named(new QWidget(splitLists), "spnl2");
+    auto *sp = new QVBoxLayout(spnl2);
+    sp->setContentsMargins(0, 0, 0, 0);
+    lvFiles = named(new QTreeView(spnl2), "lvFiles");
+    lvFiles->setRootIsDecorated(false);
+    lvFiles->setUniformRowHeights(true);
+    sp->addWidget(lvFiles);
+    splitLists->addWidget(lvGames);
+    splitLists->addWidget(spnl2);
+    mp->addWidget(splitLists);
+    v->addWidget(MainPanel, 1);
+    vtCat = named(new QTreeView(grpGames), "vtCat");
+    vtCat->hide();
+    v->addWidget(vtCat, 1);
+
+    // The information label, clock and log share the list area while busy.
+    lblInfo = label(QString(), "lblInfo", grpGames);
+    lblInfo->setAlignment(Qt::AlignCenter);
+    QFont big = lblInfo->font();
+    big.setPointSize(14);
+    lblInfo->setFont(big);
+    lblETA = label(QStringLiteral("Прошло: 00:00:00"), "lblETA", grpGames);
+    lblETA->setAlignment(Qt::AlignCenter);
+    mmoLog = named(new QPlainTextEdit(grpGames), "mmoLog");
+    mmoLog->setReadOnly(true);
+    mmoLog->hide();
+    v->addWidget(lblInfo);
+    v->addWidget(lblETA);
+    v->addWidget(mmoLog);
+    prbBar = named(new QProgressBar(grpGames), "prbBar");
+    prbBar2 = named(new QProgressBar(grpGames), "prbBar2");
+    for (QProgressBar *b : {prbBar, prbBar2}) {
+        b->setTextVisible(false);
+        b->setMaximumHeight(12);
+        b->setValue(0);
+        v->addWidget(b);
+    }
+}
+
+void TMainForm::buildPages()
+{
+    auto page = [this](const char *name, const QString &caption) {
+        auto *w = named(new QWidget, name);
+        tpMain->addTab(w, caption);
+        return w;
+    };
+    tsMain = page("tsMain", QStringLiteral("Обложка"));
+    tsGameGenie = page("tsGameGenie", QStringLiteral("Коды"));
+    tsPlatforms = page("tsPlatforms", QStringLiteral("Платформы"));
+    tsScarData = page("tsScarData", QStringLiteral("База"));
+    tsEmuls = page("tsEmuls", QStringLiteral("Эмуляторы"));
+    tsOptions = page("tsOptions", QStringLiteral("Настройки"));
+    tsUtils = page("tsUtils", QStringLiteral("Утилиты"));
+    tsAbout = page("tsAbout", QStringLiteral("?"));
+
+    {
+        auto *v = new QVBoxLayout(tsMain);
+        auto *art = named(new QLabel(tsMain), "imgArt");
+        art->setAlignment(Qt::AlignCenter);
+        art->setMinimumHeight(300);
+        v->addWidget(art, 1);
+        auto *thumbs = new QHBoxLayout;
+        btnImgPrev = named(new QPushButton(QStringLiteral("<<<<"), tsMain), "btnImgPrev");
+        thumbs->addWidget(btnImgPrev);
+        for (int i = 0; i < 6; ++i) {
+            auto *t = new QLabel(tsMain);
+            t->setObjectName(QStringLiteral("imgScr%1").arg(i));
+            t->setFixedSize(72, 54);
+            t->setFrameShape(QFrame::StyledPanel);
+            thumbs->addWidget(t);
+        }
+        btnImgNext = named(new QPushButton(QStringLiteral(">>>>"), tsMain), "btnImgNext");
+        thumbs->addWidget(btnImgNext);
+        v->addLayout(thumbs);
+        btnPlay = named(new QPushButton(QStringLiteral("Play"), tsMain), "btnPlay");
+        btnPlay->setMinimumHeight(36);
+        v->addWidget(btnPlay);
+    }
+    {
+        auto *v = new QVBoxLayout(tsGameGenie);
+        cbbGGPlatform = named(new QComboBox(tsGameGenie), "cbbGGPlatform");
+        v->addWidget(cbbGGPlatform);
+        v->addStretch();
+    }
+    buildPlatformPage();
+    {
+        auto *v = new QVBoxLayout(tsEmuls);
+        cbbEmuSys = named(new QComboBox(tsEmuls), "cbbEmuSys");
+        v->addWidget(cbbEmuSys);
+        v->addStretch();
+    }
+    {
+        auto *g = new QGridLayout(tsOptions);
+        g->addWidget(label(QStringLiteral("Система при запуске:"), "lblStartPlatform", tsOptions), 0, 0);
+        cbbStartPlatform = named(new QComboBox(tsOptions), "cbbStartPlatform");
+        AddPlatformEntry(cbbStartPlatform, QStringLiteral("All Systems"), 0);
+        g->addWidget(cbbStartPlatform, 0, 1);
+        g->addWidget(label(QStringLiteral("Профиль:"), "lblProfile", tsOptions), 1, 0);
+        cbbProfile = named(new QComboBox(tsOptions), "cbbProfile");
+        g->addWidget(cbbProfile, 1, 1);
+        g->setRowStretch(2, 1);
+    }
+    {
+        auto *v = new QVBoxLayout(tsAbout);
+        auto *about = label(QStringLiteral("Vantorel v.1.16\nМенеджер коллекции образов игр"), "lblAbout", tsAbout);
+        about->setAlignment(Qt::AlignCenter);
+        v->addWidget(about);
+        lblWhereBIOS = label(QString(), "lblWhereBIOS", tsAbout);
+        lblWhereBIOS->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        v->addWidget(lblWhereBIOS);
+        v->addStretch();
+    }
+}
+
+void TMainForm::buildPlatformPage()
+{
+    auto *scroll = new QScrollArea(tsPlatforms);
+    scroll->setWidgetResizable(true);
+    auto *inner = new QWidget;
+    inner->setObjectName(QStringLiteral("pnlPlatforms"));
+    auto *grid = new QGridLayout(inner);
+    const QVector<int> &order = PlatformPageOrder();
+    for (int i = 0; i < order.size(); ++i) {
+        const int id = order[i];
+        const PlatformRow &r = PlatformTable()[id - 1];
+        auto *cell = new QWidget(inner);
+        auto *cv = new QVBoxLayout(cell);
+        cv->setContentsMargins(2, 2, 2, 2);
+        auto *chk = new QCheckBox(QString::fromUtf8(r.caption), cell);
+        chk->setObjectName(QStringLiteral("chkChoose") + QLatin1String(r.code));
+        chk->setProperty("Tag", id);
+        auto *img = new QLabel(cell);
+        img->setObjectName(QStringLiteral("imgSys") + QLatin1String(r.code));
+        img->setProperty("Tag", id);
+        img->setPixmap(PlatformPicture(id, true));
+        img->setCursor(Qt::PointingHandCursor);
+        img->installEventFilter(this);
+        cv->addWidget(chk);
+        cv->addWidget(img);
+        grid->addWidget(cell, i / 4, i % 4);
+        connect(chk, &QCheckBox::toggled, this, [this, chk] { chkChooseConsoleClick(chk); });
+    }
+    grid->setRowStretch(order.size() / 4 + 1, 1);
+    scroll->setWidget(inner);
+    auto *v = new QVBoxLayout(tsPlatforms);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(scroll);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && watched->objectName().startsWith(QLatin1String("imgSys"))) {
+        imgSysClick(watched->property("Tag").toInt());
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

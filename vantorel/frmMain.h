@@ -1,11 +1,105 @@
 #pragma once
+// The main window: layout and the controls' pointers. Handlers live in the
+// folder of their subsystem (shell/mainform_*.cpp, sync/mainform_sync.cpp, ...).
 #include <QMainWindow>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class QTreeView;
+class QTreeWidget;
+class QWidget;
+class TaskbarProgress;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
     void setStatusText(const QString &text);
+    bool catalogMode() const;
+
+    // Finds a child control by its design name.
+    template <class T = QWidget>
+    T *control(const QString &name) const { return findChild<T *>(name); }
+
+    // Left: the list group.
+    QGroupBox *grpGames = nullptr;
+    QComboBox *cbbPlatform = nullptr;
+    QRadioButton *rbArchive = nullptr, *rbFiles = nullptr, *rbFav = nullptr, *rbCat = nullptr;
+    QComboBox *cbbSearch = nullptr, *cbbSearch2 = nullptr, *cbbYear = nullptr, *cbbPublisher = nullptr;
+    QLineEdit *edtSize = nullptr;
+    QComboBox *cbbSize = nullptr;
+    QComboBox *cbbNESMapper = nullptr, *cbbNESPRG = nullptr, *cbbNESCHR = nullptr;
+    QLabel *lblSearch = nullptr, *lblSearch2 = nullptr, *lblYear = nullptr, *lblPublisher = nullptr, *lblSize = nullptr;
+    QLabel *lblNESMapper = nullptr, *lblNESPRG = nullptr, *lblNESCHR = nullptr;
+    QCheckBox *chkShowOnSel = nullptr, *chkFilterFiles = nullptr;
+    QPushButton *btnSearch = nullptr, *btnClear = nullptr, *btnStop = nullptr;
+    QWidget *MainPanel = nullptr;
+    QSplitter *splitLists = nullptr;
+    QTreeView *lvGames = nullptr;
+    QWidget *spnl2 = nullptr;
+    QTreeView *lvFiles = nullptr;
+    QTreeView *vtCat = nullptr;
+    QLabel *lblInfo = nullptr, *lblETA = nullptr;
+    QPlainTextEdit *mmoLog = nullptr;
+    QProgressBar *prbBar = nullptr, *prbBar2 = nullptr;
+
+    // Right: the page control and its pages.
+    QTabWidget *tpMain = nullptr;
+    QWidget *tsMain = nullptr, *tsGameGenie = nullptr, *tsPlatforms = nullptr, *tsScarData = nullptr;
+    QWidget *tsEmuls = nullptr, *tsOptions = nullptr, *tsUtils = nullptr, *tsAbout = nullptr;
+    QPushButton *btnPlay = nullptr, *btnImgPrev = nullptr, *btnImgNext = nullptr;
+    QComboBox *cbbGGPlatform = nullptr, *cbbStartPlatform = nullptr, *cbbEmuSys = nullptr, *cbbProfile = nullptr;
+    QLabel *lblWhereBIOS = nullptr;
+    QPushButton *btnHide = nullptr;
+    QStatusBar *stsbrBar = nullptr;
+
+    QTimer *tmrETA = nullptr;
+    qint64 etaSeconds = 0;
+    TaskbarProgress *taskbar = nullptr;
+
+    // Writes key=value into section "settings" of the current profile; set by the settings store.
+    std::function<void(const QString &key, const QString &value)> onSettingChanged;
+
+    // Close steps owned by other subsystems.
+    std::function<void()> onUnmountImage;
+    std::function<void()> onClearTemp;
+
+    // Catalog mode replaced the platform selector's entries with every platform.
+    bool platformBoxShowsAll = false;
+
+    // Handlers (defined in shell/mainform_*.cpp).
+    void chkChooseConsoleClick(QCheckBox *box);
+    void imgSysClick(int id);
+    void btnStopClick();
+    void tmrETATimer();
+    void FillAllPlatformsForCatalog();
+    void RestoreCheckedPlatforms();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildListGroup(QWidget *host);
+    void buildPages();
+    void buildPlatformPage();
 };
 
 extern TMainForm *MainForm;
+
+// Runs pending window events, as the design's long loops do after each item.
+void ProcessMessages();

@@ -1,2 +1,61 @@
+// Program start, in the order the window program has always used.
+#include "Func.h"
+#include "frmMain.h"
+#include "shell/Reporting.h"
+#include "shell/Startup.h"
+#include "shell/Taskbar.h"
+
 #include <QApplication>
-int main(int argc, char **argv) { QApplication app(argc, argv); return 0; }
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTabWidget>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    InitResources();
+
+    SingleInstance instance(InstanceKey());
+    if (!instance.acquire())
+        return 0;
+
+    AppDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+
+    if (!ArchiveLibraryWorks()) {
+        QMessageBox::critical(nullptr, QStringLiteral("Vantorel"),
+            QStringLiteral("Запуск программы не возможен, т.к. отсутствует 7z.dll"));
+        return 1;
+    }
+
+    MigrateArchiveFolder(AppDir);
+    CreateFolderTree(AppDir);
+
+    QApplication::setApplicationName(QStringLiteral("Vantorel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Vantorel"));
+    TMainForm form;
+    MainForm = &form;
+    instance.onRaiseRequest = [&form] {
+        form.setWindowState((form.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        form.show();
+        form.raise();
+        form.activateWindow();
+    };
+
+    bool quit = false;
+    Guard("main", [&] {
+        // The catalog tree keeps its node record in the model; nothing to size here.
+        ImageMounted = false;
+        form.tpMain->setCurrentIndex(0);
+        form.setWindowTitle(QStringLiteral("Vantorel v.1.16"));
+        form.taskbar = new TaskbarProgress(&form);
+        form.lblWhereBIOS->setText(QStringLiteral("Биосы для эмуляторов находятся в папке:") + QStringLiteral("\r\n")
+            + QDir::toNativeSeparators(AppDir + QStringLiteral("UTILS/BIOS/")));
+        StartupSteps(form, quit);
+    });
+    if (quit)
+        return 0;
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,136 @@
+#include "shell/Startup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+void Touch(const QString &path, const QByteArray &data = QByteArray())
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+TEST(Startup, OldArchiveFolderMovesAndTheTreeIsCreated)
+{
+    QTemporaryDir dir;
+    const QString app = dir.path() + QLatin1Char('/');
+    Touch(app + QStringLiteral("ROMs/NES/Game.7z"), "7z");
+    MigrateArchiveFolder(app);
+    CreateFolderTree(app);
+    EXPECT_TRUE(QFile::exists(app + QStringLiteral("ROMs7z/NES/Game.7z")));
+    EXPECT_TRUE(QDir(app + QStringLiteral("ROMs/NES")).isEmpty());
+    for (const char *f : {"CFG", "DB", "EMU", "TEMP", "UTILS/BIOS", "SKINS", "LOG"})
+        EXPECT_TRUE(QDir(app + QLatin1String(f)).exists()) << f;
+    for (const QString &code : FolderTreeCodes())
+        for (const QString &sub : {QStringLiteral("ROMs/"), QStringLiteral("ROMs7z/"), QStringLiteral("EMU/"),
+                 QStringLiteral("IMAGES/"), QStringLiteral("IMAGES/%1/SCR"), QStringLiteral("IMAGES/%1/CAT")})
+            EXPECT_TRUE(QDir(app + (sub.contains(QLatin1String("%1")) ? sub.arg(code) : sub + code)).exists()) << code.toStdString();
+    EXPECT_EQ(FolderTreeCodes().size(), 24);
+
+    // A second start with both folders present moves nothing.
+    Touch(app + QStringLiteral("ROMs/NES/Loose"), "x");
+    MigrateArchiveFolder(app);
+    EXPECT_TRUE(QFile::exists(app + QStringLiteral("ROMs/NES/Loose")));
+}
+
+TEST(Startup, OldSettingsFileBecomesDefaultProfileButNeverReplacesOne)
+{
+    QTemporaryDir dir;
+    const QString app = dir.path() + QLatin1Char('/');
+    Touch(app + QStringLiteral("settings.ini"), "[settings]\nchkSize=1\n");
+    CreateFolderTree(app);
+    MigrateSettingsFile(app);
+    EXPECT_FALSE(QFile::exists(app + QStringLiteral("settings.ini")));
+    EXPECT_EQ(ListProfiles(app + QStringLiteral("CFG"), WantedProfile(app)).names, QStringList{QStringLiteral("Default")});
+
+    Touch(app + QStringLiteral("settings.ini"), "old");
+    MigrateSettingsFile(app);
+    EXPECT_TRUE(QFile::exists(app + QStringLiteral("settings.ini")));
+    QFile f(app + QStringLiteral("CFG/Default.ini"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("[settings]\nchkSize=1\n"));
+}
+
+TEST(Startup, ProfileSelection)
+{
+    struct Case {
+        QStringList files;
+        const char *profilesIni; // nullptr: no profiles.ini
+        QStringList names;
+        const char *selected;
+    };
+    const Case cases[] = {
+        {{"Default.ini", "Work.ini"}, "[profiles]\nname=Work\n", {"Default", "Work"}, "Work"},
+        {{"Default.ini", "Work.ini"}, nullptr, {"Default", "Work"}, "Default"},
+        {{"my.set.ini", "Work.ini"}, "[profiles]\nname=my\n", {"my", "Work"}, "my"},
+        {{"Default.ini", "Work.ini"}, "[profiles]\nname=work\n", {"Default", "Work"}, "Default"}, // case matters
+        {{"b.ini", "a.ini"}, "[profiles]\nname=zzz\n", {"a", "b"}, "a"},
+        {{}, nullptr, {}, ""},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        const QString app = dir.path() + QLatin1Char('/');
+        QDir().mkpath(app + QStringLiteral("CFG"));
+        for (const QString &f : c.files)
+            Touch(app + QStringLiteral("CFG/") + f, "[settings]\n");
+        if (c.profilesIni)
+            Touch(app + QStringLiteral("CFG/profiles.ini"), c.profilesIni);
+        const ProfileList p = ListProfiles(app + QStringLiteral("CFG"), WantedProfile(app));
+        EXPECT_EQ(p.names, c.names) << c.files.join(',').toStdString();
+        EXPECT_EQ(p.selected < 0 ? QString() : p.names[p.selected], QString::fromLatin1(c.selected));
+    }
+}
+
+TEST(Startup, ArchiveLibraryOpensTheBuiltInArchive)
+{
+    EXPECT_TRUE(ArchiveLibraryWorks());
+}
+
+TEST(Startup, SecondCopyExitsAndRaisesTheFirst)
+{
+    const QString base = QStringLiteral("VantorelTest-%1").arg(QCoreApplication::applicationPid());
+    qputenv("VANTOREL_INSTANCE_KEY", base.toLocal8Bit());
+    const QString key = InstanceKey();
+    qunsetenv("VANTOREL_INSTANCE_KEY");
+    EXPECT_TRUE(key.startsWith(base));
+    SingleInstance first(key);
+    ASSERT_TRUE(first.acquire());
+    int raised = 0;
+    first.onRaiseRequest = [&] { ++raised; };
+
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("Vantorel"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VANTOREL_BIN), exe));
+    QFile::setPermissions(exe, QFile::permissions(QStringLiteral(VANTOREL_BIN)));
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VANTOREL_INSTANCE_KEY"), base);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(env);
+    second.start(exe, {});
+    ASSERT_TRUE(second.waitForStarted());
+    QElapsedTimer t;
+    t.start();
+    while (second.state() != QProcess::NotRunning && t.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        second.waitForFinished(20);
+    }
+    ASSERT_EQ(second.state(), QProcess::NotRunning) << "second copy kept running";
+    EXPECT_EQ(second.exitCode(), 0);
+    t.restart();
+    while (!raised && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(raised, 1);
+    // The second copy created no folders: it ended before the layout step.
+    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("CFG"))).exists());
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+#include "shell/Platforms.h"
+
+#include <QComboBox>
+#include <QHash>
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+const PlatformRow Rows[PlatformCount] = {
+    {1, "NES", "Nintendo Entertainment System", "Nintendo"},
+    {2, "SNES", "Super Nintendo Entertainment System", "Super Nintendo"},
+    {3, "N64", "Nintendo 64", "Nintendo 64"},
+    {4, "GBA", "Game Boy Advance", "Game Boy Advance"},
+    {5, "NDS", "Nintendo DS", "Nintendo DS"},
+    {6, "GEN", "SEGA Megadrive / Genesis / 32x", "SEGA Megadrive"},
+    {7, "SS", "SEGA Saturn", "SEGA Saturn"},
+    {8, "PSX", "SONY PlayStation", "SONY PlayStation"},
+    {9, "3DO", "Panasonic 3DO", "Panasonic 3DO"},
+    {10, "SCD", "SEGA CD", "SEGA CD / Mega CD"},
+    {11, "PS2", "SONY PlayStation 2", "SONY PlayStation 2"},
+    {12, "ZX", "ZX Spectrum", "ZX Spectrum"},
+    {13, "A2600", "Atari 2600", "Atari 2600"},
+    {14, "SMS", "SEGA Master System", "SEGA Master System"},
+    {15, "PCE", "TurboGrafx-16 / PC Engine", "TurboGrafx-16"},
+    {16, "GBX", "Game Boy / Game Boy Color", "Game Boy Color"},
+    {17, "GG", "SEGA Game Gear", "SEGA Game Gear"},
+    {18, "DC", "SEGA Dreamcast", "SEGA Dreamcast"},
+    {19, "GC", "Nintendo GameCube", "Nintendo GameCube"},
+    {20, "3DS", "Nintendo 3DS", "Nintendo 3DS"},
+    {21, "C64", "Commodore 64", "Commodore 64"},
+    {22, "WII", "Nintendo Wii", "Nintendo Wii"},
+    {23, "MAME", "MAME", "MAME"},
+    {24, "DOS", "MS-DOS", "MS-DOS"},
+};
+
+// Icon colours by maker, so the pictures group visually.
+QColor MakerColour(int id)
+{
+    switch (id) {
+    case 1: case 2: case 3: case 4: case 5: case 16: case 19: case 20: case 22: return QColor(0xC8, 0x1E, 0x2A);
+    case 6: case 7: case 10: case 14: case 17: case 18: return QColor(0x17, 0x55, 0xB5);
+    case 8: case 11: return QColor(0x3A, 0x3A, 0x48);
+    case 9: case 15: return QColor(0xD9, 0x7A, 0x12);
+    case 12: case 13: case 21: return QColor(0x2E, 0x8B, 0x57);
+    case 23: case 24: return QColor(0x6A, 0x3D, 0x9A);
+    default: return QColor(0x55, 0x55, 0x55);
+    }
+}
+} // namespace
+
+const PlatformRow *PlatformTable() { return Rows; }
+
+QString SysCode(int id)
+{
+    return (id >= 1 && id <= PlatformCount) ? QString::fromLatin1(Rows[id - 1].code) : QString();
+}
+
+QString SysName(int id)
+{
+    return (id >= 1 && id <= PlatformCount) ? QString::fromUtf8(Rows[id - 1].name) : QString();
+}
+
+int SysId(const QString &code)
+{
+    for (const PlatformRow &r : Rows)
+        if (code == QLatin1String(r.code))
+            return r.id;
+    return 0;
+}
+
+bool IsDiscPlatform(int id)
+{
+    return id == 7 || id == 8 || id == 9 || id == 10 || id == 18 || id == 19;
+}
+
+const QVector<int> &PlatformPageOrder()
+{
+    static const QVector<int> order = {1, 16, 4, 3, 5, 2, 19, 22, 20, 14, 6, 10, 17, 7, 18, 8, 11, 9, 15, 13, 12, 21, 23, 24};
+    return order;
+}
+
+QVector<int> ScraperCoverage(const QString &source)
+{
+    auto range = [](int a, int b) {
+        QVector<int> v;
+        for (int i = a; i <= b; ++i)
+            v << i;
+        return v;
+    };
+    if (source == QLatin1String("GameFAQs") || source == QLatin1String("TheGamesDB"))
+        return range(1, 22);
+    if (source == QLatin1String("TV-Games"))
+        return {1, 2, 6, 9, 10, 12, 14, 15, 17};
+    if (source == QLatin1String("MobyGames"))
+        return range(1, 22) << 24;
+    if (source == QLatin1String("Emu-Russia"))
+        return {1, 2, 3, 6, 13, 14, 15, 16, 17};
+    if (source == QLatin1String("AdvanScene"))
+        return {4, 5, 16};
+    if (source == QStringLiteral("Локальная база"))
+        return range(1, 24);
+    return {};
+}
+
+QPixmap PlatformPicture(int id, bool grey)
+{
+    static QHash<int, QPixmap> cache;
+    const int key = id * 2 + (grey ? 1 : 0);
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    QPixmap pm(96, 64);
+    pm.fill(Qt::transparent);
+    {
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor c = id == 0 ? QColor(0x44, 0x44, 0x44) : MakerColour(id);
+        if (grey) {
+            const int g = qGray(c.rgb());
+            c = QColor(g, g, g).lighter(150);
+        }
+        p.setBrush(c);
+        p.setPen(c.darker(130));
+        p.drawRoundedRect(QRectF(2, 2, 92, 60), 10, 10);
+        p.setPen(grey ? QColor(0xF0, 0xF0, 0xF0) : Qt::white);
+        QFont f(QStringLiteral("Sans"));
+        f.setBold(true);
+        f.setPixelSize(id == 0 ? 16 : 20);
+        p.setFont(f);
+        p.drawText(pm.rect(), Qt::AlignCenter, id == 0 ? QStringLiteral("ALL") : SysCode(id));
+    }
+    cache.insert(key, pm);
+    return pm;
+}
+
+QIcon PlatformIcon(int id)
+{
+    return QIcon(PlatformPicture(id, false).scaled(24, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+int EntryPlatform(const QComboBox *box, int index)
+{
+    if (index < 0 || index >= box->count())
+        return 0;
+    return box->itemData(index).toInt();
+}
+
+int SelectedPlatform(const QComboBox *box) { return EntryPlatform(box, box->currentIndex()); }
+
+void AddPlatformEntry(QComboBox *box, const QString &caption, int id)
+{
+    box->addItem(PlatformIcon(id), caption, id);
+}
+
+void SortPlatformBox(QComboBox *box)
+{
+    struct Entry {
+        QString caption;
+        int id;
+    };
+    QVector<Entry> entries;
+    for (int i = 0; i < box->count(); ++i)
+        entries.push_back({box->itemText(i), EntryPlatform(box, i)});
+    const QString current = box->currentText();
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        if ((a.id == 0) != (b.id == 0))
+            return a.id == 0;
+        return QString::localeAwareCompare(a.caption, b.caption) < 0;
+    });
+    const bool blocked = box->blockSignals(true);
+    box->clear();
+    for (const Entry &e : entries)
+        AddPlatformEntry(box, e.caption, e.id);
+    box->setCurrentIndex(std::max(0, box->findText(current)));
+    box->blockSignals(blocked);
+}

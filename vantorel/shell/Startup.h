@@ -1,0 +1,55 @@
+#pragma once
+// Start-up pieces: single instance, the archive check, folder migrations and layout, profiles.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QLockFile;
+class QLocalServer;
+
+// Key of the single-instance lock; a test may set VANTOREL_INSTANCE_KEY to stay apart from a real copy.
+QString InstanceKey();
+
+// Holds the lock for the program's lifetime; a second copy asks the first to come forward.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    explicit SingleInstance(const QString &key, QObject *parent = nullptr);
+    ~SingleInstance() override;
+    // True when this is the only copy; otherwise the running copy was asked to come forward.
+    bool acquire();
+    std::function<void()> onRaiseRequest;
+
+private:
+    QString key_;
+    std::unique_ptr<QLockFile> lock_;
+    QLocalServer *server_ = nullptr;
+};
+
+void InitResources();
+// The archive back end can open a 7z archive (a tiny one kept in the resources).
+bool ArchiveLibraryWorks();
+
+// Old layout: ROMs held the archives.
+void MigrateArchiveFolder(const QString &appDir);
+// The ten folders, then the six per-platform folders for every code; failures are ignored.
+void CreateFolderTree(const QString &appDir);
+// Per-platform folder creation order.
+const QStringList &FolderTreeCodes();
+// Old settings.ini beside the program becomes CFG/Default.ini unless that exists.
+void MigrateSettingsFile(const QString &appDir);
+
+struct ProfileList {
+    QStringList names;
+    int selected = -1;
+};
+// Profiles from the *.ini files of CFG (profiles.ini left out); the wanted one selected, else the first.
+ProfileList ListProfiles(const QString &cfgDir, const QString &wanted);
+// Key "name" of section "profiles" in CFG/profiles.ini, default "Default.ini".
+QString WantedProfile(const QString &appDir);
+
+class TMainForm;
+// Steps after the window exists (inside the "main" guard); quit is set when the program must end.
+void StartupSteps(TMainForm &form, bool &quit);

@@ -1,0 +1,20 @@
+// Start-up steps that need the window: catalogs, profiles, settings.
+#include "Func.h"
+#include "frmMain.h"
+#include "shell/Platforms.h"
+#include "shell/Startup.h"
+
+#include <QComboBox>
+
+void StartupSteps(TMainForm &form, bool &quit)
+{
+    quit = false;
+    form.cbbProfile->clear();
+    MigrateSettingsFile(AppDir);
+    for (int id = 1; id <= 22; ++id)
+        AddPlatformEntry(form.cbbGGPlatform, SysName(id), id);
+    SortPlatformBox(form.cbbGGPlatform);
+    const ProfileList profiles = ListProfiles(AppDir + QStringLiteral("CFG"), WantedProfile(AppDir));
+    form.cbbProfile->addItems(profiles.names);
+    form.cbbProfile->setCurrentIndex(profiles.selected);
+}
