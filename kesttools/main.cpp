@@ -1,8 +1,6 @@
-#include <cstdio>
-#include "core/Banner.h"
+#include "core/Run.h"
 
-int main(int, char **)
+int main(int argc, char **argv)
 {
-    std::printf("%s\n", kest::BannerText());
-    return 0;
+    return kest::RunKest(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -1,5 +1,0 @@
-#pragma once
-namespace kest {
-// First line every run prints.
-const char *BannerText();
-}
