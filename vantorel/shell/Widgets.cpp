@@ -1,0 +1,60 @@
+#include "shell/Widgets.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+
+TFileEdit::TFileEdit(Mode mode, QWidget *parent) : QLineEdit(parent), mode_(mode)
+{
+    QAction *a = addAction(style()->standardIcon(mode == File ? QStyle::SP_FileIcon : QStyle::SP_DirIcon),
+                           QLineEdit::TrailingPosition);
+    connect(a, &QAction::triggered, this, &TFileEdit::browse);
+}
+
+void TFileEdit::browse()
+{
+    const QString path = mode_ == File ? QFileDialog::getOpenFileName(this, QString(), text())
+                                       : QFileDialog::getExistingDirectory(this, QString(), text());
+    if (path.isEmpty())
+        return;
+    setText(path);
+    emit afterDialog(path);
+}
+
+namespace {
+const QRgb standardColors[] = {
+    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0x808080,
+    0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+};
+const char *const colorNames[] = {
+    "Black", "Maroon", "Green", "Olive", "Navy", "Purple", "Teal", "Gray",
+    "Silver", "Red", "Lime", "Yellow", "Blue", "Fuchsia", "Aqua", "White",
+};
+} // namespace
+
+TColorBox::TColorBox(QWidget *parent) : QComboBox(parent)
+{
+    for (int i = 0; i < int(std::size(standardColors)); ++i) {
+        QPixmap swatch(14, 14);
+        swatch.fill(QColor(standardColors[i]));
+        QPainter(&swatch).drawRect(0, 0, 13, 13);
+        addItem(QIcon(swatch), QString::fromLatin1(colorNames[i]), QColor(standardColors[i]));
+    }
+}
+
+QColor TColorBox::colorAt(int index)
+{
+    return index >= 0 && index < int(std::size(standardColors)) ? QColor(standardColors[index]) : QColor();
+}
+
+QColor TColorBox::selected() const { return colorAt(currentIndex()); }
+
+void TImage::mouseReleaseEvent(QMouseEvent *e)
+{
+    QLabel::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        emit clicked();
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Small controls the window design expects and Qt lacks.
+#include <QColor>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+// A text box with a browse button; the design's file-name and folder boxes.
+class TFileEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    enum Mode { File, Folder };
+    explicit TFileEdit(Mode mode, QWidget *parent = nullptr);
+    Mode mode() const { return mode_; }
+signals:
+    // A file or folder was picked in the dialog (the text already holds it).
+    void afterDialog(const QString &path);
+private:
+    void browse();
+    Mode mode_;
+};
+
+// The sixteen standard colours with a swatch each; the index is what the settings keep.
+class TColorBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TColorBox(QWidget *parent = nullptr);
+    QColor selected() const;
+    static QColor colorAt(int index);
+};
+
+// A picture that reports clicks (cover, screenshot thumbnails, platform pictures).
+class TImage : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+signals:
+    void clicked();
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override;
+};
