@@ -1,4 +1,5 @@
 #include "frmMain.h"
+#include "frmMainPages.h"
 #include "shell/Platforms.h"
 #include "shell/Taskbar.h"
 
@@ -253,63 +254,26 @@ void TMainForm::buildPages()
     tsUtils = page("tsUtils", QStringLiteral("Утилиты"));
     tsAbout = page("tsAbout", QStringLiteral("?"));
 
-    {
-        auto *v = new QVBoxLayout(tsMain);
-        auto *art = named(new QLabel(tsMain), "imgArt");
-        art->setAlignment(Qt::AlignCenter);
-        art->setMinimumHeight(300);
-        v->addWidget(art, 1);
-        auto *thumbs = new QHBoxLayout;
-        btnImgPrev = named(new QPushButton(QStringLiteral("<<<<"), tsMain), "btnImgPrev");
-        thumbs->addWidget(btnImgPrev);
-        for (int i = 0; i < 6; ++i) {
-            auto *t = new QLabel(tsMain);
-            t->setObjectName(QStringLiteral("imgScr%1").arg(i));
-            t->setFixedSize(72, 54);
-            t->setFrameShape(QFrame::StyledPanel);
-            thumbs->addWidget(t);
-        }
-        btnImgNext = named(new QPushButton(QStringLiteral(">>>>"), tsMain), "btnImgNext");
-        thumbs->addWidget(btnImgNext);
-        v->addLayout(thumbs);
-        btnPlay = named(new QPushButton(QStringLiteral("Play"), tsMain), "btnPlay");
-        btnPlay->setMinimumHeight(36);
-        v->addWidget(btnPlay);
-    }
-    {
-        auto *v = new QVBoxLayout(tsGameGenie);
-        cbbGGPlatform = named(new QComboBox(tsGameGenie), "cbbGGPlatform");
-        v->addWidget(cbbGGPlatform);
-        v->addStretch();
-    }
+    BuildCoverPage(tsMain);
+    BuildCodesPage(tsGameGenie);
     buildPlatformPage();
-    {
-        auto *v = new QVBoxLayout(tsEmuls);
-        cbbEmuSys = named(new QComboBox(tsEmuls), "cbbEmuSys");
-        v->addWidget(cbbEmuSys);
-        v->addStretch();
-    }
-    {
-        auto *g = new QGridLayout(tsOptions);
-        g->addWidget(label(QStringLiteral("Система при запуске:"), "lblStartPlatform", tsOptions), 0, 0);
-        cbbStartPlatform = named(new QComboBox(tsOptions), "cbbStartPlatform");
-        AddPlatformEntry(cbbStartPlatform, QStringLiteral("All Systems"), 0);
-        g->addWidget(cbbStartPlatform, 0, 1);
-        g->addWidget(label(QStringLiteral("Профиль:"), "lblProfile", tsOptions), 1, 0);
-        cbbProfile = named(new QComboBox(tsOptions), "cbbProfile");
-        g->addWidget(cbbProfile, 1, 1);
-        g->setRowStretch(2, 1);
-    }
-    {
-        auto *v = new QVBoxLayout(tsAbout);
-        auto *about = label(QStringLiteral("Vantorel v.1.16\nМенеджер коллекции образов игр"), "lblAbout", tsAbout);
-        about->setAlignment(Qt::AlignCenter);
-        v->addWidget(about);
-        lblWhereBIOS = label(QString(), "lblWhereBIOS", tsAbout);
-        lblWhereBIOS->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        v->addWidget(lblWhereBIOS);
-        v->addStretch();
-    }
+    BuildBasePage(tsScarData);
+    BuildEmulatorPage(tsEmuls);
+    BuildOptionsPage(tsOptions);
+    BuildUtilsPage(tsUtils);
+    BuildAboutPage(tsAbout);
+    BuildContextMenus(this);
+
+    btnPlay = control<QPushButton>(QStringLiteral("btnPlay"));
+    btnImgPrev = control<QPushButton>(QStringLiteral("btnImgPrev"));
+    btnImgNext = control<QPushButton>(QStringLiteral("btnImgNext"));
+    cbbGGPlatform = control<QComboBox>(QStringLiteral("cbbGGPlatform"));
+    cbbEmuSys = control<QComboBox>(QStringLiteral("cbbEmuSys"));
+    cbbProfile = control<QComboBox>(QStringLiteral("cbbProfile"));
+    cbbStartPlatform = control<QComboBox>(QStringLiteral("cbbStartPlatform"));
+    cbbStartPlatform->clear();
+    AddPlatformEntry(cbbStartPlatform, QStringLiteral("All Systems"), 0);
+    lblWhereBIOS = control<QLabel>(QStringLiteral("lblWhereBIOS"));
 }
 
 void TMainForm::buildPlatformPage()

@@ -12,36 +12,9 @@ QString ProfileFileName(const QString &appDir, const QString &profile)
     return appDir + QStringLiteral("CFG/") + profile + QStringLiteral(".ini");
 }
 
-QString ReadWantedProfile(const QString &appDir)
-{
-    return IniFile(ProfilesIniName(appDir)).ReadString(QStringLiteral("profiles"), QStringLiteral("name"), QStringLiteral("Default.ini"));
-}
-
 void WriteCurrentProfile(const QString &appDir, const QString &profile)
 {
     IniFile(ProfilesIniName(appDir)).WriteString(QStringLiteral("profiles"), QStringLiteral("name"), profile);
-}
-
-QStringList ListProfiles(const QString &appDir)
-{
-    QDir cfg(appDir + QStringLiteral("CFG"));
-    QStringList names;
-    const QFileInfoList files = cfg.entryInfoList({QStringLiteral("*.ini")}, QDir::Files | QDir::Hidden | QDir::System,
-                                                  QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &fi : files) {
-        if (fi.fileName().toLower() == QLatin1String("profiles.ini"))
-            continue;
-        names << fi.fileName().section(QLatin1Char('.'), 0, 0);
-    }
-    return names;
-}
-
-int PickProfile(const QStringList &profiles, const QString &wanted)
-{
-    if (profiles.isEmpty())
-        return -1;
-    const int i = profiles.indexOf(wanted);
-    return i < 0 ? 0 : i;
 }
 
 void OpenSettingsFile(const QString &appDir, const QString &profile)

@@ -14,13 +14,8 @@ inline QString SettingsSection() { return QStringLiteral("settings"); }
 // Profiles --------------------------------------------------------------------------------
 QString ProfilesIniName(const QString &appDir);                       // CFG/profiles.ini
 QString ProfileFileName(const QString &appDir, const QString &profile); // CFG/<profile>.ini
-// Key "name" of section "profiles" (default "Default.ini").
-QString ReadWantedProfile(const QString &appDir);
+// Key "name" of section "profiles"; the next start selects that profile.
 void WriteCurrentProfile(const QString &appDir, const QString &profile);
-// Every CFG/*.ini but profiles.ini, as the name up to its first "." ("my.set.ini" is "my").
-QStringList ListProfiles(const QString &appDir);
-// Index of the profile equal to wanted (case matters), else 0; -1 for an empty list.
-int PickProfile(const QStringList &profiles, const QString &wanted);
 // Closes the current settings file and opens the profile's.
 void OpenSettingsFile(const QString &appDir, const QString &profile);
 

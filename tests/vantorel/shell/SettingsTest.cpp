@@ -1,4 +1,5 @@
 #include "shell/Settings.h"
+#include "shell/Startup.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,42 +8,20 @@
 
 namespace {
 
-class ProfilesTest : public ::testing::Test {
-protected:
-    QTemporaryDir tmp;
-    QString app;
-    void SetUp() override
-    {
-        app = tmp.path() + QLatin1Char('/');
-        QDir().mkpath(app + "CFG");
-    }
-    void touch(const QString &name)
-    {
-        QFile f(app + "CFG/" + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-};
-
-TEST_F(ProfilesTest, ChoosesTheRememberedProfileOrTheFirst)
+TEST(Profiles, TheSwitchedProfileIsWhatTheNextStartSelects)
 {
-    touch("Default.ini");
-    touch("Work.ini");
-    touch("my.set.ini");
-    touch("profiles.ini");
-    const QStringList names = ListProfiles(app);
-    EXPECT_EQ(names, QStringList({"Default", "my", "Work"}));
-
-    // no name remembered yet: the default "Default.ini" never equals a profile name, so the first is used
-    EXPECT_EQ(ReadWantedProfile(app), "Default.ini");
-    EXPECT_EQ(PickProfile(names, ReadWantedProfile(app)), 0);
-
+    QTemporaryDir tmp;
+    const QString app = tmp.path() + QLatin1Char('/');
+    QDir().mkpath(app + "CFG");
+    for (const char *name : {"Default.ini", "Work.ini", "my.set.ini"})
+        IniFile(app + "CFG/" + name).WriteString("settings", "x", "1");
+    EXPECT_EQ(ListProfiles(app + "CFG", WantedProfile(app)).selected, 0); // no profiles.ini: the first
     WriteCurrentProfile(app, "Work");
-    EXPECT_EQ(names[PickProfile(names, ReadWantedProfile(app))], "Work");
-    EXPECT_EQ(PickProfile(names, "work"), 0); // case matters
-    EXPECT_EQ(PickProfile({}, "Work"), -1);
-
+    const ProfileList next = ListProfiles(app + "CFG", WantedProfile(app));
+    ASSERT_EQ(next.names, QStringList({"Default", "my", "Work"}));
+    EXPECT_EQ(next.names[next.selected], "Work");
     // a profile listed as "my" is read from and written to CFG/my.ini
-    EXPECT_EQ(ProfileFileName(app, names[1]), app + "CFG/my.ini");
+    EXPECT_EQ(ProfileFileName(app, next.names[1]), app + "CFG/my.ini");
 }
 
 TEST(SettingsKeys, AnEmptyProfileGivesTheDefaults)
