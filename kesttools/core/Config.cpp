@@ -275,6 +275,10 @@ bool CreatePatternFolders()
         if (seen)
             continue;
         done.push_back(folder);
+        if (done.size() == 1 && mkdir(kRenameFolder, 0777) != 0 && errno != EEXIST) {
+            PrintMessage("Error creating dir: '%s'\n", kRenameFolder);
+            return false;
+        }
         if (!Options.quiet)
             PrintMessage("Creating %-25s  %s", folder.c_str(), (shown++ % 2) ? "\n" : "");
         std::string path = kRenameFolder;
