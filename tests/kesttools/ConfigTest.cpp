@@ -10,8 +10,8 @@
 namespace {
 
 using kest::Config;
-using kesttest::TempDir;
-using kesttest::WriteAll;
+using kestrun::TempDir;
+using kestrun::WriteAll;
 
 struct Pat {
     std::string pattern, folder, extension;

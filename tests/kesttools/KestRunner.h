@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace kesttest {
+namespace kestrun {
 
 struct RunResult {
     int exitCode = -1;
@@ -35,7 +35,7 @@ struct TempDir {
     std::filesystem::path path;
     TempDir()
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kesttest-XXXXXX").string();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kestrun-XXXXXX").string();
         path = mkdtemp(tmpl.data());
     }
     ~TempDir()
@@ -100,4 +100,4 @@ inline RunResult RunKest(const std::filesystem::path &exe, const std::vector<std
     return r;
 }
 
-} // namespace kesttest
+} // namespace kestrun

@@ -10,9 +10,9 @@
 
 namespace {
 
-using kesttest::ReadAll;
-using kesttest::TempDir;
-using kesttest::WriteAll;
+using kestrun::ReadAll;
+using kestrun::TempDir;
+using kestrun::WriteAll;
 
 // A five-entry list, CRC-32 of entry i is 0x100 + i.
 class PresentState : public ::testing::Test {

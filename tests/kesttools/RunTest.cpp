@@ -7,11 +7,11 @@
 
 namespace {
 
-using kesttest::KestInstall;
-using kesttest::ReadAll;
-using kesttest::RunKest;
-using kesttest::TempDir;
-using kesttest::WriteAll;
+using kestrun::KestInstall;
+using kestrun::ReadAll;
+using kestrun::RunKest;
+using kestrun::TempDir;
+using kestrun::WriteAll;
 
 const char kConfig[] = "[SNES]\nEXT=.smc.sfc\n";
 
