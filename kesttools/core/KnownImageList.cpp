@@ -61,31 +61,31 @@ void KnownImageList::BuildIndex()
     while (cap < static_cast<std::size_t>(count_) * 2)
         cap <<= 1;
     mask_ = static_cast<uint32_t>(cap - 1);
-    crcSlots_.assign(cap, 0);
-    shaSlots_.assign(cap, 0);
+    crcSlots_.assign(cap, Slot{0, 0});
+    shaSlots_.assign(cap, Slot{0, 0});
     nextSameCrc_.assign(static_cast<std::size_t>(count_), -1);
     // backwards, so that each slot ends up holding the first entry of its CRC-32 and the
     // chain runs upwards through the later ones
     for (int i = count_ - 1; i >= 0; --i) {
         uint32_t s = Mix(crcs_[i]) & mask_;
-        while (crcSlots_[s] != 0 && crcs_[crcSlots_[s] - 1] != crcs_[i])
+        while (crcSlots_[s].entry != 0 && crcSlots_[s].key != crcs_[i])
             s = (s + 1) & mask_;
-        if (crcSlots_[s] != 0)
-            nextSameCrc_[i] = crcSlots_[s] - 1;
-        crcSlots_[s] = i + 1;
+        if (crcSlots_[s].entry != 0)
+            nextSameCrc_[i] = crcSlots_[s].entry - 1;
+        crcSlots_[s] = Slot{crcs_[i], i + 1};
     }
     for (int i = 0; i < count_; ++i) {
         uint32_t s = Mix(sha1s_[i][0] ^ sha1s_[i][4]) & mask_;
         bool repeated = false;
-        while (shaSlots_[s] != 0) {
-            if (std::memcmp(sha1s_[shaSlots_[s] - 1], sha1s_[i], sizeof(uint32_t) * 5) == 0) {
+        while (shaSlots_[s].entry != 0) {
+            if (std::memcmp(sha1s_[shaSlots_[s].entry - 1], sha1s_[i], sizeof(uint32_t) * 5) == 0) {
                 repeated = true; // the first one is what a search from entry 0 finds
                 break;
             }
             s = (s + 1) & mask_;
         }
         if (!repeated)
-            shaSlots_[s] = i + 1;
+            shaSlots_[s] = Slot{sha1s_[i][0], i + 1};
     }
 }
 
@@ -94,9 +94,9 @@ int KnownImageList::FindCrc(uint32_t crc, int start) const
     if (count_ == 0)
         return -1;
     uint32_t s = Mix(crc) & mask_;
-    while (crcSlots_[s] != 0) {
-        int idx = crcSlots_[s] - 1;
-        if (crcs_[idx] == crc) {
+    while (crcSlots_[s].entry != 0) {
+        if (crcSlots_[s].key == crc) {
+            int idx = crcSlots_[s].entry - 1;
             while (idx != -1 && idx < start)
                 idx = nextSameCrc_[idx];
             return idx;
@@ -111,10 +111,12 @@ int KnownImageList::FindSha1(const uint32_t sha1[5]) const
     if (count_ == 0)
         return -1;
     uint32_t s = Mix(sha1[0] ^ sha1[4]) & mask_;
-    while (shaSlots_[s] != 0) {
-        int idx = shaSlots_[s] - 1;
-        if (std::memcmp(sha1s_[idx], sha1, sizeof(uint32_t) * 5) == 0)
-            return idx;
+    while (shaSlots_[s].entry != 0) {
+        if (shaSlots_[s].key == sha1[0]) {
+            int idx = shaSlots_[s].entry - 1;
+            if (std::memcmp(sha1s_[idx], sha1, sizeof(uint32_t) * 5) == 0)
+                return idx;
+        }
         s = (s + 1) & mask_;
     }
     return -1;

@@ -41,9 +41,14 @@ private:
     std::vector<const char *> ownNamePtrs_;
     std::vector<uint32_t> ownCrcs_;
     std::vector<std::array<uint32_t, 5>> ownSha1s_;
-    // open-addressing tables: slot -> entry index + 1 (0 = empty)
-    std::vector<int32_t> crcSlots_;
-    std::vector<int32_t> shaSlots_;
+    // open-addressing tables; the key (CRC-32, first SHA-1 word) sits in the slot so that a
+    // miss costs one memory access; entry 0 = empty, otherwise entry index + 1
+    struct Slot {
+        uint32_t key;
+        int32_t entry;
+    };
+    std::vector<Slot> crcSlots_;
+    std::vector<Slot> shaSlots_;
     std::vector<int32_t> nextSameCrc_; // next entry with the same CRC-32, or -1
     uint32_t mask_ = 0;
 };
