@@ -1,6 +1,7 @@
 #pragma once
 // Records and state shared by every part of the window program.
 #include <QString>
+#include <QVector>
 #include <atomic>
 #include <stdexcept>
 
@@ -15,6 +16,17 @@ extern std::atomic<bool> ImageMounted; // a disc image must be unmounted at clos
 struct TListRec {
     QString id; // games_7z id of the row's title
     bool b = false; // the title is packed
+};
+
+using TBoolArr = QVector<bool>;
+
+// Extraction options: b[0] numbered sub-folders of n files, b[1] no sub-folder for a
+// single file, b[2] sub-folder named after the archive, b[3] first-letter sub-folders,
+// b[4] NES only: skip mappers the Everdrive N8 does not support. Empty b: all off.
+struct TCFG {
+    int n = 0;
+    TBoolArr b;
+    bool opt(int i) const { return i >= 0 && i < b.size() && b[i]; }
 };
 
 // Error raised by the program's own routines; caught by Guard.

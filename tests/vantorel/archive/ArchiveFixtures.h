@@ -10,7 +10,10 @@
 #include <QStringList>
 #include <archive.h>
 #include <archive_entry.h>
+#include <ostream>
 #include <vector>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace fixtures {
 

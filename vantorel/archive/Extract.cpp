@@ -1,0 +1,283 @@
+#include "archive/Extract.h"
+#include "archive/Archive.h"
+#include "nes/NesHeader.h"
+#include "shell/Reporting.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <algorithm>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::function<void(qint64, qint64)> ArchiveProgressHandler;
+std::function<QString()> FileFilterCondition;
+
+namespace {
+
+const int kMaxPath = 260;
+
+QString NoTrailingSlash(QString s)
+{
+    while (s.size() > 1 && s.endsWith(QLatin1Char('/')))
+        s.chop(1);
+    return s;
+}
+
+bool IsDisc(int platform)
+{
+    switch (platform) {
+    case 7: case 8: case 9: case 10: case 18: case 19: return true;
+    default: return false;
+    }
+}
+
+// Moves a file or folder; never replaces what is already at to.
+bool MoveNoReplace(const QString &from, const QString &to)
+{
+    const QByteArray f = QFile::encodeName(from), t = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    struct stat st;
+    if (::lstat(t.constData(), &st) == 0)
+        return false;
+    return ::rename(f.constData(), t.constData()) == 0;
+}
+
+// Removes what an archive member put under root: a folder with its content when
+// folder is set, else a plain file (a folder of that name stays). Nothing outside
+// root is touched, whatever links the path runs through.
+void RemoveMember(const QString &root, const QString &packedName, bool folder)
+{
+    const QStringList parts = SafeArchivePath(packedName);
+    if (parts.isEmpty())
+        return;
+    const QString path = root + QLatin1Char('/') + parts.join(QLatin1Char('/'));
+    const QString rootCanon = QFileInfo(root).canonicalFilePath();
+    const QString parentCanon = QFileInfo(QFileInfo(path).path()).canonicalFilePath();
+    if (rootCanon.isEmpty() || parentCanon.isEmpty()
+        || !(parentCanon == rootCanon || parentCanon.startsWith(rootCanon + QLatin1Char('/'))))
+        return;
+    const QString target = parentCanon + QLatin1Char('/') + parts.last();
+    const QFileInfo fi(target);
+    if (fi.isSymLink() || fi.isFile())
+        QFile::remove(target);
+    else if (folder && fi.isDir())
+        QDir(target).removeRecursively();
+}
+
+// True when the folder holds no file, only (possibly nested) empty folders.
+bool OnlyEmptyFolders(const QString &dir)
+{
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo fi = it.fileInfo();
+        if (!fi.isDir() || fi.isSymLink())
+            return false;
+    }
+    return true;
+}
+
+void Progress(qint64 value, qint64 maximum)
+{
+    if (ArchiveProgressHandler)
+        ArchiveProgressHandler(value, maximum);
+}
+
+} // namespace
+
+bool ExtractAllToFolder(const QString &archive, const QString &dest, const TCFG &o, int platform,
+                        const std::function<TMemberMap()> &members)
+{
+    bool result = false;
+    Guard("ExtractAllToFolder", [&] {
+        if (!QFileInfo::exists(archive)) {
+            ShowMsg(archive, QStringLiteral("Файл не найден"), MB_ICONERROR);
+            return;
+        }
+        const QString d = NoTrailingSlash(dest);
+        const QString base = QFileInfo(archive).completeBaseName();
+        TArchive arc(archive);
+        arc.OnProgress = Progress;
+        arc.ListFiles();
+
+        // Checked for every item first, so a too long name leaves dest untouched.
+        for (int i = 0; i < arc.ItemCount(); ++i) {
+            const QString full = d + QLatin1Char('/') + arc.Items(i).PackedName;
+            if (full.size() > kMaxPath) {
+                ShowMsg(QStringLiteral("Превышена длинаа имени файла: \r\n") + full + QStringLiteral("\r\n")
+                            + QString::number(full.size()) + QStringLiteral(", не более 260"),
+                        QStringLiteral("Превышена длина ") + base, MB_ICONERROR);
+                return;
+            }
+        }
+
+        arc.ExtractAll(d);
+        if (!arc.Skipped().isEmpty())
+            LogError(QStringLiteral("ExtractAllToFolder: ") + archive
+                     + QStringLiteral(": members that would land outside the folder were not extracted: ")
+                     + arc.Skipped().join(QStringLiteral(", ")));
+
+        QStringList kept;
+        if (platform > 0) {
+            const TMemberMap rows = members ? members() : TMemberMap();
+            const bool disc = IsDisc(platform);
+            const bool n8 = platform == 1 && o.opt(4);
+            QVector<int> dropped;
+            QStringList keptPaths;
+            for (int i = 0; i < arc.ItemCount() && !StopFlag; ++i) {
+                const TArchiveItem &it = arc.Items(i);
+                if (disc && !it.Directory)
+                    continue;
+                const QString name = MemberName(it.PackedName);
+                const auto row = rows.constFind(name);
+                bool keep = row != rows.constEnd();
+                if (keep && n8) {
+                    bool ok = false;
+                    const int mapper = row.value().toInt(&ok);
+                    keep = ok && EverdriveSupported(mapper);
+                }
+                if (keep) {
+                    kept << name;
+                    keptPaths << SafeArchivePath(it.PackedName).join(QLatin1Char('/'));
+                } else {
+                    dropped << i;
+                }
+            }
+            for (int i : dropped) {
+                // a game folder may sit below a folder that holds no files of its own
+                const QString path = SafeArchivePath(arc.Items(i).PackedName).join(QLatin1Char('/'));
+                const bool holdsKept = disc && std::any_of(keptPaths.cbegin(), keptPaths.cend(), [&](const QString &k) {
+                    return k.startsWith(path + QLatin1Char('/'));
+                });
+                if (!holdsKept)
+                    RemoveMember(d, arc.Items(i).PackedName, disc);
+            }
+        } else {
+            for (int i = 0; i < arc.ItemCount(); ++i)
+                if (!arc.Items(i).Directory)
+                    kept << arc.Items(i).PackedName;
+        }
+
+        if (kept.size() == 1 && o.opt(1) && o.opt(2)) {
+            const QString from = d + QLatin1Char('/') + kept[0];
+            const QString to = QFileInfo(d).path() + QLatin1Char('/') + QFileInfo(from).fileName();
+            if (QFileInfo::exists(from)) {
+                if (!MoveNoReplace(from, to))
+                    throw EVantorel(QStringLiteral("Cannot move %1 to %2: %3").arg(from, to,
+                                    QFileInfo::exists(to) ? QStringLiteral("it exists") : QString::fromLocal8Bit(strerror(errno))));
+                // the archive-named folder goes; anything the user had put there stays
+                if (OnlyEmptyFolders(d))
+                    QDir(d).removeRecursively();
+            }
+        }
+
+        const int n = qMax(1, o.n);
+        if (o.opt(0) && kept.size() > n + 1) {
+            int moved = 0;
+            QString folder;
+            for (const QString &name : kept) {
+                if (StopFlag)
+                    break;
+                const QString file = d + QLatin1Char('/') + name;
+                if (!QFileInfo(file).isFile())
+                    continue;
+                if (moved % n == 0) {
+                    const QString k = QString::number(moved / n + 1);
+                    folder = o.opt(2) ? d + QLatin1Char('/') + k : d + QLatin1Char('/') + base + QStringLiteral(" - ") + k;
+                    if (!QDir().mkpath(folder))
+                        throw EVantorel(QStringLiteral("Cannot create folder %1").arg(folder));
+                }
+                const QString to = folder + QLatin1Char('/') + QFileInfo(file).fileName();
+                if (!MoveNoReplace(file, to))
+                    throw EVantorel(QStringLiteral("Cannot move %1 to %2").arg(file, to));
+                ++moved;
+            }
+        }
+        result = true;
+    });
+    return result;
+}
+
+QString AlphabetFolder(const QString &title)
+{
+    if (title.isEmpty())
+        return QStringLiteral("#");
+    const char32_t c = title.at(0).isHighSurrogate() && title.size() > 1
+        ? QChar::surrogateToUcs4(title.at(0), title.at(1))
+        : char32_t(title.at(0).unicode());
+    if (!QChar::isLetter(c))
+        return QStringLiteral("#");
+    if (c >= U'a' && c <= U'z')
+        return QString(QChar(char16_t(c - U'a' + U'A')));
+    return QString::fromUcs4(&c, 1);
+}
+
+QString Default7zArgs()
+{
+    return QStringLiteral("a -m0=lzma2 -t7z -mx9 -mmt") + QString::number(qMax(1, QThread::idealThreadCount()))
+        + (sizeof(void *) == 8 ? QStringLiteral(" -md=256m") : QStringLiteral(" -md=64m"));
+}
+
+QString SevenZipProgram()
+{
+    const QString own = AppDir + QStringLiteral("UTILS/7z/7zz");
+    if (QFileInfo(own).isExecutable())
+        return own;
+    return QStandardPaths::findExecutable(QStringLiteral("7zz"));
+}
+
+QStringList SevenZipCreateArgs(const QString &switches, const QString &archive, const QString &sourcePattern)
+{
+    // the switch string is the user's own text; split like a command line, passed without a shell
+    return QProcess::splitCommand(switches) << archive << sourcePattern;
+}
+
+int RunSevenZip(const QStringList &args, const QString &workDir, QString *output)
+{
+    const QString program = SevenZipProgram();
+    if (program.isEmpty())
+        throw EVantorel(QStringLiteral("7-Zip program 7zz not found in %1 or on PATH").arg(AppDir + QStringLiteral("UTILS/7z/")));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    if (!workDir.isEmpty())
+        p.setWorkingDirectory(workDir);
+    p.start(program, args);
+    if (!p.waitForStarted(30000))
+        return -1;
+    QByteArray out;
+    const bool gui = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    while (!p.waitForFinished(gui ? 50 : 1000)) {
+        if (p.state() == QProcess::NotRunning)
+            break;
+        out += p.readAll();
+        if (gui)
+            QCoreApplication::processEvents();
+    }
+    out += p.readAll();
+    if (output)
+        *output = QString::fromUtf8(out);
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+std::pair<int, int> ScaleArchiveProgress(qint64 value, qint64 maximum)
+{
+    while (maximum > 65535) {
+        maximum >>= 8;
+        value >>= 8;
+    }
+    return {int(maximum), int(value)};
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Catalog titles as containers: extraction with the user's options, the game
+// extraction for playing (TEMP as a cache), and the 7z command line.
+#include "Func.h"
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <utility>
+
+// Catalog members of one title: name (separators removed) -> mapper number text.
+using TMemberMap = QHash<QString, QString>;
+
+// Where archive progress goes (the window's second bar); unset: nowhere.
+extern std::function<void(qint64 value, qint64 maximum)> ArchiveProgressHandler;
+// The game list's current file filter condition, applied when "Фильтровать архивы" is on.
+extern std::function<QString()> FileFilterCondition;
+
+// Extracts a whole archive into dest; with platform > 0 keeps only the catalog's
+// members of title titleId. Returns true when the archive was extracted.
+bool ExtractAllToFolder(const QString &archive, const QString &dest, const QString &titleId, const TCFG &o,
+                        int platform);
+// The same with the members given instead of read from the catalog.
+bool ExtractAllToFolder(const QString &archive, const QString &dest, const TCFG &o, int platform,
+                        const std::function<TMemberMap()> &members);
+
+// Which first-letter folder a title goes into: "#" for a non-letter, a–z upper-cased,
+// any other letter as it is.
+QString AlphabetFolder(const QString &title);
+
+// The standard switch string for creating 7z archives.
+QString Default7zArgs();
+// The 7-Zip program: AppDir/UTILS/7z/7zz, else 7zz on PATH; empty when there is none.
+QString SevenZipProgram();
+// Arguments for creating archive from sourcePattern with the switch string.
+QStringList SevenZipCreateArgs(const QString &switches, const QString &archive, const QString &sourcePattern);
+// Runs the 7-Zip program and waits for it, keeping the window responsive.
+// Returns its exit code (-1 when it could not run); output gets what it printed.
+int RunSevenZip(const QStringList &args, const QString &workDir, QString *output = nullptr);
+
+// Bar maximum and position for a 64-bit progress event.
+std::pair<int, int> ScaleArchiveProgress(qint64 value, qint64 maximum);
