@@ -19,7 +19,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::function<void(qint64, qint64)> ArchiveProgressHandler;
 std::function<QString()> FileFilterCondition;
 
 namespace {
@@ -91,12 +90,6 @@ bool OnlyEmptyFolders(const QString &dir)
     return true;
 }
 
-void Progress(qint64 value, qint64 maximum)
-{
-    if (ArchiveProgressHandler)
-        ArchiveProgressHandler(value, maximum);
-}
-
 } // namespace
 
 bool ExtractAllToFolder(const QString &archive, const QString &dest, const TCFG &o, int platform,
@@ -111,7 +104,7 @@ bool ExtractAllToFolder(const QString &archive, const QString &dest, const TCFG 
         const QString d = NoTrailingSlash(dest);
         const QString base = QFileInfo(archive).completeBaseName();
         TArchive arc(archive);
-        arc.OnProgress = Progress;
+        arc.OnProgress = ArchiveProgress;
         arc.ListFiles();
 
         // Checked for every item first, so a too long name leaves dest untouched.

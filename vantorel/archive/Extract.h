@@ -10,8 +10,12 @@
 // Catalog members of one title: name (separators removed) -> mapper number text.
 using TMemberMap = QHash<QString, QString>;
 
-// Where archive progress goes (the window's second bar); unset: nowhere.
-extern std::function<void(qint64 value, qint64 maximum)> ArchiveProgressHandler;
+class QProgressBar;
+
+// Archive progress on the main window's second bar (nothing without a window).
+void ArchiveProgress(qint64 value, qint64 maximum);
+// Archive progress on the download dialog's bar.
+void ArchiveProgress2(QProgressBar *prbDownload, qint64 value, qint64 maximum);
 // The game list's current file filter condition, applied when "Фильтровать архивы" is on.
 extern std::function<QString()> FileFilterCondition;
 
