@@ -51,4 +51,10 @@ ImageBuffer &TheImageBuffer()
     return buffer;
 }
 
+ImageBuffer &TheWorkBuffer()
+{
+    static ImageBuffer buffer;
+    return buffer;
+}
+
 } // namespace kest

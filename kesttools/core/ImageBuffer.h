@@ -38,7 +38,8 @@ private:
     size_t allocated_ = 0;
 };
 
-// The process-wide image buffer.
+// The process-wide image buffer, and the work buffer for re-arranged copies.
 ImageBuffer &TheImageBuffer();
+ImageBuffer &TheWorkBuffer();
 
 } // namespace kest

@@ -1,0 +1,369 @@
+// The folder walk and the readers' archive rules, run in-process on folders made here.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <filesystem>
+#include <unistd.h>
+
+#include "ArchiveFixtures.h"
+#include "core/Config.h"
+#include "core/DatParser.h"
+#include "core/ImageBuffer.h"
+#include "core/KnownImageList.h"
+#include "core/Messages.h"
+#include "core/RunOptions.h"
+#include "core/Scanner.h"
+
+using namespace kesttest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ScannerTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        char cwd[PATH_MAX];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        oldCwd_ = cwd;
+        ASSERT_EQ(chdir(dir_.Path().c_str()), 0);
+        kest::Options = kest::RunOptions();
+        kest::Config = kest::Configuration();
+        kest::Config.extList = ".smc.sfc.fig.078.1";
+        kest::Config.loaded = true;
+        kest::StopRequested = false;
+        kest::MessageCapture = &out_;
+        ASSERT_TRUE(kest::ObtainImageBuffers());
+    }
+    void TearDown() override
+    {
+        kest::MessageCapture = nullptr;
+        kest::StopRequested = false;
+        kest::Options = kest::RunOptions();
+        kest::Config = kest::Configuration();
+        kest::UseBuiltinList();
+        kest::ClearCounters();
+        kest::ReleaseImageBuffers();
+        EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
+    }
+
+    // Makes the given images the whole known-image list.
+    void Known(const std::vector<std::pair<std::string, Bytes>> &images)
+    {
+        std::vector<kest::DatEntry> entries;
+        for (const auto &[name, data] : images) {
+            kest::DatEntry e;
+            e.name = name;
+            e.crc = kest::ComputeChecksums(data.data(), data.size());
+            std::copy(kest::Current.sha1, kest::Current.sha1 + 5, e.sha1);
+            entries.push_back(e);
+        }
+        std::vector<std::string> warnings;
+        kest::KnownList.SetOwned(kest::OrderKnownImages(entries, warnings));
+        kest::ClearCounters();
+        kest::Current = kest::ImageChecksums();
+    }
+    int Count(const std::string &name) const
+    {
+        for (int i = 0; i < kest::KnownList.size(); ++i)
+            if (name == kest::KnownList.name(i))
+                return kest::sessionCount[static_cast<size_t>(i)];
+        return -1;
+    }
+    void Run(const char *command)
+    {
+        const std::string c = command;
+        if (c == "list" || c == "listd") {
+            kest::Options.listCmd = kest::Options.renameCmd = 1;
+            kest::Options.listDirs = c == "listd";
+        } else if (c == "rename" || c == "move") {
+            kest::Options.renameCmd = 1;
+            kest::Options.move = c == "move";
+        } else if (c == "scan" || c == "scannew") {
+            kest::Options.scanCmd = 1;
+            kest::Options.scanNewOnly = c == "scannew";
+        }
+        kest::ScanFolder(".");
+    }
+    bool Said(const std::string &text) const { return out_.find(text) != std::string::npos; }
+    fs::path Here(const std::string &name) const { return dir_ / name; }
+    void SevenZip(const std::string &archive, const std::string &switches, const std::string &files)
+    {
+        ASSERT_EQ(Run7zz(dir_.Path(), "a -t7z " + switches + " " + archive + " " + files), 0);
+    }
+
+    TempDir dir_;
+    std::string out_;
+    std::string oldCwd_;
+};
+
+const Bytes kGameA = RandomBytes(262144, 21);
+const Bytes kGameB = RandomBytes(131072, 22);
+
+TEST_F(ScannerTest, IdentifiesOneImageFromEachKindOfFile)
+{
+    const struct {
+        const char *file;
+        std::function<void(ScannerTest &)> make;
+    } cases[] = {
+        {"plain.smc", [](ScannerTest &t) { WriteAll(t.Here("plain.smc"), kGameA); }},
+        {"stored.zip", [](ScannerTest &t) { WriteAll(t.Here("stored.zip"), BuildZip({{"a.smc", kGameA, false}})); }},
+        {"deflated.zip",
+         [](ScannerTest &t) { WriteAll(t.Here("deflated.zip"), BuildZip({{"a.smc", kGameA, true}})); }},
+        {"lzma.7z",
+         [](ScannerTest &t) {
+             WriteAll(t.Here("a.smc"), kGameA);
+             t.SevenZip("lzma.7z", "-m0=LZMA", "a.smc");
+             fs::remove(t.Here("a.smc"));
+         }},
+        {"solid.7z",
+         [](ScannerTest &t) {
+             WriteAll(t.Here("a.smc"), kGameA);
+             WriteAll(t.Here("notes.txt"), Bytes(100, 'n'));
+             t.SevenZip("solid.7z", "-m0=LZMA2 -ms=on", "a.smc notes.txt");
+             fs::remove(t.Here("a.smc"));
+             fs::remove(t.Here("notes.txt"));
+         }},
+        {"game.gz", [](ScannerTest &t) { WriteGzip(t.Here("game.gz"), kGameA); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        for (const auto &e : fs::directory_iterator(dir_.Path()))
+            fs::remove_all(e.path());
+        c.make(*this);
+        Known({{"Game A (U)", kGameA}});
+        out_.clear();
+        Run("list");
+        EXPECT_EQ(Count("Game A (U)"), 1) << out_;
+        EXPECT_FALSE(Said("Error")) << out_;
+        EXPECT_FALSE(Said("not a")) << out_;
+    }
+}
+
+TEST_F(ScannerTest, UnpacksUnknownSevenZipMemberInListRun)
+{
+    WriteAll(Here("a.smc"), kGameA);
+    WriteAll(Here("b.smc"), kGameB);
+    SevenZip("t.7z", "-m0=LZMA2 -ms=on", "a.smc b.smc");
+    fs::remove(Here("a.smc"));
+    fs::remove(Here("b.smc"));
+    Known({{"Game A (U)", kGameA}});
+    Run("list");
+    // The known member is counted from the directory, the other one unpacked and hashed.
+    EXPECT_EQ(Count("Game A (U)"), 1);
+    EXPECT_EQ(kest::Current.crc, Crc32(kGameB));
+    EXPECT_FALSE(Said("Error")) << out_;
+}
+
+TEST_F(ScannerTest, CountsKnownSevenZipMemberWithoutUnpacking)
+{
+    WriteAll(Here("a.smc"), kGameA);
+    SevenZip("t.7z", "-m0=LZMA2", "a.smc");
+    fs::remove(Here("a.smc"));
+    // Ruin the packed data; the directory at the end stays sound.
+    Bytes archive = ReadAll(Here("t.7z"));
+    for (size_t i = 32; i < 32 + 20000; ++i)
+        archive[i] ^= 0x5A;
+    WriteAll(Here("t.7z"), archive);
+    Known({{"Game A (U)", kGameA}});
+    Run("list");
+    EXPECT_EQ(Count("Game A (U)"), 1);
+    EXPECT_FALSE(Said("Error reading")) << out_;
+
+    // A scan run does unpack, and so meets the damage.
+    out_.clear();
+    kest::Options = kest::RunOptions();
+    Run("scan");
+    EXPECT_TRUE(Said("Error reading ./t.7z ... skipping") || Said("Error reading t.7z ... skipping")) << out_;
+}
+
+TEST_F(ScannerTest, CountsEveryImageOfAZipInListRun)
+{
+    WriteAll(Here("two.zip"), BuildZip({{"a.smc", kGameA, true}, {"b.sfc", kGameB, false}}));
+    Known({{"Game A (U)", kGameA}, {"Game B (J)", kGameB}});
+    Run("list");
+    EXPECT_EQ(Count("Game A (U)"), 1);
+    EXPECT_EQ(Count("Game B (J)"), 1);
+    EXPECT_FALSE(Said("Multiple ROMS")) << out_;
+}
+
+TEST_F(ScannerTest, RenameRunLeavesArchivesItCannotRename)
+{
+    WriteAll(Here("emu.zip"), BuildZip({{"a.smc", kGameA, true}, {"emu.exe", Bytes(5000, 0x90), true}}));
+    WriteAll(Here("two.zip"), BuildZip({{"a.smc", kGameA, true}, {"b.sfc", kGameB, true}}));
+    WriteAll(Here("none.zip"), BuildZip({{"readme.txt", Bytes(100, 'r'), false}}));
+    WriteAll(Here("nested.zip"), BuildZip({{"inner.7z", Bytes(100, 'z'), false}}));
+    Known({{"Game A (U)", kGameA}, {"Game B (J)", kGameB}});
+    Run("rename");
+    EXPECT_TRUE(Said("Please don't rename emulator distros ... skipping emu.zip\n")) << out_;
+    EXPECT_TRUE(Said("Multiple ROMS found in two.zip ... skipping\n")) << out_;
+    EXPECT_TRUE(Said("NO Nintendo Super NES/Famicom ROMS found in none.zip\n")) << out_;
+    EXPECT_TRUE(Said("[Can't process compressed files inside : inner.7z]\n")) << out_;
+    EXPECT_EQ(Count("Game A (U)"), 0);
+    EXPECT_EQ(Count("Game B (J)"), 0);
+}
+
+TEST_F(ScannerTest, MoveRunIgnoresTheEmulatorRule)
+{
+    WriteAll(Here("emu.zip"), BuildZip({{"a.smc", kGameA, true}, {"emu.exe", Bytes(5000, 0x90), true}}));
+    Known({{"Game A (U)", kGameA}});
+    Run("move");
+    EXPECT_FALSE(Said("emulator distros")) << out_;
+    EXPECT_EQ(Count("Game A (U)"), 1);
+}
+
+TEST_F(ScannerTest, ShowsMemberNamesThroughTheirCodePage)
+{
+    // A member too small to be an image names itself in the size message.
+    WriteAll(Here("jp.zip"), BuildZip({{"\xC3\xBD\xC4.smc", Bytes(100, 1), false}}));
+    Run("list");
+    EXPECT_TRUE(Said("Unrecognized image size 100 in [Used CP 932] \xEF\xBE\x83\xEF\xBD\xBD\xEF\xBE\x84.smc\n"))
+        << out_;
+}
+
+TEST_F(ScannerTest, WarnsAboutCompressedDataUnderImageExtension)
+{
+    WriteAll(Here("game.smc"), BuildZip({{"a.smc", RandomBytes(4000, 23), false}}));
+    WriteGzip(Here("other.sfc"), RandomBytes(5000, 24));
+    // .gz contents are checked as well, but only bytes an archive does not explain.
+    Run("list");
+    EXPECT_TRUE(Said("File is compressed with wrong extension (game.smc appears to be a .zip)\n")) << out_;
+    EXPECT_TRUE(Said("File is compressed with wrong extension (other.sfc appears to be a .gz)\n")) << out_;
+}
+
+TEST_F(ScannerTest, CompressionSignaturesInOrder)
+{
+    const struct {
+        std::string bytes;
+        const char *kind;
+    } cases[] = {
+        {"\x1F\x8B\x08", "gz"},        {"PK\x03\x04", "zip"},   {"PK00PK", "zip"},     {"PK\x05\x06", nullptr},
+        {"HLZW 3.0", "lzh"},           {"7z\xBC\xAF", "7z"},    {"RAR!\x1A", "rar"},   {"NES\x1A", "nes"},
+        {"N\x01S", nullptr},           {std::string(34, 'x') + "BinHex 4.0", "hqx"},
+    };
+    for (const auto &c : cases) {
+        Bytes b(c.bytes.begin(), c.bytes.end());
+        b.resize(std::max<size_t>(b.size(), 64), 0);
+        const char *got = kest::CompressionSignature(b.data(), b.size());
+        EXPECT_STREQ(got, c.kind) << c.bytes;
+    }
+}
+
+TEST_F(ScannerTest, MarkerFileSkipsSubFoldersButNotTheStartFolder)
+{
+    fs::create_directories(Here("sub"));
+    fs::create_directories(Here("other"));
+    WriteAll(Here("_noscan.Kest"), {});
+    WriteAll(Here("a.smc"), kGameA);
+    WriteAll(Here("sub/_noscan.Kest"), {});
+    WriteAll(Here("sub/b.smc"), kGameB);
+    const Bytes c = RandomBytes(262144, 25);
+    WriteAll(Here("other/c.smc"), c);
+    Known({{"Game A (U)", kGameA}, {"Game B (J)", kGameB}, {"Game C (E)", c}});
+    Run("listd");
+    EXPECT_EQ(Count("Game A (U)"), 1);
+    EXPECT_EQ(Count("Game B (J)"), 0);
+    EXPECT_EQ(Count("Game C (E)"), 1);
+    EXPECT_TRUE(Said("Skipping ./sub (_noscan.* found)\n")) << out_;
+    EXPECT_TRUE(Said("Scanning ./other/*.smc.sfc.fig.078.1\n")) << out_;
+
+    // Without the "d" the walk stays in the start folder.
+    kest::ClearCounters();
+    kest::Options = kest::RunOptions();
+    Run("list");
+    EXPECT_EQ(Count("Game C (E)"), 0);
+}
+
+TEST_F(ScannerTest, JoinsSplitImagesInListRuns)
+{
+    const Bytes partA(kGameA.begin(), kGameA.begin() + 131072);
+    Bytes partB(512, 0xEE); // copier header, dropped
+    partB.insert(partB.end(), kGameA.begin() + 131072, kGameA.end());
+    WriteAll(Here("ssgame A.078"), partA);
+    WriteAll(Here("ssgame B.078"), partB);
+    Known({{"Game A (U)", kGameA}});
+    Run("list");
+    EXPECT_TRUE(Said("Scanning Multipart file ssgame A.078\n")) << out_;
+    EXPECT_GE(Count("Game A (U)"), 1);
+    EXPECT_EQ(ReadAll(Here("ssgame .fig")), kGameA);
+
+    // Rename runs take the parts one by one.
+    fs::remove(Here("ssgame .fig"));
+    kest::ClearCounters();
+    kest::Options = kest::RunOptions();
+    out_.clear();
+    Run("rename");
+    EXPECT_FALSE(Said("Multipart")) << out_;
+    EXPECT_EQ(Count("Game A (U)"), 0);
+    EXPECT_FALSE(fs::exists(Here("ssgame .fig")));
+}
+
+TEST_F(ScannerTest, ReportsUnrecognisedSizeUnlessEveryExtensionIsAccepted)
+{
+    WriteAll(Here("small.smc"), Bytes(3071, 1));
+    WriteAll(Here("big.txt"), Bytes(3071, 1));
+    Run("list");
+    EXPECT_TRUE(Said("Unrecognized image size 3071 in small.smc\n")) << out_;
+    EXPECT_FALSE(Said("big.txt")) << out_; // not an image extension: passed over silently
+
+    out_.clear();
+    kest::Config.extList = "*";
+    kest::Config.allExtensions = true;
+    Run("list");
+    EXPECT_FALSE(Said("Unrecognized")) << out_;
+}
+
+TEST_F(ScannerTest, BadFilesGetTheirMessageAndTheWalkGoesOn)
+{
+    const Bytes goodZip = BuildZip({{"a.smc", kGameA, true}});
+    WriteAll(Here("cut.zip"), Bytes(goodZip.begin(), goodZip.begin() + goodZip.size() / 2));
+    WriteAll(Here("fake.7z"), Bytes(5000, '7'));
+    WriteAll(Here("fake.gz"), Bytes(5000, 'g'));
+    Bytes lying = goodZip;
+    // Central directory claims a member longer than its deflate stream holds.
+    const size_t cd = goodZip.size() - 22 - (46 + 5);
+    lying[cd + 24] = 0x00;
+    lying[cd + 25] = 0x00;
+    lying[cd + 26] = 0x05; // 0x50000 bytes
+    WriteAll(Here("lying.zip"), lying);
+    WriteGzip(Here("big.gz"), kGameA);
+    Bytes bigTrailer = ReadAll(Here("big.gz"));
+    bigTrailer[bigTrailer.size() - 1] = 0x7F; // stored size far above any image
+    WriteAll(Here("absurd.gz"), bigTrailer);
+    fs::remove(Here("big.gz"));
+    WriteAll(Here("good.sfc"), kGameB);
+    Known({{"Game A (U)", kGameA}, {"Game B (J)", kGameB}});
+    Run("list");
+    EXPECT_TRUE(Said("cut.zip is not a ZIP file\n")) << out_;
+    EXPECT_TRUE(Said("fake.7z is not a 7z file\n")) << out_;
+    EXPECT_TRUE(Said("fake.gz is not a GZ file\n")) << out_;
+    EXPECT_TRUE(Said("Error reading lying.zip ... skipping\n")) << out_;
+    EXPECT_FALSE(Said("absurd.gz")) << out_; // passed over silently
+    EXPECT_EQ(Count("Game A (U)"), 0);
+    EXPECT_EQ(Count("Game B (J)"), 1);
+}
+
+TEST_F(ScannerTest, StopRequestEndsTheWalkBeforeTheNextEntry)
+{
+    WriteAll(Here("a.smc"), kGameA);
+    Known({{"Game A (U)", kGameA}});
+    kest::StopRequested = true;
+    Run("list");
+    EXPECT_EQ(Count("Game A (U)"), 0);
+}
+
+TEST_F(ScannerTest, SecondPassDispatchesOnlyParkedFiles)
+{
+    WriteAll(Here("a.smc"), kGameA);
+    WriteAll(Here("{Kest}b.smc"), kGameB);
+    Known({{"Game A (U)", kGameA}, {"Game B (J)", kGameB}});
+    kest::SecondPassMode = true;
+    Run("list");
+    kest::SecondPassMode = false;
+    // Dispatched (the checksums are those of b) but, in the second pass, not counted again.
+    EXPECT_EQ(kest::Current.crc, Crc32(kGameB));
+    EXPECT_EQ(Count("Game A (U)"), 0);
+}
+
+} // namespace
