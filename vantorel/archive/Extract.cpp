@@ -1,6 +1,8 @@
 #include "archive/Extract.h"
 #include "archive/Archive.h"
+#include "catalog/Catalog.h"
 #include "nes/NesHeader.h"
+#include "shell/Platforms.h"
 #include "shell/Reporting.h"
 
 #include <QCoreApplication>
@@ -32,12 +34,13 @@ QString NoTrailingSlash(QString s)
     return s;
 }
 
-bool IsDisc(int platform)
+qint64 TitleId(const QString &id)
 {
-    switch (platform) {
-    case 7: case 8: case 9: case 10: case 18: case 19: return true;
-    default: return false;
-    }
+    bool ok = false;
+    const qint64 n = id.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw EVantorel(QStringLiteral("'%1' is not a valid integer value").arg(id));
+    return n;
 }
 
 // Moves a file or folder; never replaces what is already at to.
@@ -127,7 +130,7 @@ bool ExtractAllToFolder(const QString &archive, const QString &dest, const TCFG 
         QStringList kept;
         if (platform > 0) {
             const TMemberMap rows = members ? members() : TMemberMap();
-            const bool disc = IsDisc(platform);
+            const bool disc = IsDiscPlatform(platform);
             const bool n8 = platform == 1 && o.opt(4);
             QVector<int> dropped;
             QStringList keptPaths;
@@ -203,6 +206,83 @@ bool ExtractAllToFolder(const QString &archive, const QString &dest, const TCFG 
         result = true;
     });
     return result;
+}
+
+bool ExtractAllToFolder(const QString &archive, const QString &dest, const QString &titleId, const TCFG &o,
+                        int platform)
+{
+    return ExtractAllToFolder(archive, dest, o, platform,
+                              [&] { return QueryMembers(platform, titleId, CurrentFileFilter()); });
+}
+
+TMemberMap QueryMembers(int platform, const QString &titleId, const QString &filter)
+{
+    const QString sql = QStringLiteral("SELECT name,SUBSTR(info,0,INSTR(info,'|')) FROM games WHERE platform = ")
+        + QString::number(platform) + QStringLiteral(" AND id_z7 = ") + QString::number(TitleId(titleId)) + filter
+        + QStringLiteral(" ORDER BY name");
+    TSQLiteTable t = GamesDB.GetTable(sql);
+    TMemberMap m;
+    for (; !t.Eof(); t.Next())
+        m.insert(t.FieldAsString(0), t.FieldAsString(1));
+    return m;
+}
+
+QString ExtractRom(const QString &caption, int platform, const TListRec &rec, const QString &target, bool busy)
+{
+    QString out;
+    bool busyEntered = false;
+    const bool ok = Guard("ExtractRom", [&] {
+        const QString f = NoTrailingSlash(target);
+        const QString cached = f + QLatin1Char('/') + caption;
+        if (!caption.isEmpty() && QFileInfo::exists(cached)) {
+            out = cached;
+            return;
+        }
+        const QString code = SysCode(platform);
+        ShowArchiveInfo(QStringLiteral("Извлечение [") + code + QStringLiteral("] ") + caption);
+        if (rec.b && busy) {
+            EnableUI(false);
+            busyEntered = true;
+        }
+        TSQLiteTable t = GamesDB.GetTable(QStringLiteral("SELECT name FROM games_7z WHERE id = ")
+                                          + QString::number(TitleId(rec.id)));
+        const QString title = t.FieldAsString(0);
+        if (!rec.b) {
+            out = AppDir + QStringLiteral("ROMs/") + code + QLatin1Char('/') + title + QLatin1Char('/') + caption;
+        } else {
+            const QString path = AppDir + QStringLiteral("ROMs7z/") + code + QLatin1Char('/') + title + QStringLiteral(".7z");
+            if (!QFileInfo::exists(path)) {
+                ShowMsg(path, QStringLiteral("Файл не найден"), MB_ICONERROR);
+            } else {
+                TArchive arc(path);
+                arc.OnProgress = ArchiveProgress;
+                arc.ListFiles();
+                const bool disc = IsDiscPlatform(platform);
+                for (int i = 0; i < arc.ItemCount(); ++i) {
+                    TArchiveItem &it = arc.Items(i);
+                    it.Selected = disc ? it.PackedName.contains(caption) : !it.Directory && it.PackedName == caption;
+                }
+                arc.ExtractSelected(f);
+                if (!arc.Skipped().isEmpty())
+                    LogError(QStringLiteral("ExtractRom: ") + path
+                             + QStringLiteral(": members that would land outside the folder were not extracted: ")
+                             + arc.Skipped().join(QStringLiteral(", ")));
+                // nothing of that name in the archive: no path to hand on
+                if (QFileInfo::exists(cached))
+                    out = cached;
+            }
+        }
+        if (busyEntered) {
+            busyEntered = false;
+            EnableUI(true);
+        }
+    });
+    if (!ok) {
+        out.clear();
+        if (busyEntered)
+            EnableUI(true);
+    }
+    return out;
 }
 
 QString AlphabetFolder(const QString &title)

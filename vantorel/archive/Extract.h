@@ -18,6 +18,14 @@ void ArchiveProgress(qint64 value, qint64 maximum);
 void ArchiveProgress2(QProgressBar *prbDownload, qint64 value, qint64 maximum);
 // The game list's current file filter condition, applied when "Фильтровать архивы" is on.
 extern std::function<QString()> FileFilterCondition;
+// That condition when the option is on in the window, else empty.
+QString CurrentFileFilter();
+// Shows text in lblInfo and the status bar and lets the window catch up.
+void ShowArchiveInfo(const QString &text);
+
+// Members of title titleId as the extraction filter reads them; filter is appended
+// to the statement as it is (a condition the game list built).
+TMemberMap QueryMembers(int platform, const QString &titleId, const QString &filter);
 
 // Extracts a whole archive into dest; with platform > 0 keeps only the catalog's
 // members of title titleId. Returns true when the archive was extracted.
@@ -26,6 +34,11 @@ bool ExtractAllToFolder(const QString &archive, const QString &dest, const QStri
 // The same with the members given instead of read from the catalog.
 bool ExtractAllToFolder(const QString &archive, const QString &dest, const TCFG &o, int platform,
                         const std::function<TMemberMap()> &members);
+
+// One game of a list row (caption, platform, record) into folder target (TEMP as a
+// cache: what is already there is returned as it is). busy: enter busy mode while
+// an archive is read. Returns the game's path, empty on failure.
+QString ExtractRom(const QString &caption, int platform, const TListRec &rec, const QString &target, bool busy);
 
 // Which first-letter folder a title goes into: "#" for a non-letter, a–z upper-cased,
 // any other letter as it is.

@@ -1,6 +1,10 @@
 // Archive handlers of the main window.
 #include "archive/Extract.h"
 #include "frmMain.h"
+#include "shell/Reporting.h"
+
+#include <QCheckBox>
+#include <QLabel>
 
 #include <QCoreApplication>
 #include <QProgressBar>
@@ -35,4 +39,20 @@ void ArchiveProgress2(QProgressBar *prbDownload, qint64 value, qint64 maximum)
     prbDownload->setMaximum(int(maximum));
     prbDownload->setValue(int(value));
     ProcessMessages();
+}
+
+QString CurrentFileFilter()
+{
+    if (!MainForm || !MainForm->chkFilterFiles || !MainForm->chkFilterFiles->isChecked() || !FileFilterCondition)
+        return QString();
+    return FileFilterCondition();
+}
+
+void ShowArchiveInfo(const QString &text)
+{
+    if (MainForm && MainForm->lblInfo && OnWindowThread())
+        MainForm->lblInfo->setText(text);
+    ShowStatus(text);
+    if (MainForm && OnWindowThread())
+        ProcessMessages();
 }
