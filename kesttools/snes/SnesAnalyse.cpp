@@ -1,7 +1,7 @@
+#include "core/Messages.h"
 #include "snes/SnesAnalyse.h"
 #include "snes/SnesHeader.h"
 #include "snes/SnesImage.h"
-#include "snes/SnesLinks.h"
 
 #include <algorithm>
 #include <zlib.h>
@@ -329,7 +329,7 @@ bool AnalyseImageImpl(const uint8_t *bytes, std::size_t size, SnesImageInfo &inf
         else if (size < 5243392)
             info.sizeClass = 32;
         else {
-            snes_link::Print("Error: Unrecognized size: %d in %s\n", static_cast<int>(size), info.name.c_str());
+            PrintMessage("Error: Unrecognized size: %d in %s\n", static_cast<int>(size), info.name.c_str());
             return false;
         }
         info.headerLength = (size % 1024 == 512) ? 512 : 0;

@@ -1,8 +1,10 @@
+#include "core/KnownImageList.h"
+#include "core/Messages.h"
+#include "core/RunOptions.h"
 #include "snes/SnesAnalyse.h"
 #include "snes/SnesBlocks.h"
 #include "snes/SnesHeader.h"
 #include "snes/SnesImage.h"
-#include "snes/SnesLinks.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -78,6 +80,12 @@ uint16_t InternalChecksum(const SnesImageInfo &info, const uint8_t *bytes, std::
     return static_cast<uint16_t>(total);
 }
 
+void SetCurrentChecksums(uint32_t crc, const uint32_t sha1[5])
+{
+    Current.crc = crc;
+    std::memcpy(Current.sha1, sha1, sizeof Current.sha1);
+}
+
 // Whether `index` describes these bytes.
 bool IndexFits(const SnesBlockIndex &index, const uint8_t *bytes, std::size_t size)
 {
@@ -95,12 +103,12 @@ void DeinterleaveAttempt(SnesImageInfo &info, uint8_t *bytes, std::size_t size, 
     // the CRC-32 of the arrangement follows from the block CRCs; only a known CRC-32 is worth
     // building and hashing, as every known image carries both checksums of the same bytes
     const uint32_t crc = OrderCrc(info.index, src, blocks);
-    if (snes_link::FindCrc(crc) < 0)
+    if (FindByCrc(crc, 0) < 0)
         return;
     ApplyOrder(bytes, work, size, src, blocks);
     uint32_t digest[5];
     Sha1Words(work, size, digest);
-    if (snes_link::UseSha1() && snes_link::FindSha1(digest) < 0)
+    if (Options.useSha1 && KnownList.FindSha1(digest) < 0)
         return;
     std::memcpy(bytes, work, size);
     ReorderBlockIndex(info.index, src, blocks);
@@ -118,11 +126,11 @@ bool NormaliseImage(SnesImageInfo &info, uint8_t *bytes, std::size_t &size, uint
     // an image counted from an archive directory brings its CRC-32; its bytes are not to be
     // trusted for converted files
     const bool crcGiven = info.crc != 0;
-    const bool writeFiles = snes_link::ConvertRun() && !crcGiven;
+    const bool writeFiles = Options.convert && !crcGiven;
     info.size = size;
     if (!AnalyseImageImpl(bytes, size, info, false)) {
         info.internalChecksum = static_cast<uint16_t>(ByteSum(bytes, size));
-        snes_link::SetInternalChecksum(info.internalChecksum);
+        Current.internalChecksum = info.internalChecksum;
         return false;
     }
     if (info.headerLength > 0) {
@@ -147,9 +155,9 @@ bool NormaliseImage(SnesImageInfo &info, uint8_t *bytes, std::size_t &size, uint
         info.wholeCrc = crc;
     if (!crcGiven) {
         info.crc = crc;
-        snes_link::SetCurrent(crc, sha1);
+        SetCurrentChecksums(crc, sha1);
     }
-    snes_link::SetInternalChecksum(info.internalChecksum);
+    Current.internalChecksum = info.internalChecksum;
     return true;
 }
 
@@ -180,22 +188,22 @@ int TryAlternateLayouts(SnesImageInfo &info, uint8_t *bytes, std::size_t size, u
             // identification is by SHA-1 here whatever the setting; a known SHA-1 implies its
             // entry's CRC-32, so an unknown CRC-32 rules the arrangement out without building it
             const uint32_t crc = OrderCrc(info.index, order, blocks);
-            if (snes_link::FindCrc(crc) < 0)
+            if (FindByCrc(crc, 0) < 0)
                 continue;
             ApplyOrder(bytes, work, size, order, blocks);
             uint32_t digest[5];
             Sha1Words(work, size, digest);
-            const int known = snes_link::FindSha1(digest);
+            const int known = KnownList.FindSha1(digest);
             if (known < 0)
                 continue;
             std::memcpy(bytes, work, size);
             ReorderBlockIndex(info.index, order, blocks);
             info.crc = crc;
-            snes_link::SetCurrent(crc, digest);
+            SetCurrentChecksums(crc, digest);
             AnalyseImageImpl(bytes, size, info, false);
             if (info.hasWholeCrc)
                 info.wholeCrc = crc;
-            if (snes_link::ConvertRun()) {
+            if (Options.convert) {
                 info.convertPass = pass;
                 SaveConverted(info, bytes, size, ".deint.smc");
                 info.convertPass = 0;
@@ -282,7 +290,7 @@ bool SaveConverted(const SnesImageInfo &info, const uint8_t *bytes, std::size_t 
             std::remove(name.c_str()); // no half-written image left behind
     }
     if (!ok)
-        snes_link::Print("Converted File Save Error for %s\n", name.c_str());
+        PrintMessage("Converted File Save Error for %s\n", name.c_str());
     return ok;
 }
 
