@@ -1,4 +1,6 @@
 #include "shell/Platforms.h"
+#include "catalog/Catalog.h"
+#include "shell/Reporting.h"
 
 #include <QComboBox>
 #include <QHash>
@@ -173,4 +175,23 @@ void SortPlatformBox(QComboBox *box)
         AddPlatformEntry(box, e.caption, e.id);
     box->setCurrentIndex(std::max(0, box->findText(current)));
     box->blockSignals(blocked);
+}
+
+QString SysInfo(int id)
+{
+    QString txt;
+    Guard("SysInfo", [&] {
+        TSQLiteTable t = LocalDB.GetTable(QStringLiteral("SELECT txt FROM SysInfo WHERE pl = ") + QString::number(id));
+        if (!t.Eof())
+            txt = t.FieldAsString(0);
+    });
+    return txt;
+}
+
+bool SysHasGames(int id)
+{
+    // The design's statement with a LIMIT: only "is there a row" is asked.
+    TSQLiteTable t = GamesDB.GetTable(QStringLiteral("SELECT id_z7 FROM games WHERE platform = ") + QString::number(id)
+        + QStringLiteral(" LIMIT 1"));
+    return t.Count() > 0;
 }

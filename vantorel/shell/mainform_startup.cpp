@@ -1,6 +1,7 @@
 // Start-up steps that need the window: catalogs, profiles, settings.
 #include "Func.h"
 #include "frmMain.h"
+#include "catalog/Catalog.h"
 #include "shell/Platforms.h"
 #include "shell/Startup.h"
 
@@ -9,6 +10,7 @@
 void StartupSteps(TMainForm &form, bool &quit)
 {
     quit = false;
+    OpenCatalogs(AppDir);
     form.cbbProfile->clear();
     MigrateSettingsFile(AppDir);
     for (int id = 1; id <= 22; ++id)

@@ -1,12 +1,17 @@
 #include "Func.h"
 #include "frmMain.h"
 #include "shell/Platforms.h"
+#include "catalog/Catalog.h"
+#include "shell/Reporting.h"
+
+#include <QTemporaryDir>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QApplication>
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,6 +36,36 @@ TEST(Platforms, CodeNameAndIdConversions)
     EXPECT_EQ(SysName(15), QStringLiteral("TurboGrafx-16 / PC Engine"));
     for (int id = 1; id <= PlatformCount; ++id)
         EXPECT_EQ(SysId(SysCode(id)), id);
+}
+
+TEST(Platforms, InfoAndGamesComeFromTheCatalog)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath(QStringLiteral("DB")));
+    OpenCatalogs(dir.path() + QLatin1Char('/'));
+    EXPECT_FALSE(SysInfo(2).isEmpty());
+    EXPECT_FALSE(SysHasGames(2));
+    GamesDB.ExecSQL(QStringLiteral("INSERT INTO games (id_z7, name, platform, size, info, fav) VALUES (1, 'a.sfc', 2, 1, '0', 0)"));
+    EXPECT_TRUE(SysHasGames(2));
+    EXPECT_FALSE(SysHasGames(1));
+    LocalDB.ExecSQL(QStringLiteral("UPDATE SysInfo SET txt = 'Шестнадцать бит' WHERE pl = 2"));
+    EXPECT_EQ(SysInfo(2), QStringLiteral("Шестнадцать бит"));
+    EXPECT_EQ(SysInfo(99), QString());
+
+    // A broken table is reported under the routine's name and yields empty text.
+    QStringList boxes;
+    MsgPresenter old = SetMsgPresenter([&](const QString &t, const QString &, int) { boxes << t; return int(ID_OK); });
+    const QString oldApp = AppDir;
+    AppDir = dir.path() + QLatin1Char('/');
+    LocalDB.ExecSQL(QStringLiteral("DROP TABLE SysInfo"));
+    EXPECT_EQ(SysInfo(2), QString());
+    SetMsgPresenter(old);
+    AppDir = oldApp;
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("] SysInfo: "))) << boxes[0].toStdString();
+    GamesDB.Close();
+    SecretsDB.Close();
+    LocalDB.Close();
 }
 
 class PlatformPageTest : public ::testing::Test {
