@@ -226,7 +226,7 @@ TEST_F(CatalogTest, EngineErrorsRaise)
     // One statement per query: what follows it is not silently dropped.
     db.ExecSQL("CREATE TABLE t (a)");
     EXPECT_FALSE(errorOf([&] { db.GetTable("SELECT 1; DELETE FROM t"); }).isEmpty());
-    // The design's empty-text comparison with two double quotes.
+    // Statements compare with an empty text written as two double quotes.
     db.ExecSQL("INSERT INTO t VALUES ('')");
     EXPECT_EQ(db.GetInt64("SELECT COUNT(*) FROM t WHERE a = \"\""), 1);
     db.Close();
