@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace kest {
 
@@ -76,6 +77,7 @@ void WritePresentReport()
                       kImageWord, kVersion);
     PrintMessage("%s", head);
     std::fprintf(f, " %s", head);
+    SavePresentState();
     FILE *global = nullptr, *local = nullptr;
     int dupes = 0;
     for (int i = 0; i < KnownList.size(); ++i) {
@@ -104,14 +106,150 @@ void WritePresentReport()
         std::fclose(global);
     if (local)
         std::fclose(local);
-    SavePresentState();
     if (dupes > 0)
         PrintMessage("%d duplicates in total were found (previous + this session)\n", dupes);
 }
 
-void RunAuditReports() {}
-void WriteScanRecord(uint32_t, const std::string &) {}
-void CloseScanLog() {}
-void WriteChangeEntry(const std::string &, const std::string &) {}
+namespace {
+
+FILE *scanLog = nullptr;
+
+std::string Base85(uint32_t value)
+{
+    static const char digits[] =
+        "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ,.<>?;':[]{}-_=+)(^%$#!";
+    std::string text = "00000";
+    for (int i = 4; i >= 0 && value != 0; --i) {
+        text[static_cast<std::size_t>(i)] = digits[value % 85];
+        value /= 85;
+    }
+    return text;
+}
+
+std::string LastComponent(const std::string &path)
+{
+    std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+void RunAuditReports()
+{
+    if (Options.audit1) {
+        PrintMessage("Joliet CD name length errors:\n");
+        bool any = false;
+        for (int i = 0; i < KnownList.size(); ++i) {
+            std::size_t len = std::strlen(KnownList.name(i));
+            if (len > 60) {
+                PrintMessage("[%03d] %s\n", static_cast<int>(len), KnownList.name(i));
+                any = true;
+            }
+        }
+        PrintMessage(any ? "\n" : "No errors found\n");
+    }
+    if (Options.audit2) {
+        PrintMessage("Unmatched listings in KestInfo.cfg\n");
+        if (Config.patternCount == 0) {
+            PrintMessage("KestInfo.cfg not found or no entries for %s\n", Options.sectionTag.c_str());
+        } else {
+            bool any = false;
+            for (int i = 0; i < KnownList.size(); ++i) {
+                if (MatchPattern(i) < 0) {
+                    PrintMessage("%s\n", KnownList.name(i));
+                    any = true;
+                }
+            }
+            PrintMessage(any ? "\n" : "[None found]\n");
+        }
+    }
+    if (Options.audit5) {
+        std::vector<int> counts(static_cast<std::size_t>(kMaxPatterns), 0);
+        int unmatched = 0;
+        for (int i = 0; i < KnownList.size(); ++i) {
+            int p = MatchPattern(i);
+            if (p < 0)
+                ++unmatched;
+            else
+                ++counts[static_cast<std::size_t>(p)];
+        }
+        PrintMessage("\n Exc Matches  Ext    Pattern\n\n");
+        for (int p = 0; p < Config.patternCount; ++p) {
+            const PatternEntry &e = Config.table[p];
+            PrintMessage("  %s  %5d    %-6s %s\n", e.listed ? " " : "X", counts[static_cast<std::size_t>(p)],
+                         e.extension.c_str(), e.pattern.c_str());
+        }
+        if (unmatched > 0)
+            PrintMessage("\n%d Unmatched Entries (use audit2 to list)\n", unmatched);
+    }
+}
+
+void WriteScanRecord(uint32_t headerCrc, const std::string &name)
+{
+    if (Options.scanNewOnly && !Options.deep && FindKnownImage() >= 0)
+        return;
+    if (!scanLog) {
+        scanLog = OpenReportFile(Stem("Scan"), "a");
+        if (!scanLog)
+            return;
+    }
+    std::string text = LastComponent(name);
+    std::size_t dot = text.rfind('.');
+    if (dot != std::string::npos)
+        text.resize(dot);
+    char sha[64];
+    std::snprintf(sha, sizeof sha, "|%08x %08x %08x %08x %08x", Current.sha1[0], Current.sha1[1], Current.sha1[2],
+                  Current.sha1[3], Current.sha1[4]);
+    std::fprintf(scanLog, "\"%s%04lx %08lx %s%s\",\n", Base85(headerCrc).c_str(),
+                 static_cast<unsigned long>(Current.internalChecksum), static_cast<unsigned long>(Current.crc),
+                 text.c_str(), sha);
+    std::fflush(scanLog);
+}
+
+void CloseScanLog()
+{
+    if (scanLog) {
+        std::fclose(scanLog);
+        scanLog = nullptr;
+    }
+}
+
+void WriteChangeEntry(const std::string &currentName, const std::string &newName)
+{
+    if (!Options.logChanges)
+        return;
+    std::string newText = LastComponent(newName);
+    if (Options.sepOn) {
+        std::string t;
+        for (char c : newText) {
+            if (c != ' ')
+                t += c;
+            else if (!Options.sepRemove)
+                t += Options.sepChar;
+        }
+        newText = t;
+    }
+    std::string oldText = LastComponent(currentName);
+    if (!Options.logUnchanged) {
+        if (oldText == newText)
+            return;
+        if (oldText.size() > newText.size() + 1 && oldText.compare(0, newText.size(), newText) == 0 &&
+            oldText[newText.size()] == '.') {
+            std::string ext = oldText.substr(newText.size());
+            if (ext.find('.', 1) == std::string::npos && ExtensionListMatches(Config.extList, ext))
+                return;
+        }
+    }
+    std::string shownOld = oldText.rfind("{Kest}", 0) == 0 ? oldText.substr(6) : oldText;
+    std::string oldLabel = "Old: \"" + shownOld + "\"";
+    std::string newLabel = "New: \"" + newText + "\"";
+    const std::string &first = Options.reverseLog ? oldLabel : newLabel;
+    const std::string &second = Options.reverseLog ? newLabel : oldLabel;
+    PrintMessage("%s  %s\n", first.c_str(), second.c_str());
+    if (FILE *f = OpenReportFile(Stem("Log"), "a")) {
+        std::fprintf(f, "%s  %s\n", first.c_str(), second.c_str());
+        std::fclose(f);
+    }
+}
 
 } // namespace kest
