@@ -1,14 +1,27 @@
 // Identification of one image for the rename engine.
+#include "core/ImageBuffer.h"
 #include "core/KnownImageList.h"
 #include "core/Rename.h"
+#include "snes/SnesImage.h"
 
 namespace kest {
 
-int IdentifyImage(uint32_t crc, std::size_t)
+int IdentifyImage(uint32_t crc, std::size_t size)
 {
+    // counted from an archive directory: the CRC-32 is all there is
     if (crc != 0)
         return FindByCrc(crc, 0);
-    return FindKnownImage();
+    int entry = FindKnownImage();
+    if (entry >= 0)
+        return entry;
+    ImageBuffer &image = TheImageBuffer();
+    ImageBuffer &work = TheWorkBuffer();
+    if (!image.Valid() || !work.Valid() || size > image.Capacity())
+        return -1;
+    int known = -1;
+    if (TryAlternateLayouts(SnesInfo, image.Data(), size, work.Data(), work.Capacity(), &known) > 0)
+        return known;
+    return -1;
 }
 
 } // namespace kest

@@ -7,6 +7,7 @@
 #include "core/PresentState.h"
 #include "core/RunContext.h"
 #include "core/RunOptions.h"
+#include "snes/SnesImage.h"
 
 #include <cstdio>
 #include <cstring>
@@ -114,18 +115,6 @@ namespace {
 
 FILE *scanLog = nullptr;
 
-std::string Base85(uint32_t value)
-{
-    static const char digits[] =
-        "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ,.<>?;':[]{}-_=+)(^%$#!";
-    std::string text = "00000";
-    for (int i = 4; i >= 0 && value != 0; --i) {
-        text[static_cast<std::size_t>(i)] = digits[value % 85];
-        value /= 85;
-    }
-    return text;
-}
-
 std::string LastComponent(const std::string &path)
 {
     std::size_t slash = path.find_last_of('/');
@@ -200,7 +189,7 @@ void WriteScanRecord(uint32_t headerCrc, const std::string &name)
     char sha[64];
     std::snprintf(sha, sizeof sha, "|%08x %08x %08x %08x %08x", Current.sha1[0], Current.sha1[1], Current.sha1[2],
                   Current.sha1[3], Current.sha1[4]);
-    std::fprintf(scanLog, "\"%s%04lx %08lx %s%s\",\n", Base85(headerCrc).c_str(),
+    std::fprintf(scanLog, "\"%s%04lx %08lx %s%s\",\n", Base85Text(headerCrc).c_str(),
                  static_cast<unsigned long>(Current.internalChecksum), static_cast<unsigned long>(Current.crc),
                  text.c_str(), sha);
     std::fflush(scanLog);
