@@ -16,6 +16,7 @@
 #include "core/RunOptions.h"
 #include "core/Scanner.h"
 #include "core/ScannerInternal.h"
+#include "snes/SnesImage.h"
 
 namespace kest {
 
@@ -177,7 +178,8 @@ void ProcessImage(size_t size, const std::string &name, uint32_t crc)
             return;
     }
 
-    bool analysed = false;
+    SnesImageInfo &info = SnesInfo;
+    info.Clear(name.c_str(), size, crc);
     if (crc == 0) {
         if (CompressionCheckArmed) {
             CompressionCheckArmed = false;
@@ -185,17 +187,24 @@ void ProcessImage(size_t size, const std::string &name, uint32_t crc)
                 PrintMessage("File is compressed with wrong extension (%s appears to be a .%s)\n", name.c_str(),
                              kind);
         }
-        // Identification works on the bytes as read.
-        ComputeChecksums(buf.Data(), size);
-        analysed = true;
+        // One analysis settles it: a second one over the same bytes cannot differ, so the
+        // image flagged above is simply analysed as plain data here.
+        ImageBuffer &work = TheWorkBuffer();
+        const bool normalised = NormaliseImage(info, buf.Data(), size, work.Data(), work.Capacity());
+        if (!normalised) {
+            if (!Options.quiet)
+                PrintMessage("NOT in %s Format --> %s\n", kLongName, name.c_str());
+            return;
+        }
+        Current.headerCrc = HeaderCrc(info, buf.Data(), size);
     }
+    // An image counted from an archive directory has no bytes here: nothing is analysed.
     CompressionCheckArmed = false;
-    (void)analysed;
 
     if (Options.renameCmd)
         RenameStep(crc, name, size);
     if (Options.scanCmd)
-        WriteScanRecord(crc != 0 ? crc : Current.crc, name);
+        WriteScanRecord(crc != 0 ? crc : Current.headerCrc, name);
 }
 
 } // namespace kest

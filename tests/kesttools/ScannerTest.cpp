@@ -367,3 +367,19 @@ TEST_F(ScannerTest, SecondPassDispatchesOnlyParkedFiles)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ScannerTest, HandsImagesToTheSnesNormalisation)
+{
+    Bytes headed(512, 0); // copier header in front of the image
+    headed.insert(headed.end(), kGameA.begin(), kGameA.end());
+    WriteAll(Here("headed.smc"), headed);
+    WriteAll(Here("odd.smc"), RandomBytes(6000000, 26)); // no SNES image has this size
+    Known({{"Game A (U)", kGameA}});
+    Run("list");
+    EXPECT_EQ(Count("Game A (U)"), 1) << out_;
+    EXPECT_TRUE(Said("NOT in Nintendo Super NES/Famicom Format --> odd.smc\n")) << out_;
+}
+
+} // namespace
