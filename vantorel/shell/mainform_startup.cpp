@@ -2,6 +2,7 @@
 #include "Func.h"
 #include "frmMain.h"
 #include "catalog/Catalog.h"
+#include "shell/FileOps.h"
 #include "shell/Platforms.h"
 #include "shell/Startup.h"
 
@@ -10,6 +11,7 @@
 void StartupSteps(TMainForm &form, bool &quit)
 {
     quit = false;
+    ClearTemp();
     OpenCatalogs(AppDir);
     form.cbbProfile->clear();
     MigrateSettingsFile(AppDir);
