@@ -133,4 +133,45 @@ TEST(Startup, SecondCopyExitsAndRaisesTheFirst)
     EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("CFG"))).exists());
 }
 
+TEST(Startup, ProgramStartMigratesBuildsTheTreeEmptiesTempAndOpensTheCatalogs)
+{
+    QTemporaryDir dir;
+    const QString app = dir.path() + QLatin1Char('/');
+    const QString exe = app + QStringLiteral("Vantorel");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VANTOREL_BIN), exe));
+    QFile::setPermissions(exe, QFile::permissions(QStringLiteral(VANTOREL_BIN)));
+    Touch(app + QStringLiteral("ROMs/SNES/Old.7z"), "7z");
+    Touch(app + QStringLiteral("settings.ini"), "[settings]\nchkChooseSNES=1\n");
+    Touch(app + QStringLiteral("TEMP/left/over.bin"), "crash leftovers");
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VANTOREL_INSTANCE_KEY"), QStringLiteral("VantorelStart-%1").arg(QCoreApplication::applicationPid()));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(exe, {});
+    ASSERT_TRUE(p.waitForStarted());
+    // The program runs until closed; wait for the last start-up file to appear.
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(app + QStringLiteral("DB/LOCAL.DB")) && t.elapsed() < 30000 && p.state() == QProcess::Running)
+        p.waitForFinished(50);
+    p.waitForFinished(500);
+    const bool running = p.state() == QProcess::Running;
+    p.kill();
+    p.waitForFinished();
+    ASSERT_TRUE(running) << p.readAllStandardError().toStdString();
+
+    EXPECT_TRUE(QFile::exists(app + QStringLiteral("ROMs7z/SNES/Old.7z")));
+    EXPECT_TRUE(QDir(app + QStringLiteral("ROMs/SNES")).exists());
+    EXPECT_TRUE(QDir(app + QStringLiteral("IMAGES/DOS/CAT")).exists());
+    EXPECT_TRUE(QFile::exists(app + QStringLiteral("CFG/Default.ini")));
+    EXPECT_FALSE(QFile::exists(app + QStringLiteral("settings.ini")));
+    EXPECT_TRUE(QDir(app + QStringLiteral("TEMP")).exists());
+    EXPECT_TRUE(QDir(app + QStringLiteral("TEMP")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    for (const char *db : {"DB/GAMES.DB", "DB/SECRETS.DB", "DB/LOCAL.DB"})
+        EXPECT_TRUE(QFile::exists(app + QLatin1String(db))) << db;
+    EXPECT_FALSE(QFile::exists(app + QStringLiteral("LOG/error.log")));
+}
+
 } // namespace
