@@ -2,6 +2,7 @@
 #include "archive/Archive.h"
 #include "catalog/Catalog.h"
 #include "nes/NesHeader.h"
+#include "shell/FileOps.h"
 #include "shell/Platforms.h"
 #include "shell/Reporting.h"
 
@@ -15,11 +16,7 @@
 
 #include <algorithm>
 
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstring>
 
 std::function<QString()> FileFilterCondition;
 
@@ -41,20 +38,6 @@ qint64 TitleId(const QString &id)
     if (!ok)
         throw EVantorel(QStringLiteral("'%1' is not a valid integer value").arg(id));
     return n;
-}
-
-// Moves a file or folder; never replaces what is already at to.
-bool MoveNoReplace(const QString &from, const QString &to)
-{
-    const QByteArray f = QFile::encodeName(from), t = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    struct stat st;
-    if (::lstat(t.constData(), &st) == 0)
-        return false;
-    return ::rename(f.constData(), t.constData()) == 0;
 }
 
 // Removes what an archive member put under root: a folder with its content when
@@ -172,9 +155,8 @@ bool ExtractAllToFolder(const QString &archive, const QString &dest, const TCFG 
             const QString from = d + QLatin1Char('/') + kept[0];
             const QString to = QFileInfo(d).path() + QLatin1Char('/') + QFileInfo(from).fileName();
             if (QFileInfo::exists(from)) {
-                if (!MoveNoReplace(from, to))
-                    throw EVantorel(QStringLiteral("Cannot move %1 to %2: %3").arg(from, to,
-                                    QFileInfo::exists(to) ? QStringLiteral("it exists") : QString::fromLocal8Bit(strerror(errno))));
+                if (const int err = RenameNoReplace(from, to))
+                    throw EVantorel(QStringLiteral("Cannot move %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(strerror(err))));
                 // the archive-named folder goes; anything the user had put there stays
                 if (OnlyEmptyFolders(d))
                     QDir(d).removeRecursively();
@@ -198,8 +180,8 @@ bool ExtractAllToFolder(const QString &archive, const QString &dest, const TCFG 
                         throw EVantorel(QStringLiteral("Cannot create folder %1").arg(folder));
                 }
                 const QString to = folder + QLatin1Char('/') + QFileInfo(file).fileName();
-                if (!MoveNoReplace(file, to))
-                    throw EVantorel(QStringLiteral("Cannot move %1 to %2").arg(file, to));
+                if (const int err = RenameNoReplace(file, to))
+                    throw EVantorel(QStringLiteral("Cannot move %1 to %2: %3").arg(file, to, QString::fromLocal8Bit(strerror(err))));
                 ++moved;
             }
         }

@@ -22,6 +22,8 @@ extern std::function<QString()> FileFilterCondition;
 QString CurrentFileFilter();
 // Shows text in lblInfo and the status bar and lets the window catch up.
 void ShowArchiveInfo(const QString &text);
+// The main progress bar and the taskbar entry.
+void MainProgress(qint64 value, qint64 maximum);
 
 // Members of title titleId as the extraction filter reads them; filter is appended
 // to the statement as it is (a condition the game list built).
@@ -39,6 +41,10 @@ bool ExtractAllToFolder(const QString &archive, const QString &dest, const TCFG 
 // cache: what is already there is returned as it is). busy: enter busy mode while
 // an archive is read. Returns the game's path, empty on failure.
 QString ExtractRom(const QString &caption, int platform, const TListRec &rec, const QString &target, bool busy);
+
+// Copies or extracts one title of the archive list (caption = title name) into dest
+// with the user's options.
+void Extract(const QString &caption, int platform, const TListRec &rec, const QString &dest, const TCFG &o);
 
 // Which first-letter folder a title goes into: "#" for a non-letter, a–z upper-cased,
 // any other letter as it is.

@@ -2,6 +2,7 @@
 #include "archive/Extract.h"
 #include "frmMain.h"
 #include "shell/Reporting.h"
+#include "shell/Taskbar.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -55,4 +56,17 @@ void ShowArchiveInfo(const QString &text)
     ShowStatus(text);
     if (MainForm && OnWindowThread())
         ProcessMessages();
+}
+
+void MainProgress(qint64 value, qint64 maximum)
+{
+    if (!MainForm || !OnWindowThread())
+        return;
+    if (MainForm->prbBar) {
+        const auto [max, pos] = ScaleArchiveProgress(value, maximum);
+        MainForm->prbBar->setMaximum(max);
+        MainForm->prbBar->setValue(pos);
+    }
+    if (MainForm->taskbar)
+        MainForm->taskbar->setProgress(value, maximum);
 }

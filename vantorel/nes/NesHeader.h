@@ -53,3 +53,9 @@ struct TSplitItem {
 // Writes TEMP/<B>_PRG.bin and TEMP/<B>_CHR.bin for the images and returns B:
 // the caption for one image, "<n>in1" for several.
 QString SplitPrgChr(const QVector<TSplitItem> &items);
+
+// Gives path the extension ext (".unf") unless it has it already (a–z case ignored);
+// a file of the new name is deleted first. Returns the new path. Raises EVantorel.
+QString ReplaceExt(const QString &path, const QString &ext);
+// Renames the UNIF images of folder to ".unf"; errors are logged as "CheckUnif: ...".
+void CheckUnif(const QString &folder);

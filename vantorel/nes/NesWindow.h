@@ -1,6 +1,24 @@
 #pragma once
 // NES pieces of the main window.
+#include "Func.h"
+#include <QString>
+#include <QVector>
+#include <functional>
+
 class QComboBox;
+
+// A NES row of the game lists with its PRG and CHR columns (KB).
+struct TNesRowRef {
+    QString caption;
+    int platform = 1;
+    TListRec rec;
+    QString prg, chr;
+};
+
+// The split command: each image into TEMP/<caption>_PRG.bin and _CHR.bin (joined as
+// "<n>in1" for several), then moved into the folder the user picks (chooseFolder
+// stands in for the folder dialog). Returns the base name.
+QString PrgChrCommand(const QVector<TNesRowRef> &rows, const std::function<QString()> &chooseFolder = {});
 
 // Refills the NES filter lists from the catalog: "Все" first, then PRG and CHR
 // sizes in numeric order, and "UNKNOWN", "UNIF" and the mapper names.

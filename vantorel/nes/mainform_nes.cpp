@@ -1,11 +1,16 @@
 // NES handlers of the main window: the mapper, PRG and CHR filter lists.
+#include "archive/Extract.h"
 #include "catalog/Catalog.h"
 #include "frmMain.h"
 #include "nes/NesHeader.h"
 #include "nes/NesWindow.h"
+#include "shell/FileOps.h"
 #include "shell/Reporting.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 
 void FillNesFilterLists(QComboBox *mapper, QComboBox *prg, QComboBox *chr)
 {
@@ -38,4 +43,36 @@ void FillNesFilterLists(QComboBox *mapper, QComboBox *prg, QComboBox *chr)
         mapper->addItems(NesMapperList(mappers));
         mapper->setCurrentIndex(0);
     });
+}
+
+QString PrgChrCommand(const QVector<TNesRowRef> &rows, const std::function<QString()> &chooseFolder)
+{
+    QString base;
+    ClearTemp();
+    EnableUI(false);
+    QVector<TSplitItem> items;
+    for (const TNesRowRef &r : rows) {
+        const QString image = ExtractRom(r.caption, r.platform, r.rec, AppDir + QStringLiteral("TEMP/"), false);
+        items.push_back({r.caption, image, r.prg.trimmed().toInt(), r.chr.trimmed().toInt()});
+    }
+    base = SplitPrgChr(items);
+    EnableUI(true);
+    if (items.isEmpty())
+        return base;
+    const QString folder = chooseFolder ? chooseFolder()
+                                        : QFileDialog::getExistingDirectory(MainForm, QStringLiteral("Укажите папку"), AppDir);
+    if (!folder.isEmpty()) {
+        Guard("mnuPRGCHR", [&] {
+            for (const QString &part : {QStringLiteral("_PRG.bin"), QStringLiteral("_CHR.bin")}) {
+                const QString to = folder + QLatin1Char('/') + base + part;
+                if (QFileInfo::exists(to) && !QFile::remove(to))
+                    throw EVantorel(QStringLiteral("Cannot delete %1").arg(to));
+                const QString from = AppDir + QStringLiteral("TEMP/") + base + part;
+                if (!QFile::rename(from, to))
+                    throw EVantorel(QStringLiteral("Cannot move %1 to %2").arg(from, to));
+            }
+        });
+    }
+    ShowStatus(QStringLiteral("Разделение PRG и CHR: ") + base);
+    return base;
 }

@@ -1,0 +1,242 @@
+#include "ArchiveFixtures.h"
+#include "Func.h"
+#include "archive/ArchiveWindow.h"
+#include "archive/Extract.h"
+#include "catalog/Catalog.h"
+#include "frmExtract.h"
+#include "nes/NesHeader.h"
+#include "nes/NesWindow.h"
+#include "shell/Reporting.h"
+#include "shell/Settings.h"
+
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace fixtures;
+
+namespace {
+QStringList Files(const QString &root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(root).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+QByteArray Read(const QString &p)
+{
+    QFile f(p);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TCFG Options(std::initializer_list<int> on)
+{
+    TCFG o;
+    o.n = 254;
+    o.b = TBoolArr(5, false);
+    for (int i : on)
+        o.b[i] = true;
+    return o;
+}
+} // namespace
+
+// A program folder with a catalog, archive titles under ROMs7z and folder titles under ROMs.
+class Titles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        oldAppDir = AppDir;
+        AppDir = tmp.path() + "/app/";
+        QDir().mkpath(AppDir + "TEMP");
+        GamesDB.Open(AppDir + "GAMES.DB");
+        EnsureCatalogSchema(GamesDB, CatalogFile::Games);
+        saved = std::move(SettingsFile);
+        SettingsFile = std::make_unique<IniFile>(AppDir + "p.ini");
+        ParamsLoaded = true;
+        StopFlag = false;
+        old = SetMsgPresenter([this](const QString &t, const QString &c, int) {
+            boxes << c + "|" + t;
+            return int(ID_OK);
+        });
+    }
+    void TearDown() override
+    {
+        GamesDB.Close();
+        SettingsFile = std::move(saved);
+        ParamsLoaded = false;
+        StopFlag = false;
+        SetMsgPresenter(old);
+        AppDir = oldAppDir;
+    }
+    TTitleRef AddArchive(int platform, const QString &code, const QString &name,
+                         const QList<std::pair<QString, QByteArray>> &files, const QString &info = "0")
+    {
+        const QString src = tmp.filePath("src-" + name);
+        QStringList tops;
+        for (const auto &[f, data] : files) {
+            WriteFile(src + "/" + f, data);
+            if (!tops.contains(f.section('/', 0, 0)))
+                tops << f.section('/', 0, 0);
+        }
+        EXPECT_TRUE(Make7z(AppDir + "ROMs7z/" + code + "/" + name + ".7z", src, tops));
+        const qint64 id = GamesDB.GetInt64("SELECT COALESCE(MAX(id),0)+1 FROM games_7z");
+        GamesDB.ExecSQL("INSERT INTO games_7z(id,name,platform,size)VALUES(?,?,?,1)", {id, name, platform});
+        for (const auto &[f, data] : files)
+            GamesDB.ExecSQL("INSERT INTO games(id_z7,name,platform,size,info)VALUES(?,?,?,1,?)",
+                            {id, MemberNameOf(f), platform, info});
+        return {name, platform, {QString::number(id), true}};
+    }
+    static QString MemberNameOf(QString f) { return f.remove('/'); }
+    TTitleRef AddFolder(int platform, const QString &code, const QString &name, const QStringList &files)
+    {
+        for (const QString &f : files)
+            WriteFile(AppDir + "ROMs/" + code + "/" + name + "/" + f, f.toUtf8());
+        const qint64 id = GamesDB.GetInt64("SELECT COALESCE(MAX(id),0)+1 FROM games_7z");
+        GamesDB.ExecSQL("INSERT INTO games_7z(id,name,platform,size,[7z])VALUES(?,?,?,1,0)", {id, name, platform});
+        return {name, platform, {QString::number(id), false}};
+    }
+    void Run(const TTitleRef &t, const QString &dest, const TCFG &o) { Extract(t.caption, t.platform, t.rec, dest, o); }
+
+    QTemporaryDir tmp;
+    QString oldAppDir;
+    std::unique_ptr<IniFile> saved;
+    MsgPresenter old;
+    QStringList boxes;
+};
+
+TEST_F(Titles, AlphabetAndTitleFolders)
+{
+    const TTitleRef digit = AddArchive(2, "SNES", "7th Saga", {{"a.sfc", "1"}});
+    const TTitleRef abc = AddArchive(2, "SNES", "abc", {{"b.sfc", "2"}});
+    const TTitleRef cyr = AddArchive(2, "SNES", "ёлка", {{"c.sfc", "3"}});
+    const QString out = tmp.filePath("out");
+    for (const TTitleRef &t : {digit, abc, cyr})
+        Run(t, out, Options({2, 3}));
+    EXPECT_EQ(Files(out), (QStringList{"#/7th Saga/a.sfc", "A/abc/b.sfc", "ё/ёлка/c.sfc"}));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+}
+
+TEST_F(Titles, OneFileWithOptionsOneAndTwoLandsInTheChosenFolder)
+{
+    const TTitleRef t = AddArchive(1, "NES", "Solo", {{"solo.nes", "n"}}, "4|32|8");
+    const QString out = tmp.filePath("out");
+    Run(t, out, Options({1, 2}));
+    EXPECT_EQ(Files(out), QStringList{"solo.nes"});
+    EXPECT_FALSE(QFileInfo::exists(out + "/Solo"));
+}
+
+TEST_F(Titles, FolderTitleIsCopiedAsOneFolderEvenWithOptionTwo)
+{
+    const TTitleRef t = AddFolder(8, "PSX", "Disc Game", {"Game/a.cue", "Game/a.bin"});
+    const QString out = tmp.filePath("out");
+    Run(t, out, Options({2}));
+    EXPECT_EQ(Files(out), (QStringList{"Disc Game/Game/a.bin", "Disc Game/Game/a.cue"}));
+}
+
+TEST_F(Titles, MissingArchiveAndFolderAreReportedWithTheirCaptions)
+{
+    TTitleRef a = AddArchive(2, "SNES", "Gone", {{"x.sfc", "x"}});
+    QFile::remove(AppDir + "ROMs7z/SNES/Gone.7z");
+    TTitleRef f{"NoFolder", 2, {"99", false}};
+    Run(a, tmp.filePath("out"), Options({}));
+    Run(f, tmp.filePath("out"), Options({}));
+    const QString arc = AppDir + "ROMs7z/SNES/Gone.7z", dir = AppDir + "ROMs/SNES/NoFolder";
+    EXPECT_EQ(boxes, (QStringList{"Файл не найден:\r\n" + arc + "|" + arc, "Папка не найдена:\r\n" + dir + "|" + dir}));
+}
+
+TEST_F(Titles, TooLongNameTakesBackTheFoldersMadeForTheTitle)
+{
+    const TTitleRef t = AddArchive(2, "SNES", "Long", {{QString(250, 'x') + ".sfc", "x"}});
+    const QString out = tmp.filePath("out");
+    QDir().mkpath(out);
+    Run(t, out, Options({2, 3}));
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("Превышена длина Long|"));
+}
+
+TEST_F(Titles, ExtractCommandAppliesTheDialogOptionsToEverySelectedRow)
+{
+    const TTitleRef a = AddArchive(1, "NES", "Alpha", {{"a.nes", "a"}, {"a2.nes", "a2"}}, "4|32|8");
+    const TTitleRef b = AddArchive(1, "NES", "Beta", {{"b.nes", "b"}}, "90|32|8");
+    const QString out = tmp.filePath("chosen");
+    WriteFile(out + "/old.txt", "old");
+
+    ExtractCommand({a, b}, true, [&] { return out; }, [](TExtractForm &f) {
+        EXPECT_TRUE(f.chkDelete->isVisibleTo(&f));
+        EXPECT_TRUE(f.chkExtractNoSup->isVisibleTo(&f));
+        f.chkExtractSubDir->click();
+        f.chkExtractNoForOne->click();
+        f.chkExtractNoSup->click();
+        f.chkDelete->click();
+        f.btnExtract->click();
+        return f.result();
+    });
+    // Beta's only image has a mapper the cartridge lacks; Alpha keeps both in its folder
+    EXPECT_EQ(Files(out), (QStringList{"Alpha/a.nes", "Alpha/a2.nes"}));
+    EXPECT_TRUE(SettingsFile->ReadBool("settings", "chkExtractSubDir", false));
+}
+
+TEST_F(Titles, CancelledDialogExtractsNothing)
+{
+    const TTitleRef a = AddArchive(2, "SNES", "Alpha", {{"a.sfc", "a"}});
+    const QString out = tmp.filePath("chosen");
+    WriteFile(out + "/old.txt", "old");
+    SettingsFile->WriteBool("settings", "chkDelete", true);
+    ExtractCommand({a}, false, [&] { return out; }, [](TExtractForm &f) {
+        f.btnExtractCancel->click();
+        return f.result();
+    });
+    EXPECT_TRUE(StopFlag);
+    EXPECT_EQ(Files(out), QStringList{"old.txt"});
+
+    // an empty chosen folder: the stored "delete" box is not offered and not acted on
+    const QString empty = tmp.filePath("empty");
+    QDir().mkpath(empty);
+    ExtractCommand({a}, false, [&] { return empty; }, [](TExtractForm &f) {
+        EXPECT_FALSE(f.chkDelete->isVisibleTo(&f));
+        f.btnExtract->click();
+        return f.result();
+    });
+    EXPECT_EQ(Files(empty), QStringList{"a.sfc"});
+}
+
+TEST_F(Titles, SplittingTwoImagesWritesTheJoinedPartsToTheChosenFolder)
+{
+    auto image = [](int prg16, int chr8, char p, char c) {
+        QByteArray h("NES\x1a", 4);
+        h.append(char(prg16)).append(char(chr8)).append(QByteArray(10, '\0'));
+        return h + QByteArray(prg16 * 16384, p) + QByteArray(chr8 * 8192, c);
+    };
+    const TTitleRef a = AddArchive(1, "NES", "A", {{"a.nes", image(1, 1, 'p', 'c')}}, "0|16|8");
+    const TTitleRef b = AddArchive(1, "NES", "B", {{"b.nes", image(2, 1, 'P', 'C')}}, "0|32|8");
+    const QString out = tmp.filePath("parts");
+    WriteFile(out + "/2in1_PRG.bin", "stale");
+    WriteFile(AppDir + "TEMP/leftover", "x");
+    const QString base = PrgChrCommand({{"a.nes", 1, a.rec, "16", "8"}, {"b.nes", 1, b.rec, "32", "8"}},
+                                       [&] { return out; });
+    EXPECT_EQ(base, "2in1");
+    EXPECT_EQ(Read(out + "/2in1_PRG.bin"), QByteArray(16384, 'p') + QByteArray(32768, 'P'));
+    EXPECT_EQ(Read(out + "/2in1_CHR.bin"), QByteArray(8192, 'c') + QByteArray(8192, 'C'));
+    EXPECT_FALSE(QFileInfo::exists(AppDir + "TEMP/leftover"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+}
+
+TEST_F(Titles, CheckUnifRenamesUnifImagesOnly)
+{
+    const QString dir = tmp.filePath("audit");
+    WriteFile(dir + "/board.nes", QByteArray("UNIF") + QByteArray(60, '\0'));
+    WriteFile(dir + "/plain.nes", QByteArray("NES\x1a", 4) + QByteArray(60, '\0'));
+    WriteFile(dir + "/done.unf", QByteArray("UNIF") + QByteArray(60, '\0'));
+    WriteFile(dir + "/noext", QByteArray("UNIF") + QByteArray(60, '\0'));
+    CheckUnif(dir);
+    EXPECT_EQ(Files(dir), (QStringList{"board.unf", "done.unf", "noext.unf", "plain.nes"}));
+    EXPECT_EQ(ReplaceExt(dir + "/plain.nes", ".NES"), dir + "/plain.nes");
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Window-level archive commands.
+#include "Func.h"
+#include <QString>
+#include <QVector>
+#include <functional>
+
+class TExtractForm;
+
+// A row of the game lists: caption, platform (image index) and its record.
+struct TTitleRef {
+    QString caption;
+    int platform = 0;
+    TListRec rec;
+};
+
+// The archive list's extract command over the selected rows: folder chooser, options
+// dialog, optional emptying of the folder, then Extract for each row with progress.
+// nes: the current row is a NES title. chooseFolder and showDialog stand in for the
+// modal windows when given.
+void ExtractCommand(const QVector<TTitleRef> &rows, bool nes, const std::function<QString()> &chooseFolder = {},
+                    const std::function<int(TExtractForm &)> &showDialog = {});

@@ -1,0 +1,63 @@
+#include "archive/Extract.h"
+#include "shell/FileOps.h"
+#include "shell/Platforms.h"
+#include "shell/Reporting.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+QString NoSlash(QString s)
+{
+    while (s.size() > 1 && s.endsWith(QLatin1Char('/')))
+        s.chop(1);
+    return s;
+}
+
+// Creates dir when missing; remembers it so an extraction that wrote nothing can take it back.
+void MakeFolder(const QString &dir, QStringList &created)
+{
+    if (QFileInfo(dir).isDir())
+        return;
+    if (!QDir().mkpath(dir))
+        throw EVantorel(QStringLiteral("Cannot create folder %1").arg(dir));
+    created.prepend(dir);
+}
+} // namespace
+
+void Extract(const QString &caption, int platform, const TListRec &rec, const QString &dest, const TCFG &o)
+{
+    const bool ok = Guard("Extract", [&] {
+        const QString code = SysCode(platform);
+        ShowArchiveInfo((rec.b ? QStringLiteral("Извлечение") : QStringLiteral("Копирование")) + QStringLiteral(" [")
+                        + code + QStringLiteral("] ") + caption);
+        QString d = NoSlash(dest);
+        QStringList created;
+        if (o.opt(3)) {
+            d += QLatin1Char('/') + AlphabetFolder(caption);
+            MakeFolder(d, created);
+        }
+        if (o.opt(2) && rec.b) {
+            d += QLatin1Char('/') + caption;
+            MakeFolder(d, created);
+        }
+        if (rec.b) {
+            const QString path = AppDir + QStringLiteral("ROMs7z/") + code + QLatin1Char('/') + caption + QStringLiteral(".7z");
+            if (QFileInfo::exists(path)) {
+                if (!ExtractAllToFolder(path, d, rec.id, o, platform))
+                    for (const QString &dir : created)
+                        QDir().rmdir(dir); // only when empty
+            } else {
+                ShowMsg(path, QStringLiteral("Файл не найден:\r\n") + path, MB_ICONERROR);
+            }
+        } else {
+            const QString path = AppDir + QStringLiteral("ROMs/") + code + QLatin1Char('/') + caption;
+            if (QFileInfo(path).isDir())
+                CopyFolder(path, d);
+            else
+                ShowMsg(path, QStringLiteral("Папка не найдена:\r\n") + path, MB_ICONERROR);
+        }
+    });
+    if (!ok)
+        EnableUI(true);
+}

@@ -1,0 +1,47 @@
+// The archive list's extract command.
+#include "archive/ArchiveWindow.h"
+#include "archive/Extract.h"
+#include "frmExtract.h"
+#include "frmMain.h"
+#include "shell/FileOps.h"
+#include "shell/Reporting.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+
+void ExtractCommand(const QVector<TTitleRef> &rows, bool nes, const std::function<QString()> &chooseFolder,
+                    const std::function<int(TExtractForm &)> &showDialog)
+{
+    StopFlag = false;
+    const QString folder = chooseFolder ? chooseFolder()
+                                        : QFileDialog::getExistingDirectory(MainForm,
+                                              QStringLiteral("Выберите каталог для извлечения"), QString(),
+                                              QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return;
+    bool doDelete = false;
+    {
+        TExtractForm form(MainForm);
+        form.Prepare(nes, DirSize(folder, true) > 0);
+        const int result = showDialog ? showDialog(form) : form.exec();
+        if (result != QDialog::Accepted || StopFlag)
+            return;
+        // only when the box was offered: it is loaded from the settings even when hidden
+        doDelete = !form.chkDelete->isHidden() && form.chkDelete->isChecked();
+    }
+    if (doDelete)
+        FullRemoveDir(folder, true, false, false);
+
+    const TCFG options = TExtractForm::StoredOptions();
+    ShowArchiveInfo(QStringLiteral("Извлечение в \r\n") + folder);
+    EnableUI(false);
+    MainProgress(0, rows.size());
+    for (int i = 0; i < rows.size() && !StopFlag; ++i) {
+        MainProgress(i + 1, rows.size());
+        Extract(rows[i].caption, rows[i].platform, rows[i].rec, folder, options);
+        if (MainForm)
+            ProcessMessages();
+    }
+    EnableUI(true);
+}
