@@ -471,10 +471,9 @@ std::vector<DatEntry> OrderKnownImages(std::vector<DatEntry> entries, std::vecto
             warnings.push_back("checksum repeats an earlier entry, dropped: \"" + e.name + "\"");
             continue;
         }
-        if (names.count(e.name)) {
-            warnings.push_back("name repeats an earlier entry, dropped: \"" + e.name + "\"");
-            continue;
-        }
+        // two different images under one name are both kept: the DAT knows both
+        if (names.count(e.name))
+            warnings.push_back("name repeats an earlier entry with other checksums, kept: \"" + e.name + "\"");
         crcs.insert(e.crc);
         shas.insert(sha);
         names.insert(e.name);

@@ -27,7 +27,8 @@ bool ParseDatFile(const std::string &path, std::vector<DatEntry> &out, std::stri
 bool KnownNameLess(const std::string &a, const std::string &b);
 
 // Sorts into list order, then drops (with a warning each) names longer than 145 characters or
-// not plain printable ASCII, and entries whose CRC-32 or SHA-1 repeats an earlier one.
+// not plain printable ASCII, and entries whose CRC-32 or SHA-1 repeats an earlier one. A name
+// that repeats with other checksums is kept, with a warning.
 std::vector<DatEntry> OrderKnownImages(std::vector<DatEntry> entries, std::vector<std::string> &warnings);
 
 } // namespace kest

@@ -124,6 +124,7 @@ TEST(DatParsing, OrderDropsRepeatsAndUnusableNames)
         entry("a", 14, 14),
         entry("_under", 15, 15),
         entry("[bracket]", 16, 16),
+        entry("a", 17, 17),     // same name, another image: kept after the first
     };
     std::vector<std::string> warnings;
     auto out = kest::OrderKnownImages(in, warnings);
@@ -132,9 +133,11 @@ TEST(DatParsing, OrderDropsRepeatsAndUnusableNames)
         names.push_back(e.name);
     // upper-cased comparison: '[' (0x5B) sorts after 'Z' and before '_' (0x5F)
     // "A game" precedes "a" (end of name ranks highest) and so keeps CRC-32 2; "b game" loses it
-    std::vector<std::string> expected = {"A game", "a", "B GAME [!]", std::string(145, 'y'), "[bracket]", "_under"};
+    std::vector<std::string> expected = {"A game", "a", "a", "B GAME [!]", std::string(145, 'y'), "[bracket]", "_under"};
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(warnings.size(), 5u);
+    EXPECT_EQ(out[1].crc, 14u);
+    EXPECT_EQ(out[2].crc, 17u);
+    EXPECT_EQ(warnings.size(), 6u);
 }
 
 TEST(Checksums, KnownVectorsAndOnePassOverLargeBuffers)

@@ -303,4 +303,24 @@ TEST(MoveNoReplace, TakenNameIsReportedNotReplaced)
     EXPECT_EQ(kest::MoveNoReplace((dir / "missing").string(), (dir / "d").string()), ENOENT);
 }
 
+// Across file systems the move is a copy, verified, then the source removed; a taken name
+// is still refused.
+TEST(MoveNoReplace, AcrossFileSystems)
+{
+    struct stat a, b;
+    TempDir dir;
+    if (stat("/dev/shm", &a) != 0 || stat(dir.path.c_str(), &b) != 0 || a.st_dev == b.st_dev ||
+        access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "needs /dev/shm on another file system";
+    std::string src = "/dev/shm/kest-move-" + std::to_string(getpid());
+    WriteAll(src, std::string(300000, 'q'));
+    WriteAll(dir / "taken", "T");
+    EXPECT_EQ(kest::MoveNoReplace(src, (dir / "taken").string()), EEXIST);
+    EXPECT_EQ(ReadAll(dir / "taken"), "T");
+    EXPECT_EQ(kest::MoveNoReplace(src, (dir / "moved").string()), 0);
+    EXPECT_EQ(ReadAll(dir / "moved"), std::string(300000, 'q'));
+    EXPECT_FALSE(fs::exists(src));
+    fs::remove(src);
+}
+
 } // namespace
