@@ -20,3 +20,11 @@ struct TTitleRef {
 // modal windows when given.
 void ExtractCommand(const QVector<TTitleRef> &rows, bool nes, const std::function<QString()> &chooseFolder = {},
                     const std::function<int(TExtractForm &)> &showDialog = {});
+
+class QLineEdit;
+class QWidget;
+
+// "Умол.": the standard switch string back into edtKMArgs and into KM7zArgs.
+void Reset7zArgs(QLineEdit *edtKMArgs);
+// "?": the 7-Zip program's own help in a window.
+void Show7zHelp(QWidget *parent);

@@ -5,8 +5,15 @@
 #include "frmMain.h"
 #include "shell/FileOps.h"
 #include "shell/Reporting.h"
+#include "shell/Settings.h"
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QLabel>
 
@@ -44,4 +51,35 @@ void ExtractCommand(const QVector<TTitleRef> &rows, bool nes, const std::functio
             ProcessMessages();
     }
     EnableUI(true);
+}
+
+void Reset7zArgs(QLineEdit *edtKMArgs)
+{
+    Guard("btn7zDefClick", [&] {
+        edtKMArgs->setText(Default7zArgs());
+        if (ParamsLoaded && SettingsFile)
+            SettingsFile->WriteString(SettingsSection(), QStringLiteral("KM7zArgs"), edtKMArgs->text());
+    });
+}
+
+void Show7zHelp(QWidget *parent)
+{
+    Guard("btn7zHelpClick", [&] {
+        const QString program = SevenZipProgram();
+        QString text;
+        if (program.isEmpty() || RunSevenZip({QStringLiteral("--help")}, QFileInfo(program).path(), &text) < 0) {
+            ShowMsg(AppDir + QStringLiteral("UTILS/7z/7zz"), QStringLiteral("Файл не найден"), MB_ICONERROR);
+            return;
+        }
+        QDialog dlg(parent);
+        dlg.setWindowTitle(QStringLiteral("7-Zip"));
+        auto *col = new QVBoxLayout(&dlg);
+        auto *view = new QPlainTextEdit(text.trimmed(), &dlg);
+        view->setReadOnly(true);
+        view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        view->setLineWrapMode(QPlainTextEdit::NoWrap);
+        col->addWidget(view);
+        dlg.resize(720, 520);
+        dlg.exec();
+    });
 }

@@ -120,3 +120,15 @@ TEST(ArchiveProgressBar, LargeSizesAreScaledOntoTheSecondBar)
     EXPECT_EQ(download.maximum(), 10);
     EXPECT_EQ(download.value(), 5);
 }
+
+#include "archive/ArchiveWindow.h"
+#include <QLineEdit>
+
+TEST_F(ExtractForm, DefaultSwitchesGoBackIntoTheBoxAndTheSetting)
+{
+    QLineEdit edt;
+    edt.setText("a -tzip");
+    Reset7zArgs(&edt);
+    EXPECT_EQ(edt.text(), Default7zArgs());
+    EXPECT_EQ(SettingsFile->ReadString("settings", "KM7zArgs", ""), Default7zArgs());
+}
