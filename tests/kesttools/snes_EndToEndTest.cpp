@@ -120,4 +120,20 @@ TEST(SnesEndToEnd, ConvertRunWritesConvertedFilesAndRenamesNothing)
     EXPECT_FALSE(fs::exists(work / "SNESRen"));
 }
 
+TEST(SnesEndToEnd, ScanRecordOfAnImageWithoutHeaderCarriesItsWholeCrc)
+{
+    KestInstall kest("[SNES]\nEXT=.smc\n");
+    TempDir work;
+    const Bytes img = Noise(0x100000, 206);
+    Write(work / "noheader.smc", img);
+    auto r = RunKest(kest.exe, {"scan", "nodb"}, work.path);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    const uint32_t crc = uint32_t(crc32(0, img.data(), uInt(img.size())));
+    char expect[64];
+    std::snprintf(expect, sizeof expect, "\"%s%04x %08x noheader|", kest::Base85Text(crc).c_str(),
+                  unsigned(Sum16(img.data(), img.size())), crc);
+    const std::string scan = ReadAll(work / "SNESScan.txt");
+    EXPECT_EQ(scan.rfind(expect, 0), 0u) << scan;
+}
+
 } // namespace
