@@ -105,6 +105,14 @@ public:
         }
         return value;
     }
+    // A byte count or item count that must fit in what is left after the number itself.
+    uint64_t Length()
+    {
+        const uint64_t n = Number();
+        if (n > Left())
+            throw Malformed{};
+        return n;
+    }
     // A count that must not exceed `limit` (so that it cannot drive a huge allocation).
     uint64_t Count(uint64_t limit)
     {
@@ -217,7 +225,7 @@ Folder ReadFolder(Cursor &c)
             coder.numOut = c.Count(kMaxCoders);
         }
         if (flags & 0x20) {
-            const uint64_t n = c.Count(c.Left());
+            const uint64_t n = c.Length();
             coder.props.assign(c.Here(), c.Here() + n);
             c.Skip(n);
         }
@@ -257,7 +265,7 @@ Folder ReadFolder(Cursor &c)
 void ReadPackInfo(Cursor &c, StreamsInfo &si)
 {
     si.packPos = c.Number();
-    const uint64_t n = c.Count(c.Left());
+    const uint64_t n = c.Length();
     si.packSizes.assign(n, 0);
     for (;;) {
         const uint8_t id = c.Byte();
@@ -278,7 +286,7 @@ void ReadUnpackInfo(Cursor &c, StreamsInfo &si)
 {
     if (c.Byte() != kFolder)
         throw Malformed{};
-    const uint64_t n = c.Count(c.Left());
+    const uint64_t n = c.Length();
     if (c.Byte() != 0) // folders kept in another stream: not written by any known tool
         throw Malformed{};
     si.folders.clear();
@@ -313,7 +321,7 @@ void ReadSubStreamsInfo(Cursor &c, StreamsInfo &si)
     if (id == kNumUnpackStream) {
         uint64_t extra = 0; // sizes that must follow, one byte at least each
         for (auto &f : si.folders) {
-            f.numSubstreams = c.Count(c.Left());
+            f.numSubstreams = c.Length();
             if (f.numSubstreams > 1)
                 extra += f.numSubstreams - 1;
             if (extra > c.Left())
@@ -451,11 +459,67 @@ bool MakeFilter(const Coder &coder, lzma_filter &filter, bool &isCopy)
     return false;
 }
 
-// Writes bytes [skip, skip + n) of a folder's unpacked output into dest.
-SevenZipReader::Result DecodeFolder(ByteSource &src, const Folder &f, uint64_t skip, uint8_t *dest, size_t n)
+} // namespace
+
+// Decodes one folder front to back. A decoder is kept between members so that the
+// members of a solid folder, read in order, are decoded once in all.
+class SevenZipReader::FolderDecoder {
+public:
+    FolderDecoder() = default;
+    ~FolderDecoder()
+    {
+        if (lzma_)
+            lzma_end(&strm_);
+    }
+    FolderDecoder(const FolderDecoder &) = delete;
+    FolderDecoder &operator=(const FolderDecoder &) = delete;
+
+    // Prepares to read the folder's output up to `needEnd` bytes at least.
+    Result Start(ByteSource &src, const Folder &f, size_t folderIndex, uint64_t needEnd);
+    // Bytes [from, from + n) of the folder's output; `from` is at least Produced().
+    Result Read(uint64_t from, uint8_t *dest, size_t n);
+
+    bool CanContinue(size_t folderIndex, uint64_t from, uint64_t end) const
+    {
+        return ok_ && folderIndex == folderIndex_ && from >= produced_ && end <= reachLimit_;
+    }
+    uint64_t Reach() const { return reach_; }
+
+private:
+    ByteSource *src_ = nullptr;
+    const Folder *folder_ = nullptr;
+    size_t folderIndex_ = 0;
+    lzma_stream strm_ = LZMA_STREAM_INIT;
+    bool lzma_ = false;
+    bool ok_ = false;
+    uint64_t packOffset_ = 0;
+    uint64_t packLeft_ = 0;
+    uint64_t produced_ = 0;
+    uint64_t reach_ = 0;      // dictionary size chosen
+    uint64_t reachLimit_ = 0; // output beyond this needs a larger dictionary
+    std::vector<uint8_t> in_, scratch_;
+};
+
+namespace {
+// Small dictionaries are taken at once at this size, so that a solid folder's early
+// members do not each restart the decoder.
+constexpr uint64_t kFirstReach = 16u << 20;
+} // namespace
+
+SevenZipReader::Result SevenZipReader::FolderDecoder::Start(ByteSource &src, const Folder &f, size_t folderIndex,
+                                                              uint64_t needEnd)
 {
-    using Result = SevenZipReader::Result;
-    if (skip > f.UnpackSize() || n > f.UnpackSize() - skip)
+    ok_ = false;
+    if (lzma_) {
+        lzma_end(&strm_);
+        strm_ = LZMA_STREAM_INIT;
+        lzma_ = false;
+    }
+    src_ = &src;
+    folder_ = &f;
+    folderIndex_ = folderIndex;
+    produced_ = 0;
+    if (needEnd > f.UnpackSize())
         return Result::ReadError;
     for (const auto &coder : f.coders)
         if (coder.numIn != 1 || coder.numOut != 1)
@@ -486,7 +550,8 @@ SevenZipReader::Result DecodeFolder(ByteSource &src, const Folder &f, uint64_t s
         for (size_t i = 0; i < count; ++i)
             std::free(filters[i].options);
     };
-    const uint64_t needEnd = skip + n;
+    reach_ = std::max(needEnd, kFirstReach);
+    reachLimit_ = UINT64_MAX;
     for (size_t index : chain) {
         lzma_filter filter{};
         bool isCopy = false;
@@ -497,16 +562,20 @@ SevenZipReader::Result DecodeFolder(ByteSource &src, const Folder &f, uint64_t s
         if (isCopy)
             continue;
         if (filter.id == LZMA_FILTER_LZMA1 || filter.id == LZMA_FILTER_LZMA2) {
-            // Distances never reach past what has been produced, so a dictionary
-            // as large as the bytes wanted is always enough.
+            // Distances never reach past what has been produced, so a dictionary as
+            // large as the output wanted is always enough; a later member further
+            // in restarts with a larger one.
             auto *opt = static_cast<lzma_options_lzma *>(filter.options);
-            opt->dict_size = static_cast<uint32_t>(
-                std::max<uint64_t>(LZMA_DICT_SIZE_MIN, std::min<uint64_t>(opt->dict_size, needEnd)));
-            if (opt->dict_size > SevenZipReader::kMaxDictionary) {
+            const uint64_t full = std::min<uint64_t>(opt->dict_size, f.UnpackSize());
+            const uint64_t dict = std::max<uint64_t>(LZMA_DICT_SIZE_MIN, std::min(full, reach_));
+            if (dict < full)
+                reachLimit_ = std::min(reachLimit_, dict);
+            if (dict > SevenZipReader::kMaxDictionary) {
                 std::free(filter.options);
                 freeFilters();
                 return Result::Unsupported;
             }
+            opt->dict_size = static_cast<uint32_t>(dict);
             if (filter.id == LZMA_FILTER_LZMA1) {
                 // 7z's LZMA streams have no end marker; tell the decoder their
                 // size so that it ends and lets a branch filter flush its tail.
@@ -522,62 +591,85 @@ SevenZipReader::Result DecodeFolder(ByteSource &src, const Folder &f, uint64_t s
     filters[count].id = LZMA_VLI_UNKNOWN;
     filters[count].options = nullptr;
 
-    if (count == 0) { // stored
+    packOffset_ = f.packOffset;
+    packLeft_ = f.packSize;
+    if (count == 0) { // stored: read straight from the file
         freeFilters();
-        if (f.packSize < needEnd || f.packOffset > UINT64_MAX - skip)
-            return Result::ReadError;
-        return src.ReadAt(f.packOffset + skip, dest, n) ? Result::Ok : Result::ReadError;
+        ok_ = true;
+        return Result::Ok;
     }
-
-    lzma_stream strm = LZMA_STREAM_INIT;
-    const lzma_ret init = lzma_raw_decoder(&strm, filters);
+    const lzma_ret init = lzma_raw_decoder(&strm_, filters);
     freeFilters();
-    if (init != LZMA_OK) {
-        lzma_end(&strm);
+    lzma_ = true;
+    if (init != LZMA_OK)
         return init == LZMA_OPTIONS_ERROR ? Result::Unsupported : Result::ReadError;
-    }
+    if (packOffset_ > src.Size() || packLeft_ > src.Size() - packOffset_)
+        packLeft_ = 0; // nothing to feed: the decoder reports the shortfall
+    in_.resize(1 << 16);
+    ok_ = true;
+    return Result::Ok;
+}
 
-    std::vector<uint8_t> in(1 << 16), scratch(skip > 0 ? 1 << 16 : 0);
-    uint64_t packOffset = f.packOffset;
-    uint64_t packLeft = f.packSize;
-    if (packOffset > src.Size() || packLeft > src.Size() - packOffset)
-        packLeft = 0; // nothing to feed: the decoder reports the shortfall
-    uint64_t produced = 0;
+SevenZipReader::Result SevenZipReader::FolderDecoder::Read(uint64_t from, uint8_t *dest, size_t n)
+{
+    const Folder &f = *folder_;
+    if (!ok_ || from < produced_ || from > f.UnpackSize() || n > f.UnpackSize() - from)
+        return Result::ReadError;
+    const uint64_t needEnd = from + n;
+    if (!lzma_) {
+        ok_ = false; // stored data: nothing to keep between reads
+        if (f.packSize < needEnd || f.packOffset > UINT64_MAX - needEnd)
+            return Result::ReadError;
+        return src_->ReadAt(f.packOffset + from, dest, n) ? Result::Ok : Result::ReadError;
+    }
+    if (from > produced_ && scratch_.empty())
+        scratch_.resize(1 << 16);
     Result result = Result::ReadError;
-    while (produced < needEnd) {
-        if (strm.avail_in == 0 && packLeft > 0) {
-            const size_t take = static_cast<size_t>(std::min<uint64_t>(packLeft, in.size()));
-            if (!src.ReadAt(packOffset, in.data(), take))
-                break;
-            packOffset += take;
-            packLeft -= take;
-            strm.next_in = in.data();
-            strm.avail_in = take;
+    ok_ = false;
+    while (produced_ < needEnd) {
+        if (strm_.avail_in == 0 && packLeft_ > 0) {
+            const size_t take = static_cast<size_t>(std::min<uint64_t>(packLeft_, in_.size()));
+            if (!src_->ReadAt(packOffset_, in_.data(), take))
+                return Result::ReadError;
+            packOffset_ += take;
+            packLeft_ -= take;
+            strm_.next_in = in_.data();
+            strm_.avail_in = take;
         }
         size_t room;
-        if (produced < skip) {
-            room = static_cast<size_t>(std::min<uint64_t>(skip - produced, scratch.size()));
-            strm.next_out = scratch.data();
+        if (produced_ < from) {
+            room = static_cast<size_t>(std::min<uint64_t>(from - produced_, scratch_.size()));
+            strm_.next_out = scratch_.data();
         } else {
-            room = static_cast<size_t>(needEnd - produced);
-            strm.next_out = dest + (produced - skip);
+            room = static_cast<size_t>(needEnd - produced_);
+            strm_.next_out = dest + (produced_ - from);
         }
-        strm.avail_out = room;
-        const lzma_action action = (packLeft == 0 && strm.avail_in == 0) ? LZMA_FINISH : LZMA_RUN;
-        const lzma_ret ret = lzma_code(&strm, action);
-        produced += room - strm.avail_out;
+        strm_.avail_out = room;
+        const lzma_action action = (packLeft_ == 0 && strm_.avail_in == 0) ? LZMA_FINISH : LZMA_RUN;
+        const lzma_ret ret = lzma_code(&strm_, action);
+        produced_ += room - strm_.avail_out;
         if (ret == LZMA_STREAM_END)
             break;
         if (ret != LZMA_OK) {
             if (ret == LZMA_OPTIONS_ERROR)
                 result = Result::Unsupported;
-            break;
+            return result;
         }
     }
-    if (produced == needEnd)
-        result = Result::Ok;
-    lzma_end(&strm);
-    return result;
+    if (produced_ != needEnd)
+        return result;
+    ok_ = true;
+    return Result::Ok;
+}
+
+namespace {
+
+// Writes bytes [skip, skip + n) of a folder's unpacked output into dest.
+SevenZipReader::Result DecodeFolder(ByteSource &src, const Folder &f, uint64_t skip, uint8_t *dest, size_t n)
+{
+    SevenZipReader::FolderDecoder decoder;
+    const auto r = decoder.Start(src, f, 0, skip + n);
+    return r == SevenZipReader::Result::Ok ? decoder.Read(skip, dest, n) : r;
 }
 
 } // namespace
@@ -614,6 +706,7 @@ bool SevenZipReader::Open(std::unique_ptr<ByteSource> source)
 
 void SevenZipReader::Close()
 {
+    decoder_.reset();
     source_.reset();
     members_.clear();
     folders_.clear();
@@ -705,7 +798,7 @@ bool SevenZipReader::ReadArchive()
             const uint8_t type = c.Byte();
             if (type == kEnd)
                 break;
-            const uint64_t size = c.Count(c.Left());
+            const uint64_t size = c.Length();
             Cursor p(c.Here(), static_cast<size_t>(size));
             c.Skip(size);
             switch (type) {
@@ -797,10 +890,19 @@ SevenZipReader::Result SevenZipReader::Extract(size_t index, uint8_t *dest, size
     const Location &loc = locations_[index];
     if (loc.folder < 0)
         return m.size == 0 ? Result::Ok : Result::ReadError;
+    const size_t folderIndex = static_cast<size_t>(loc.folder);
+    const uint64_t end = loc.offset + m.size;
     Result r;
     try {
-        r = DecodeFolder(*source_, folders_[static_cast<size_t>(loc.folder)], loc.offset, dest,
-                         static_cast<size_t>(m.size));
+        if (!decoder_ || !decoder_->CanContinue(folderIndex, loc.offset, end)) {
+            const uint64_t reach = decoder_ && decoder_->Reach() < end ? std::max(end, 2 * decoder_->Reach()) : end;
+            decoder_ = std::make_unique<FolderDecoder>();
+            r = decoder_->Start(*source_, folders_[folderIndex], folderIndex, std::min(reach, folders_[folderIndex].UnpackSize()));
+        } else {
+            r = Result::Ok;
+        }
+        if (r == Result::Ok)
+            r = decoder_->Read(loc.offset, dest, static_cast<size_t>(m.size));
     } catch (const std::bad_alloc &) {
         r = Result::ReadError;
     }

@@ -43,6 +43,7 @@ public:
     Result Extract(size_t index, uint8_t *dest, size_t destSize);
 
     struct Folder;
+    class FolderDecoder;
 
 private:
     bool ReadArchive();
@@ -55,6 +56,7 @@ private:
         uint64_t offset = 0; // within the folder's unpacked output
     };
     std::vector<Location> locations_;
+    std::unique_ptr<FolderDecoder> decoder_;
 };
 
 } // namespace kest
