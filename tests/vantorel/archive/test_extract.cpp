@@ -154,8 +154,9 @@ TEST_F(ExtractAll, OptionZeroSpreadsFromTwoMoreThanN)
         for (const QString &f : Files(dest))
             got[f.contains('/') ? f.section('/', 0, 0) : QString()]++;
         EXPECT_EQ(got, c.folders);
-        if (c.files == 256)
+        if (c.files == 256) {
             EXPECT_TRUE(QFile::exists(dest + (c.subDir ? "/2/g255.nes" : "/Set - 2/g255.nes")));
+        }
     }
 }
 
