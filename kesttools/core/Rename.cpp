@@ -330,8 +330,11 @@ bool RenameStep(uint32_t crc, const std::string &name, std::size_t size)
                 return true;
             }
         }
-        // 7
-        int err = MoveNoReplace(name, target);
+        // 7; a file that already has its name stays as it is
+        struct stat tst;
+        bool alreadyNamed = stat(target.c_str(), &tst) == 0 && tst.st_dev == st.st_dev && tst.st_ino == st.st_ino &&
+                            BaseName(target) == current;
+        int err = alreadyNamed ? 0 : MoveNoReplace(name, target);
         if (err != 0 && (Options.forceJoliet || Options.forceDC || Options.forceXbox || Options.sepOn) &&
             target.find('~') != std::string::npos) {
             for (char &c : target)

@@ -101,6 +101,18 @@ TEST_F(EndToEnd, RenameRunOverPlainAndPackedImages)
     EXPECT_TRUE(Has(ReadAll(work / "SNESHave.txt"), " You have 5 of 14 known"));
 }
 
+TEST_F(EndToEnd, HeaderedCopyIsRenamedAsItIs)
+{
+    KestInstall kest("[SNES]\nEXT=.smc.fig\n");
+    TempDir work;
+    const std::string headered = std::string(512, '\0') + Image(4);
+    WriteAll(work / "hdr.FIG", headered);
+    auto r = RunKest(kest.exe, {"rename"}, work.path);
+    EXPECT_EQ(ReadAll(work / "SNESRen" / (Name(4) + ".fig")), headered) << r.out;
+    EXPECT_EQ(ReadAll(work / "SNESHave.txt"),
+              " You have 1 of 14 known Nintendo Super NES/Famicom ROMS (V3.23)\n\n" + Name(4) + "\n");
+}
+
 TEST_F(EndToEnd, ScanRecordsAndListWithNoDb)
 {
     KestInstall kest("[SNES]\nEXT=.smc\n");

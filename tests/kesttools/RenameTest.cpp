@@ -212,6 +212,17 @@ TEST_F(RenameEngine, InPlaceTwoCopiesParkAndSecondPass)
         << "the change log leaves the {Kest} prefix out: " << messages;
 }
 
+TEST_F(RenameEngine, InPlaceOverACorrectlyNamedFileLeavesItAlone)
+{
+    Configure("[SNES]\nEXT=.smc\n", {"rename", "inplace", "changesnew"});
+    EXPECT_TRUE(Place(0, kGood + ".smc"));
+    EXPECT_TRUE(fs::exists(dir / (kGood + ".smc")));
+    EXPECT_FALSE(kest::SecondPassRequested);
+    EXPECT_FALSE(fs::exists(dir / "SNESDupes"));
+    EXPECT_EQ(messages, "") << "nothing changed, nothing logged";
+    EXPECT_EQ(Have(kGood), 1);
+}
+
 TEST_F(RenameEngine, ExistingTargetIsNeverReplaced)
 {
     fs::create_directory(dir / "SNESRen");
