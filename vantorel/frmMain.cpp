@@ -90,6 +90,9 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     connect(tmrETA, &QTimer::timeout, this, &TMainForm::tmrETATimer);
     connect(btnStop, &QPushButton::clicked, this, &TMainForm::btnStopClick);
 
+    wireBrowse();
+    wireSync();
+
     resize(1258, 694);
     if (QScreen *scr = QGuiApplication::primaryScreen())
         move(scr->availableGeometry().center() - rect().center());

@@ -21,6 +21,8 @@ class QTreeView;
 class QTreeWidget;
 class QWidget;
 class TaskbarProgress;
+class TListModel;
+class QStandardItemModel;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -88,6 +90,39 @@ public:
     void tmrETATimer();
     void FillAllPlatformsForCatalog();
     void RestoreCheckedPlatforms();
+
+    // Game list, file list, search and its log (browse/mainform_*.cpp).
+    TListModel *gamesModel = nullptr, *filesModel = nullptr;
+    QStandardItemModel *catModel = nullptr;
+    QString FileFilter;       // conditions on [games] of the last build, for the file list
+    int lastSelectedRow = -1; // game-list row whose files are shown
+    int filesPlatform = -1;   // platform the file-list columns were built for
+    void wireBrowse();
+    void ShowFiles();
+    void rbArchiveClick();
+    void lvGamesSelectItem();
+    void lvFilesSelectItem();
+    void btnSearchClick();
+    void btnClearClick();
+    void btnCleanSearchClick();
+    void cbbPlatformSelect();
+    void LogSearch(QComboBox *box);
+    void ShowLogSearch();
+    void wireSearch();
+
+    // Folder sync (sync/mainform_sync.cpp).
+    void wireSync();
+    void btnSyncClick();
+
+    // Steps other subsystems fill in.
+    std::function<void()> onPlay;           // play the selected file or title
+    std::function<void()> onEditTitle;      // title editor for the selected game-list row
+    std::function<void(int row)> onShowArt; // pictures of a game-list row
+    std::function<void()> onClearArt;       // empty the picture panel
+    std::function<void()> onGetInfo;       // refill the year and publisher lists
+    std::function<void()> onShowMapper;     // refill the NES filter lists
+    std::function<void()> onSyncMame;       // MAME synchronisation
+    std::function<void(int id)> onSyncPl2Emu; // select the platform on the emulator page
 
 protected:
     void closeEvent(QCloseEvent *event) override;

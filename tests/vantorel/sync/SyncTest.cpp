@@ -1,0 +1,291 @@
+#include "CollectionFixture.h"
+#include "sync/Sync.h"
+#include "frmMain.h"
+#include "nes/NesHeader.h"
+
+#include <sqlite3.h>
+
+using fixtures::Collection;
+
+namespace {
+constexpr int NES = 1, SNES = 2, PSX = 8, C64 = 21, DOS = 24;
+
+QString Members(qint64 id)
+{
+    return Collection::Column(QStringLiteral("SELECT name || '=' || size FROM games WHERE id_z7 = %1 ORDER BY name").arg(id))
+        .join(QLatin1Char(','));
+}
+
+qint64 TitleId(const QString &name, int packed)
+{
+    return GamesDB.GetInt64(QStringLiteral("SELECT id FROM games_7z WHERE name = %1 AND [7z] = %2")
+                                .arg(QuotedStr(name))
+                                .arg(packed),
+                            -1);
+}
+
+class SyncTest : public ::testing::Test {
+protected:
+    Collection c;
+};
+
+TEST_F(SyncTest, NewArchiveBecomesOneTitleAndASecondSyncInsertsNothing)
+{
+    c.Pack(Collection::Roms7z(SNES) + QStringLiteral("Alpha.7z"),
+           {{QStringLiteral("a.sfc"), QByteArray(100, 'a')},
+            {QStringLiteral("b.sfc"), QByteArray(200, 'b')},
+            {QStringLiteral("c.txt"), QByteArray(3, 'c')}});
+    EXPECT_EQ(Sync7z(SNES), 3);
+    const qint64 id = TitleId(QStringLiteral("Alpha"), 1);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Members(id), QStringLiteral("a.sfc=100,b.sfc=200,c.txt=3"));
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games WHERE info = '0' AND [7z] = 1")), 3);
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT size FROM games_7z WHERE id = %1").arg(id)),
+              QFileInfo(Collection::Roms7z(SNES) + QStringLiteral("Alpha.7z")).size());
+
+    EXPECT_EQ(Sync7z(SNES), 0);
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games_7z")), 1);
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games")), 3);
+}
+
+TEST_F(SyncTest, RemovedArchiveLosesItsTitleAndRenamedOneGetsANewId)
+{
+    const QString dir = Collection::Roms7z(SNES);
+    c.Pack(dir + QStringLiteral("Gone.7z"), {{QStringLiteral("g.sfc"), QByteArray(10, 'g')}});
+    c.Pack(dir + QStringLiteral("Old.7z"), {{QStringLiteral("o.sfc"), QByteArray(20, 'o')}});
+    c.Pack(dir + QStringLiteral("Stays.7z"), {{QStringLiteral("s.sfc"), QByteArray(30, 's')}});
+    ASSERT_EQ(Sync7z(SNES), 3);
+    const qint64 oldId = TitleId(QStringLiteral("Old"), 1);
+    const qint64 staysId = TitleId(QStringLiteral("Stays"), 1);
+
+    ASSERT_TRUE(QFile::remove(dir + QStringLiteral("Gone.7z")));
+    ASSERT_TRUE(QFile::rename(dir + QStringLiteral("Old.7z"), dir + QStringLiteral("New.7z")));
+    EXPECT_EQ(Sync7z(SNES), 1);
+    EXPECT_EQ(Collection::Column(QStringLiteral("SELECT name FROM games_7z ORDER BY name")),
+              (QStringList{QStringLiteral("New"), QStringLiteral("Stays")}));
+    EXPECT_EQ(Collection::Column(QStringLiteral("SELECT name FROM games ORDER BY name")),
+              (QStringList{QStringLiteral("o.sfc"), QStringLiteral("s.sfc")}));
+    const qint64 newId = TitleId(QStringLiteral("New"), 1);
+    EXPECT_GT(newId, qMax(oldId, staysId));
+    EXPECT_EQ(TitleId(QStringLiteral("Stays"), 1), staysId);
+}
+
+TEST_F(SyncTest, FolderTitleFollowsItsFilesButKeepsItsFirstSize)
+{
+    const QString t = Collection::Roms(SNES) + QStringLiteral("Game/");
+    Collection::Write(t + QStringLiteral("a.sfc"), QByteArray(100, 'a'));
+    Collection::Write(t + QStringLiteral("b.sfc"), QByteArray(50, 'b'));
+    EXPECT_EQ(SyncDir(SNES), 2);
+    const qint64 id = TitleId(QStringLiteral("Game"), 0);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games WHERE [7z] = 0")), 2);
+
+    Collection::Write(t + QStringLiteral("c.sfc"), QByteArray(70, 'c'));
+    ASSERT_TRUE(QFile::remove(t + QStringLiteral("a.sfc")));
+    EXPECT_EQ(SyncDir(SNES), 1);
+    EXPECT_EQ(Members(id), QStringLiteral("b.sfc=50,c.sfc=70"));
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT size FROM games_7z WHERE id = %1").arg(id)), 150);
+
+    ASSERT_TRUE(QDir(t).removeRecursively());
+    EXPECT_EQ(SyncDir(SNES), 0);
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games_7z")), 0);
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games")), 0);
+}
+
+TEST_F(SyncTest, EmptyFolderZeroByteFileAndLooseFileCreateNothing)
+{
+    const QString r = Collection::Roms(SNES);
+    QDir().mkpath(r + QStringLiteral("Empty/Sub"));
+    Collection::Write(r + QStringLiteral("Loose.sfc"), QByteArray(10, 'l'));
+    Collection::Write(r + QStringLiteral("Game/zero.sfc"), QByteArray());
+    Collection::Write(r + QStringLiteral("Game/one.sfc"), QByteArray(1, '1'));
+    EXPECT_EQ(SyncDir(SNES), 1);
+    EXPECT_EQ(Collection::Column(QStringLiteral("SELECT name FROM games_7z")), QStringList{QStringLiteral("Game")});
+    EXPECT_EQ(Collection::Column(QStringLiteral("SELECT name FROM games")), QStringList{QStringLiteral("one.sfc")});
+}
+
+TEST_F(SyncTest, DiscPlatformRecordsGameFoldersWithSummedSizes)
+{
+    // Folder title: a game folder and a loose text file end as one member.
+    const QString t = Collection::Roms(PSX) + QStringLiteral("Title/");
+    Collection::Write(t + QStringLiteral("Disc 1/game.bin"), QByteArray(300, 'b'));
+    Collection::Write(t + QStringLiteral("Disc 1/game.cue"), QByteArray(20, 'c'));
+    Collection::Write(t + QStringLiteral("readme.txt"), QByteArray(5, 'r'));
+    SyncDir(PSX);
+    EXPECT_EQ(Members(TitleId(QStringLiteral("Title"), 0)), QStringLiteral("Disc 1=320"));
+
+    // Archive title: members are the folders, top-level files form the member with an empty name.
+    c.Pack(Collection::Roms7z(PSX) + QStringLiteral("Packed.7z"),
+           {{QStringLiteral("CD1/a.bin"), QByteArray(100, 'a')},
+            {QStringLiteral("CD1/a.cue"), QByteArray(10, 'c')},
+            {QStringLiteral("CD2/b.bin"), QByteArray(200, 'b')},
+            {QStringLiteral("info.txt"), QByteArray(7, 'i')}});
+    EXPECT_EQ(Sync7z(PSX), 3);
+    EXPECT_EQ(Members(TitleId(QStringLiteral("Packed"), 1)), QStringLiteral("=7,CD1=110,CD2=200"));
+    EXPECT_EQ(LocalDB.GetInt64(QStringLiteral("SELECT COUNT(*) FROM temp")), 0);
+}
+
+TEST_F(SyncTest, DosKeepsConfigurationFilesOnlyInFolderTitles)
+{
+    const std::vector<std::pair<QString, QByteArray>> files = {{QStringLiteral("GAME.EXE"), QByteArray(10, 'e')},
+                                                               {QStringLiteral("game.cfg"), QByteArray(10, 'c')},
+                                                               {QStringLiteral("data.dat"), QByteArray(10, 'd')},
+                                                               {QStringLiteral("NOEXT"), QByteArray(10, 'n')}};
+    c.Pack(Collection::Roms7z(DOS) + QStringLiteral("Packed.7z"), files);
+    for (const auto &[name, data] : files)
+        Collection::Write(Collection::Roms(DOS) + QStringLiteral("Folder/") + name, data);
+    Sync7z(DOS);
+    SyncDir(DOS);
+    EXPECT_EQ(Members(TitleId(QStringLiteral("Packed"), 1)), QStringLiteral("GAME.EXE=10"));
+    EXPECT_EQ(Members(TitleId(QStringLiteral("Folder"), 0)), QStringLiteral("GAME.EXE=10,game.cfg=10"));
+}
+
+TEST(ParseVersionNfo, PublishedAndProgrammerLines)
+{
+    struct Case {
+        QStringList lines;
+        const char *year, *publisher;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("Published:         19?? (unknown)"), QStringLiteral("Programmer:        John Smith")}, "",
+         "John Smith"},
+        {{QStringLiteral("Published:         1986 Ocean Software"), QStringLiteral("Programmer:        (UNKNOWN)")},
+         "1986", "Ocean Software"},
+        {{QStringLiteral("Published:         1984 Firebird"), QStringLiteral("Programmer:        A. Coder")}, "1984",
+         "Firebird / A. Coder"},
+        {{QStringLiteral("Published:         ???? Someone"), QStringLiteral("Published:         1990 Later")}, "1990",
+         "Later"},
+        {{QStringLiteral("Title: nothing here")}, "", ""},
+    };
+    for (const Case &k : cases) {
+        const TVersionNfo v = ParseVersionNfo(k.lines);
+        EXPECT_EQ(v.year, QString::fromUtf8(k.year)) << k.lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(v.publisher, QString::fromUtf8(k.publisher)) << k.lines.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+TEST_F(SyncTest, C64VersionNfoFillsYearAndPublisherFromArchiveAndFolder)
+{
+    const QByteArray nfo = "Name:              Game\r\n"
+                           "Published:         19?? (unknown)\r\n"
+                           "Programmer:        Jane Doe\r\n";
+    c.Pack(Collection::Roms7z(C64) + QStringLiteral("Packed.7z"),
+           {{QStringLiteral("game.d64"), QByteArray(64, 'd')}, {QStringLiteral("VERSION.NFO"), nfo}});
+    Collection::Write(Collection::Roms(C64) + QStringLiteral("Folder/game.prg"), QByteArray(8, 'p'));
+    Collection::Write(Collection::Roms(C64) + QStringLiteral("Folder/version.nfo"),
+                      "Published:         1987 Thalamus\nProgrammer:        (unknown)\n");
+    Sync7z(C64);
+    SyncDir(C64);
+    TSQLiteTable t = GamesDB.GetTable(QStringLiteral("SELECT name,year,publisher FROM games_7z ORDER BY name"));
+    ASSERT_EQ(t.Count(), 2);
+    EXPECT_EQ(t.FieldAsString(0), QStringLiteral("Folder"));
+    EXPECT_EQ(t.FieldAsString(1), QStringLiteral("1987"));
+    EXPECT_EQ(t.FieldAsString(2), QStringLiteral("Thalamus"));
+    t.Next();
+    EXPECT_EQ(t.FieldAsString(1), QString());
+    EXPECT_EQ(t.FieldAsString(2), QStringLiteral("Jane Doe"));
+    // The note stays a member of its title (the lists hide it elsewhere).
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games WHERE LOWER(name) = 'version.nfo'")), 2);
+}
+
+TEST_F(SyncTest, NesMembersCarryTheirHeaderInfoAndTempIsLeftEmpty)
+{
+    const QByteArray img = fixtures::INes(4, 2, 1);
+    c.Pack(Collection::Roms7z(NES) + QStringLiteral("Packed.7z"), {{QStringLiteral("sub/game.nes"), img}});
+    Collection::Write(Collection::Roms(NES) + QStringLiteral("Folder/game.nes"), img);
+    EXPECT_EQ(Sync7z(NES), 1);
+    EXPECT_EQ(SyncDir(NES), 1);
+    const QString want = NesInfoBytes(img);
+    ASSERT_FALSE(want.isEmpty());
+    EXPECT_EQ(Collection::Column(QStringLiteral("SELECT info FROM games ORDER BY [7z]")), (QStringList{want, want}));
+    EXPECT_EQ(Collection::Column(QStringLiteral("SELECT name FROM games WHERE [7z] = 1")),
+              QStringList{QStringLiteral("subgame.nes")});
+    EXPECT_FALSE(QFileInfo::exists(AppDir + QStringLiteral("TEMP/sub/game.nes")));
+}
+
+TEST_F(SyncTest, QuotesCyrillicAndEmojiInNamesSyncAndAreFoundAgain)
+{
+    const QString title = QStringLiteral("Don't Ёжик 🎮 '; DROP TABLE games; --");
+    const QString member = QStringLiteral("it's файл 😀.sfc");
+    c.Pack(Collection::Roms7z(SNES) + title + QStringLiteral(".7z"), {{member, QByteArray(9, 'x')}});
+    Collection::Write(Collection::Roms(SNES) + title + QLatin1Char('/') + member, QByteArray(9, 'x'));
+    EXPECT_EQ(Sync7z(SNES), 1);
+    EXPECT_EQ(SyncDir(SNES), 1);
+    EXPECT_GT(TitleId(title, 1), 0);
+    EXPECT_GT(TitleId(title, 0), 0);
+    EXPECT_EQ(Collection::Column(QStringLiteral("SELECT DISTINCT name FROM games")), QStringList{member});
+    // Nothing changes on the next pass: the lookups find both again.
+    EXPECT_EQ(Sync7z(SNES) + SyncDir(SNES), 0);
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games")), 2);
+}
+
+TEST_F(SyncTest, CorruptArchiveRollsThePassBackAndTheNextPassGoesOn)
+{
+    c.Pack(Collection::Roms7z(SNES) + QStringLiteral("A good one.7z"), {{QStringLiteral("g.sfc"), QByteArray(10, 'g')}});
+    Collection::Write(Collection::Roms7z(SNES) + QStringLiteral("Broken.7z"), QByteArray("7z\xbc\xaf\x27\x1c garbage", 16));
+    Collection::Write(Collection::Roms(SNES) + QStringLiteral("Folder/f.sfc"), QByteArray(5, 'f'));
+    EXPECT_EQ(Sync7z(SNES), 0);
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games_7z WHERE [7z] = 1")), 0);
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games WHERE [7z] = 1")), 0);
+    ASSERT_EQ(c.messages.size(), 1u);
+    EXPECT_TRUE(c.messages[0].text.contains(QStringLiteral("] Sync7z: "))) << c.messages[0].text.toStdString();
+    EXPECT_TRUE(Collection::ErrorLog().contains(QStringLiteral("Sync7z: ")));
+    EXPECT_FALSE(GamesDB.InTransaction());
+
+    EXPECT_EQ(SyncDir(SNES), 1);
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games_7z WHERE [7z] = 0")), 1);
+}
+
+TEST_F(SyncTest, LockedDatabaseIsReportedNotWaitedOnForever)
+{
+    Collection::Write(Collection::Roms(SNES) + QStringLiteral("Folder/f.sfc"), QByteArray(5, 'f'));
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(AppDir + QStringLiteral("DB/GAMES.DB")).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(SyncDir(SNES), 0);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_EQ(c.messages.size(), 1u);
+    EXPECT_TRUE(c.messages[0].text.contains(QStringLiteral("SyncDir: "))) << c.messages[0].text.toStdString();
+    EXPECT_EQ(SyncDir(SNES), 1);
+}
+
+TEST_F(SyncTest, DeleteItemRemovesRowsAndOnRequestTheFiles)
+{
+    c.Pack(Collection::Roms7z(SNES) + QStringLiteral("Packed.7z"), {{QStringLiteral("p.sfc"), QByteArray(10, 'p')}});
+    Collection::Write(Collection::Roms(SNES) + QStringLiteral("Folder/f.sfc"), QByteArray(5, 'f'));
+    Collection::Write(Collection::Roms(SNES) + QStringLiteral("Kept/k.sfc"), QByteArray(5, 'k'));
+    Sync7z(SNES);
+    SyncDir(SNES);
+    DeleteItem({QString::number(TitleId(QStringLiteral("Packed"), 1)), true}, QStringLiteral("Packed"), SNES, true);
+    DeleteItem({QString::number(TitleId(QStringLiteral("Folder"), 0)), false}, QStringLiteral("Folder"), SNES, true);
+    DeleteItem({QString::number(TitleId(QStringLiteral("Kept"), 0)), false}, QStringLiteral("Kept"), SNES, false);
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games_7z")), 0);
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games")), 0);
+    EXPECT_FALSE(QFileInfo::exists(Collection::Roms7z(SNES) + QStringLiteral("Packed.7z")));
+    EXPECT_FALSE(QFileInfo::exists(Collection::Roms(SNES) + QStringLiteral("Folder")));
+    EXPECT_TRUE(QFileInfo::exists(Collection::Roms(SNES) + QStringLiteral("Kept/k.sfc")));
+    EXPECT_TRUE(c.messages.empty());
+
+    // A caption that climbs out of the platform folder deletes nothing on disk.
+    Collection::Write(Collection::Roms(SNES) + QStringLiteral("Other/o.sfc"), QByteArray(5, 'o'));
+    DeleteItem({QStringLiteral("1"), false}, QStringLiteral("../SNES"), SNES, true);
+    EXPECT_TRUE(QFileInfo::exists(Collection::Roms(SNES) + QStringLiteral("Other/o.sfc")));
+    ASSERT_EQ(c.messages.size(), 1u);
+    EXPECT_TRUE(c.messages[0].text.contains(QStringLiteral("DeleteItem: ")));
+}
+
+TEST_F(SyncTest, SyncButtonWithNothingTickedOnlyAsks)
+{
+    TMainForm form;
+    MainForm = &form;
+    Collection::Write(Collection::Roms(SNES) + QStringLiteral("Folder/f.sfc"), QByteArray(5, 'f'));
+    form.btnSyncClick();
+    MainForm = nullptr;
+    ASSERT_EQ(c.messages.size(), 1u);
+    EXPECT_EQ(c.messages[0].text, QStringLiteral("Выберите системы!"));
+    EXPECT_EQ(c.messages[0].caption, QStringLiteral("Синхронизация"));
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games_7z")), 0);
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+#include "browse/ListModel.h"
+#include "nes/NesHeader.h"
+#include "shell/Platforms.h"
+
+#include <QFont>
+#include <algorithm>
+
+int TListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+
+int TListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(cols_.size()); }
+
+QString TListModel::text(int row, int column) const
+{
+    const TListRow &r = rows_[row];
+    if (column >= r.cells.size())
+        return QString();
+    // Scrapers store year 0 for cancelled games.
+    if (style_.gameList && column == 1 && r.cells[1] == QLatin1String("0"))
+        return QStringLiteral("CANCEL");
+    return r.cells[column];
+}
+
+QVariant TListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rows_.size())
+        return {};
+    const TListRow &r = rows_[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return text(index.row(), index.column());
+    case Qt::DecorationRole:
+        if (index.column() == 0)
+            return PlatformIcon(r.platform);
+        return {};
+    case Qt::TextAlignmentRole:
+        if (index.column() < cols_.size() && cols_[index.column()].alignment == 2)
+            return int(Qt::AlignCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::FontRole:
+        if (style_.gameList && style_.markBold && !r.rec.b) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        return {};
+    case Qt::ForegroundRole:
+        if (style_.gameList && style_.markColor && !r.rec.b)
+            return style_.markColorValue;
+        if (style_.nesHighlight && r.platform == 1 && style_.mapperCell < r.cells.size()
+            && MapperTextUnsupported(r.cells[style_.mapperCell]))
+            return style_.nesColor;
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant TListModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o != Qt::Horizontal || section < 0 || section >= cols_.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return cols_[section].caption;
+    if (role == Qt::TextAlignmentRole)
+        return int(cols_[section].alignment == 2 ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
+    return {};
+}
+
+void TListModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= cols_.size())
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QVector<int> perm(rows_.size());
+    for (int i = 0; i < perm.size(); ++i)
+        perm[i] = i;
+    auto key = [&](int i) -> const QString & {
+        static const QString empty;
+        const QStringList &c = rows_[i].cells;
+        return column < c.size() ? c[column] : empty;
+    };
+    std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
+        const int c = QString::compare(key(a), key(b), Qt::CaseInsensitive);
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+    QVector<TListRow> sorted;
+    sorted.reserve(rows_.size());
+    QVector<int> where(rows_.size());
+    for (int i = 0; i < perm.size(); ++i) {
+        where[perm[i]] = i;
+        sorted.push_back(std::move(rows_[perm[i]]));
+    }
+    rows_ = std::move(sorted);
+    QModelIndexList after;
+    for (const QModelIndex &ix : before)
+        after << index(where[ix.row()], ix.column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TListModel::setColumns(const QVector<TListColumn> &cols)
+{
+    beginResetModel();
+    cols_ = cols;
+    endResetModel();
+}
+
+void TListModel::clear()
+{
+    beginResetModel();
+    rows_.clear();
+    rows_.squeeze();
+    endResetModel();
+}
+
+void TListModel::append(QVector<TListRow> &&rows)
+{
+    if (rows.isEmpty())
+        return;
+    beginInsertRows({}, int(rows_.size()), int(rows_.size() + rows.size() - 1));
+    rows_.append(std::move(rows));
+    endInsertRows();
+}
+
+void TListModel::setStyle(const TListStyle &s)
+{
+    style_ = s;
+    if (!rows_.isEmpty())
+        emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, int(cols_.size()) - 1));
+}

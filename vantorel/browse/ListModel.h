@@ -1,0 +1,60 @@
+#pragma once
+// Rows of the game list and the file list: texts per column, the platform (icon) and TListRec.
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QStringList>
+#include <QVector>
+
+#include "Func.h"
+
+struct TListRow {
+    QStringList cells; // caption first, then the sub-items
+    int platform = 0;  // image index
+    TListRec rec;
+};
+
+struct TListColumn {
+    QString caption;
+    int width = 0;
+    int alignment = 0; // 0 left, 2 centre
+    bool autoSize = false;
+};
+
+// How rows are drawn; read from the options when a list is filled.
+struct TListStyle {
+    bool gameList = false;      // the marks for unpacked titles and "CANCEL" apply
+    bool nesHighlight = false;  // chkN8HL, already false where it does not apply
+    int mapperCell = 1;         // cell holding the mapper text
+    QColor nesColor;
+    bool markBold = false;
+    bool markColor = false;
+    QColor markColorValue;
+};
+
+class TListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    // Case-insensitive comparison of the column's texts; equal texts keep their order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    void setColumns(const QVector<TListColumn> &cols);
+    const QVector<TListColumn> &columns() const { return cols_; }
+    void clear();
+    void append(QVector<TListRow> &&rows);
+    const TListRow &row(int i) const { return rows_[i]; }
+    void setStyle(const TListStyle &s);
+    const TListStyle &style() const { return style_; }
+    // The text shown in a cell ("CANCEL" for a year 0 in the game list).
+    QString text(int row, int column) const;
+
+private:
+    QVector<TListColumn> cols_;
+    QVector<TListRow> rows_;
+    TListStyle style_;
+};

@@ -1,0 +1,361 @@
+#include "browse/ShowFiles.h"
+#include "catalog/Catalog.h"
+#include "frmMain.h"
+#include "nes/NesHeader.h"
+#include "shell/Platforms.h"
+#include "shell/Reporting.h"
+#include "shell/Taskbar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+std::atomic<int> ShowFilesRunning{0};
+
+namespace {
+bool Checked(TMainForm *f, const char *name)
+{
+    auto *c = f->findChild<QCheckBox *>(QLatin1String(name));
+    return c && c->isChecked();
+}
+
+QString ComboText(TMainForm *f, const char *name)
+{
+    auto *c = f->findChild<QComboBox *>(QLatin1String(name));
+    return c ? c->currentText() : QString();
+}
+
+QString Field(const QStringList &f, int i)
+{
+    return i < f.size() ? f[i] : QString();
+}
+} // namespace
+
+QString SafeFileName(const QString &name)
+{
+    QString r = name;
+    for (QChar &c : r)
+        if (QStringLiteral("*|\\/:\"<>?").contains(c))
+            c = QLatin1Char(' ');
+    return r;
+}
+
+TListFilter ReadListFilter(TMainForm *f)
+{
+    TListFilter flt;
+    flt.mode = f->rbFiles->isChecked() ? lmFiles : f->rbFav->isChecked() ? lmFav : f->rbCat->isChecked() ? lmCat : lmArchive;
+    flt.platform = f->cbbPlatform->currentIndex() <= 0 ? 0 : SelectedPlatform(f->cbbPlatform);
+    for (int i = 1; i < f->cbbPlatform->count(); ++i)
+        flt.listedPlatforms << EntryPlatform(f->cbbPlatform, i);
+    flt.year = f->cbbYear->currentText();
+    flt.publisher = f->cbbPublisher->currentText();
+    flt.include = f->cbbSearch->currentText();
+    flt.exclude = f->cbbSearch2->currentText();
+    flt.size = f->edtSize->text();
+    flt.sizeUnit = f->cbbSize->currentText();
+    flt.nesMapperIndex = f->cbbNESMapper->currentIndex();
+    flt.nesMapperCaption = f->cbbNESMapper->currentText();
+    flt.nesPrgIndex = f->cbbNESPRG->currentIndex();
+    flt.nesPrgCaption = f->cbbNESPRG->currentText();
+    flt.nesChrIndex = f->cbbNESCHR->currentIndex();
+    flt.nesChrCaption = f->cbbNESCHR->currentText();
+    flt.showYear = Checked(f, "chkShowYear");
+    flt.showPublisher = Checked(f, "chkShowPublisher");
+    flt.yearPubFiles = Checked(f, "chkYearPubFiles");
+    flt.catRegSort = ComboText(f, "cbbCatRegSort");
+    return flt;
+}
+
+QVector<TListColumn> GameListColumns(const TListFilter &flt, int W, bool showSize)
+{
+    QVector<TListColumn> c;
+    if (flt.mode == lmArchive) {
+        const int name = W - 651 + (flt.showYear ? 0 : 50) + (flt.showPublisher ? 0 : 400) + (showSize ? 0 : 75);
+        c << TListColumn{QStringLiteral("Имя"), name, 0, true};
+        if (flt.showYear)
+            c << TListColumn{QStringLiteral("Год"), 50, 2, false};
+        if (flt.showPublisher)
+            c << TListColumn{QStringLiteral("Издатель / Разработчик"), 400, 2, false};
+        c << TListColumn{QStringLiteral("Размер"), showSize ? 150 : 75, 0, false};
+        c << TListColumn{QStringLiteral("P"), 30, 2, false};
+        return c;
+    }
+    const bool nes = flt.platform == 1;
+    const int X = flt.yearPubFiles ? 450 : 0;
+    c << TListColumn{QStringLiteral("Имя"), W - X - (nes ? 461 : 202), 0, true};
+    if (flt.yearPubFiles) {
+        c << TListColumn{QStringLiteral("Год"), 50, 2, false};
+        c << TListColumn{QStringLiteral("Издатель / Разработчик"), 400, 2, false};
+    }
+    if (nes) {
+        c << TListColumn{QStringLiteral("Маппер"), 160, 2, false};
+        c << TListColumn{QStringLiteral("PRG"), 50, 2, false};
+        c << TListColumn{QStringLiteral("CHR"), 50, 2, false};
+    }
+    c << TListColumn{QStringLiteral("Размер"), 150, 2, false};
+    c << TListColumn{QStringLiteral("Из"), 30, 2, false};
+    return c;
+}
+
+QVector<TListColumn> FileListColumns(int platform, int W, bool showSize)
+{
+    const int S = showSize ? 130 : 75;
+    QVector<TListColumn> c;
+    if (platform == 1) {
+        c << TListColumn{QStringLiteral("Имя"), W - S - 332, 0, true} << TListColumn{QStringLiteral("Маппер"), 140, 2, false}
+          << TListColumn{QStringLiteral("PRG"), 70, 2, false} << TListColumn{QStringLiteral("CHR"), 70, 2, false};
+    } else if (platform == 23) {
+        c << TListColumn{QStringLiteral("Имя"), W - S - 90 - 52, 0, true} << TListColumn{QStringLiteral("Файл"), 90, 2, false};
+    } else {
+        c << TListColumn{QStringLiteral("Имя"), W - S - 52, 0, true};
+    }
+    c << TListColumn{QStringLiteral("Размер"), S, 2, false} << TListColumn{QStringLiteral("Изб."), 30, 2, false};
+    return c;
+}
+
+TListRow FileRow(const TSQLiteTable &t, bool showBytes)
+{
+    // name,platform,size,info,fav,[7z],id_z7
+    TListRow r;
+    r.platform = int(t.FieldAsInteger(1));
+    r.rec.id = t.FieldAsString(6);
+    r.rec.b = t.FieldAsInteger(5) == 1;
+    r.cells << t.FieldAsString(0);
+    const QString info = t.FieldAsString(3);
+    if (r.platform == 1) {
+        const QStringList f = info.split(QLatin1Char('|'));
+        r.cells << MapperText(info) << Field(f, 1) << Field(f, 2);
+    } else if (r.platform == 23) {
+        r.cells << info.section(QLatin1Char('|'), 0, 0);
+    }
+    r.cells << FormatSize(t.FieldAsString(2), showBytes);
+    r.cells << (t.FieldAsInteger(4) == 1 ? QStringLiteral("Y") : QString());
+    return r;
+}
+
+TShowFiles::TShowFiles(TMainForm *form) : f_(form)
+{
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+bool TShowFiles::Header()
+{
+    bool started = false;
+    bool busy = false;
+    const bool ok = Guard("TShowFiles.Header", [&] {
+        StopFlag = false;
+        f_->lvGames->setProperty("SortColumn", 0);
+        f_->lvGames->setProperty("SortDesc", false);
+        f_->lvGames->header()->setSortIndicatorShown(false);
+
+        filter_ = ReadListFilter(f_);
+        TListQuery q;
+        try {
+            q = BuildListQuery(filter_);
+        } catch (const ESizeFilter &e) {
+            ShowStatus(QString::fromUtf8(e.what()));
+            return;
+        }
+        if (!q.local)
+            f_->FileFilter = q.fileFilter;
+        if (f_->onGetInfo)
+            f_->onGetInfo();
+        showBytes_ = Checked(f_, "chkSize");
+        yearPubFiles_ = filter_.yearPubFiles;
+
+        table_ = (q.local ? LocalDB : GamesDB).GetTable(q.sql);
+        count_ = table_.Count();
+
+        EnableUI(false);
+        busy = true;
+        f_->grpGames->setTitle(QStringLiteral("Список игр: ") + QString::number(count_));
+        f_->lblInfo->setText(QStringLiteral("Очищаем список"));
+        if (f_->onClearArt)
+            f_->onClearArt();
+        f_->lastSelectedRow = -1;
+        if (filter_.mode == lmCat)
+            f_->catModel->removeRows(0, f_->catModel->rowCount());
+        else
+            f_->gamesModel->clear();
+        f_->filesModel->clear();
+
+        if (count_ == 0) {
+            f_->lblInfo->setText(QStringLiteral("Записи не найдены!"));
+            EnableUI(true);
+            busy = false;
+            return;
+        }
+        f_->lblInfo->setText(QStringLiteral("Загружаю - ") + f_->cbbPlatform->currentText());
+        if (filter_.mode != lmCat) {
+            TListStyle st;
+            st.gameList = true;
+            st.nesHighlight = Checked(f_, "chkN8HL") && filter_.mode != lmArchive;
+            st.mapperCell = (filter_.mode != lmArchive && yearPubFiles_) ? 3 : 1;
+            auto color = [&](const char *name) {
+                auto *c = f_->findChild<QComboBox *>(QLatin1String(name));
+                return c ? c->currentData().value<QColor>() : QColor();
+            };
+            st.nesColor = color("cbbN8Colors");
+            st.markBold = Checked(f_, "chkMarkUncompressBold");
+            st.markColor = Checked(f_, "chkMarkUncompressColor");
+            st.markColorValue = color("cbbMarkUncompressColor");
+            f_->gamesModel->setStyle(st);
+            const QVector<TListColumn> cols = GameListColumns(filter_, f_->lvGames->viewport()->width(), showBytes_);
+            f_->gamesModel->setColumns(cols);
+            for (int i = 0; i < cols.size(); ++i)
+                f_->lvGames->setColumnWidth(i, qMax(cols[i].width, 60));
+        }
+        f_->prbBar->setMaximum(count_);
+        started = true;
+    });
+    if (!ok && busy)
+        EnableUI(true);
+    return ok && started;
+}
+
+TListRow TShowFiles::MakeRow()
+{
+    const TSQLiteTable &t = table_;
+    TListRow r;
+    r.cells << t.FieldAsString(0);
+    r.platform = int(t.FieldAsInteger(1));
+    r.rec.id = t.FieldAsString(6);
+    r.rec.b = t.FieldAsInteger(5) == 1;
+    const QString code = SysCode(r.platform);
+    if (filter_.mode == lmArchive) {
+        // name,platform,size,year,publisher,[7z],id
+        if (filter_.showYear)
+            r.cells << t.FieldAsString(3);
+        if (filter_.showPublisher)
+            r.cells << t.FieldAsString(4);
+        r.cells << FormatSize(t.FieldAsString(2), showBytes_);
+        const bool art = QFileInfo::exists(AppDir + QStringLiteral("IMAGES/") + code + QLatin1Char('/')
+                                           + SafeFileName(r.cells[0]) + QStringLiteral(".jpg"));
+        r.cells << (art ? QStringLiteral("Y") : QString());
+        return r;
+    }
+    // name,platform,size,info,fav,[7z],id_z7[,year,publisher]
+    if (yearPubFiles_)
+        r.cells << t.FieldAsString(7) << t.FieldAsString(8);
+    if (filter_.platform == 1) {
+        const QString info = t.FieldAsString(3);
+        const QStringList f = info.split(QLatin1Char('|'));
+        r.cells << MapperText(info) << Field(f, 1) << Field(f, 2);
+    }
+    r.cells << FormatSize(t.FieldAsString(2), showBytes_);
+    r.cells << (t.FieldAsInteger(4) == 1 ? QStringLiteral("Y") : QString());
+    return r;
+}
+
+TCatRow TShowFiles::MakeCatRow()
+{
+    const TSQLiteTable &t = table_;
+    TCatRow c;
+    c.name = t.FieldAsString(0);
+    c.platform = int(t.FieldAsInteger(1));
+    c.year = t.FieldAsString(2);
+    c.publisher = t.FieldAsString(3);
+    c.productid = t.FieldAsString(4);
+    c.genre = t.FieldAsString(5);
+    c.region = t.FieldAsString(6);
+    c.cname = t.FieldAsString(7);
+    const bool art = QFileInfo::exists(AppDir + QStringLiteral("IMAGES/") + SysCode(c.platform) + QStringLiteral("/CAT/")
+                                       + SafeFileName(c.name) + QLatin1Char('_') + c.region + QStringLiteral(".jpg"));
+    c.art = art ? QStringLiteral("Y") : QString();
+    return c;
+}
+
+void TShowFiles::run()
+{
+    Guard("TShowFiles.Execute", [&] {
+        QVector<TListRow> rows;
+        QVector<TCatRow> cats;
+        QElapsedTimer since;
+        since.start();
+        int done = 0;
+        auto handOver = [&] {
+            QMetaObject::invokeMethod(f_, [&] { Body(rows, cats, done); }, Qt::BlockingQueuedConnection);
+            rows.clear();
+            cats.clear();
+            since.restart();
+        };
+        const bool cat = filter_.mode == lmCat;
+        while (!table_.Eof() && !StopFlag) {
+            if (cat)
+                cats << MakeCatRow();
+            else
+                rows << MakeRow();
+            ++done;
+            table_.Next();
+            // Small first batches so the first rows show at once, then bigger ones.
+            if (rows.size() + cats.size() >= BatchRows || since.elapsed() >= 40)
+                handOver();
+        }
+        if (!StopFlag && rows.size() + cats.size() > 0)
+            handOver();
+    });
+    table_ = TSQLiteTable();
+    QMetaObject::invokeMethod(f_, [this] { Footer(); }, Qt::BlockingQueuedConnection);
+}
+
+void TShowFiles::Body(QVector<TListRow> &rows, QVector<TCatRow> &cats, int done)
+{
+    Guard("TShowFiles.Body", [&] {
+        if (!cats.isEmpty()) {
+            QStandardItemModel *m = f_->catModel;
+            for (const TCatRow &c : cats) {
+                QList<QStandardItem *> items;
+                for (const QString &s : {c.name, c.year, c.publisher, c.productid, c.genre, c.region, c.art})
+                    items << new QStandardItem(s);
+                items[0]->setIcon(PlatformIcon(c.platform));
+                items[0]->setData(c.platform, Qt::UserRole);
+                for (QStandardItem *it : items)
+                    it->setEditable(false);
+                if (c.cname != lastCatName_ || c.platform != lastCatPlatform_ || m->rowCount() == 0) {
+                    m->appendRow(items);
+                } else {
+                    m->item(m->rowCount() - 1)->appendRow(items);
+                }
+                lastCatName_ = c.cname;
+                lastCatPlatform_ = c.platform;
+            }
+        }
+        if (!rows.isEmpty())
+            f_->gamesModel->append(std::move(rows));
+    });
+    f_->prbBar->setMaximum(count_);
+    f_->prbBar->setValue(done);
+    if (f_->taskbar)
+        f_->taskbar->setProgress(done, count_);
+}
+
+void TShowFiles::Footer()
+{
+    if (f_->taskbar)
+        f_->taskbar->setProgress(0, 0);
+    const bool ok = Guard("TShowFiles.Footer", [&] {
+        if (filter_.mode == lmCat) {
+            for (int i = 0; i < f_->catModel->columnCount(); ++i)
+                f_->vtCat->resizeColumnToContents(i);
+            if (Checked(f_, "chkCatExpand"))
+                f_->vtCat->expandAll();
+            if (f_->catModel->rowCount() > 0)
+                f_->vtCat->setCurrentIndex(f_->catModel->index(0, 0));
+        } else if (f_->gamesModel->rowCount() > 0) {
+            f_->lvGames->setCurrentIndex(f_->gamesModel->index(0, 0));
+        }
+        EnableUI(true);
+    });
+    if (!ok)
+        EnableUI(true);
+    --ShowFilesRunning;
+}

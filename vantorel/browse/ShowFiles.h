@@ -1,0 +1,61 @@
+#pragma once
+// The game-list builder: the statement and the row adding run on the window thread,
+// the row loop on a worker that hands rows over in batches, in order.
+#include <QThread>
+#include <QVector>
+#include <atomic>
+
+#include "browse/ListModel.h"
+#include "browse/ListQuery.h"
+#include "catalog/SQLite.h"
+
+class TMainForm;
+
+// A catalog-view row: node record of the tree.
+struct TCatRow {
+    QString name, year, publisher, productid, genre, region, cname, art;
+    int platform = 0;
+};
+
+class TShowFiles : public QThread {
+    Q_OBJECT
+public:
+    explicit TShowFiles(TMainForm *form);
+    // Builds the statement and the list header; starts the row loop when there are rows.
+    // Returns false when nothing was started (error, bad filter or no rows).
+    bool Header();
+
+    // Rows handed over per call to the window thread, at most.
+    static constexpr int BatchRows = 512;
+
+protected:
+    void run() override;
+
+private:
+    void Body(QVector<TListRow> &rows, QVector<TCatRow> &cats, int done);
+    void Footer();
+    TListRow MakeRow();
+    TCatRow MakeCatRow();
+
+    TMainForm *f_;
+    TListFilter filter_;
+    TSQLiteTable table_;
+    int count_ = 0;
+    bool showBytes_ = false;
+    bool yearPubFiles_ = false;
+    QString lastCatName_;
+    int lastCatPlatform_ = -1;
+};
+
+// A list build is running (from ShowFiles until its finishing step).
+extern std::atomic<int> ShowFilesRunning;
+
+// Filter state of the window's list group and options.
+TListFilter ReadListFilter(TMainForm *f);
+// Column layouts of the game list and of the file list (W: the list's width).
+QVector<TListColumn> GameListColumns(const TListFilter &flt, int W, bool showSize);
+QVector<TListColumn> FileListColumns(int platform, int W, bool showSize);
+// Title id, platform and texts of one file-list row read from the file statement.
+TListRow FileRow(const TSQLiteTable &t, bool showBytes);
+// Design texts: SafeFileName replaces each of * | \ / : " < > ? by a blank.
+QString SafeFileName(const QString &name);

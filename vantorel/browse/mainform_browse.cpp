@@ -1,0 +1,239 @@
+// The game list and the file list: building, modes, file list of a title, sorting, keys.
+#include "Func.h"
+#include "browse/ListModel.h"
+#include "browse/ShowFiles.h"
+#include "catalog/Catalog.h"
+#include "frmMain.h"
+#include "shell/Platforms.h"
+#include "shell/Reporting.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+namespace {
+bool Checked(TMainForm *f, const char *name)
+{
+    auto *c = f->findChild<QCheckBox *>(QLatin1String(name));
+    return c && c->isChecked();
+}
+
+int ListMode(TMainForm *f)
+{
+    return f->rbFiles->isChecked() ? lmFiles : f->rbFav->isChecked() ? lmFav : f->rbCat->isChecked() ? lmCat : lmArchive;
+}
+
+// Left and right arrows page the pictures; they act on release, as the buttons do.
+class TGamesKeys : public QObject {
+public:
+    explicit TGamesKeys(TMainForm *f) : QObject(f), f_(f) {}
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyRelease) {
+            const int key = static_cast<QKeyEvent *>(e)->key();
+            QPushButton *b = key == Qt::Key_Left ? f_->btnImgPrev : key == Qt::Key_Right ? f_->btnImgNext : nullptr;
+            if (b && b->isEnabled())
+                b->click();
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    TMainForm *f_;
+};
+
+void ShowMenu(TMainForm *f, QTreeView *view, const char *menuName, const QPoint &pos)
+{
+    if (!view->selectionModel() || !view->selectionModel()->hasSelection())
+        return;
+    if (auto *m = f->findChild<QMenu *>(QLatin1String(menuName)))
+        m->popup(view->viewport()->mapToGlobal(pos));
+}
+} // namespace
+
+void TMainForm::wireBrowse()
+{
+    gamesModel = new TListModel(this);
+    filesModel = new TListModel(this);
+    catModel = new QStandardItemModel(this);
+    catModel->setHorizontalHeaderLabels({QStringLiteral("Имя"), QStringLiteral("Дата релиза"),
+                                         QStringLiteral("Издатель / Разработчик"), QStringLiteral("ID"),
+                                         QStringLiteral("Жанр"), QStringLiteral("Регион"), QStringLiteral("Из")});
+    lvGames->setModel(gamesModel);
+    lvFiles->setModel(filesModel);
+    vtCat->setModel(catModel);
+    for (QTreeView *v : {lvGames, lvFiles}) {
+        v->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        v->setSelectionBehavior(QAbstractItemView::SelectRows);
+        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        v->setContextMenuPolicy(Qt::CustomContextMenu);
+        v->header()->setStretchLastSection(false);
+    }
+    vtCat->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    vtCat->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+    // Header click: ascending on a new column, toggled on the same one.
+    lvGames->header()->setSectionsClickable(true);
+    connect(lvGames->header(), &QHeaderView::sectionClicked, this, [this](int col) {
+        const bool same = lvGames->property("SortColumn").toInt() == col && lvGames->header()->isSortIndicatorShown();
+        const bool desc = same ? !lvGames->property("SortDesc").toBool() : false;
+        lvGames->setProperty("SortColumn", col);
+        lvGames->setProperty("SortDesc", desc);
+        const Qt::SortOrder order = desc ? Qt::DescendingOrder : Qt::AscendingOrder;
+        lvGames->header()->setSortIndicatorShown(true);
+        lvGames->header()->setSortIndicator(col, order);
+        gamesModel->sort(col, order);
+        lastSelectedRow = lvGames->currentIndex().row();
+    });
+
+    connect(lvGames->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { lvGamesSelectItem(); });
+    connect(lvFiles->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { lvFilesSelectItem(); });
+    connect(lvGames, &QTreeView::doubleClicked, this, [this] {
+        if (ListMode(this) == lmArchive) {
+            if (lvGames->selectionModel()->hasSelection() && onEditTitle)
+                onEditTitle();
+        } else if (onPlay) {
+            onPlay();
+        }
+    });
+    connect(lvFiles, &QTreeView::doubleClicked, this, [this] {
+        if (onPlay)
+            onPlay();
+    });
+    connect(lvGames, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        ShowMenu(this, lvGames, ListMode(this) == lmArchive ? "pmArchives" : "pmGames", p);
+    });
+    connect(lvFiles, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { ShowMenu(this, lvFiles, "pmGames", p); });
+    lvGames->installEventFilter(new TGamesKeys(this));
+
+    for (QRadioButton *rb : {rbArchive, rbFiles, rbFav, rbCat})
+        connect(rb, &QRadioButton::clicked, this, [this] { rbArchiveClick(); });
+    connect(splitLists, &QSplitter::splitterMoved, this, [this] {
+        if (spnl2->height() > 0)
+            spnl2->setProperty("DesignHeight", spnl2->height());
+    });
+    spnl2->setProperty("DesignHeight", 300);
+    wireSearch();
+}
+
+void TMainForm::ShowFiles()
+{
+    lastSelectedRow = -1;
+    auto *w = new TShowFiles(this);
+    if (!w->Header()) {
+        delete w;
+        return;
+    }
+    ++ShowFilesRunning;
+    w->start();
+}
+
+void TMainForm::lvGamesSelectItem()
+{
+    Guard("lvGamesSelectItem", [&] {
+        if (ListMode(this) != lmArchive)
+            return;
+        const QModelIndexList sel = lvGames->selectionModel()->selectedRows();
+        if (sel.size() != 1)
+            return;
+        const int row = sel.first().row();
+        if (row == lastSelectedRow)
+            return;
+        if (onClearArt)
+            onClearArt();
+        if (onShowArt)
+            onShowArt(row);
+        filesModel->clear();
+        const TListRow &r = gamesModel->row(row);
+        const bool showBytes = Checked(this, "chkSize");
+        if (r.platform != filesPlatform) {
+            const QVector<TListColumn> cols = FileListColumns(r.platform, lvFiles->viewport()->width(), showBytes);
+            filesModel->setColumns(cols);
+            for (int i = 0; i < cols.size(); ++i)
+                lvFiles->setColumnWidth(i, qMax(cols[i].width, 60));
+        }
+        TListStyle st;
+        st.nesHighlight = Checked(this, "chkN8HL");
+        st.mapperCell = 1;
+        if (auto *c = findChild<QComboBox *>(QStringLiteral("cbbN8Colors")))
+            st.nesColor = c->currentData().value<QColor>();
+        filesModel->setStyle(st);
+        TSQLiteTable t = GamesDB.GetTable(
+            FilesOfTitleSQL(r.rec.id, Checked(this, "chkFilterFiles") ? FileFilter : QString()));
+        QVector<TListRow> rows;
+        rows.reserve(t.Count());
+        for (; !t.Eof(); t.Next())
+            rows << FileRow(t, showBytes);
+        filesModel->append(std::move(rows));
+        filesPlatform = r.platform;
+        if (filesModel->rowCount() > 0)
+            lvFiles->setCurrentIndex(filesModel->index(0, 0));
+        lastSelectedRow = row;
+    });
+}
+
+void TMainForm::lvFilesSelectItem()
+{
+    const QModelIndex cur = lvFiles->currentIndex();
+    if (!cur.isValid())
+        return;
+    const TListRow &r = filesModel->row(cur.row());
+    // The game menu's title item and favourites command follow the selected file.
+    if (auto *title = findChild<QAction *>(QStringLiteral("mnuTitle")))
+        title->setText(r.cells.value(0));
+    if (auto *fav = findChild<QAction *>(QStringLiteral("mnuFav"))) {
+        const bool isFav = r.cells.last() == QLatin1String("Y");
+        fav->setText(isFav ? QStringLiteral("Удалить из избранного") : QStringLiteral("Добавить в избранное"));
+        fav->setProperty("ImageIndex", isFav ? 6 : 5);
+    }
+}
+
+void TMainForm::rbArchiveClick()
+{
+    Guard("rbArchiveClick", [&] {
+        const int mode = ListMode(this);
+        if (Checked(this, "chkClearSearch")) {
+            cbbSearch->setCurrentText(QString());
+            cbbSearch2->setCurrentText(QString());
+        }
+        const bool archive = mode == lmArchive, cat = mode == lmCat;
+        spnl2->setVisible(archive || cat);
+        vtCat->setVisible(cat);
+        MainPanel->setVisible(!cat);
+        cbbYear->setEnabled(archive || cat);
+        cbbPublisher->setEnabled(archive || cat);
+        lblYear->setEnabled(archive || cat);
+        lblPublisher->setEnabled(archive || cat);
+        if (archive) {
+            const int h = qMax(spnl2->property("DesignHeight").toInt(), 1);
+            const int total = splitLists->height();
+            splitLists->setSizes({qMax(total - h, 1), h});
+        } else if (!cat) {
+            splitLists->setSizes({qMax(splitLists->height(), 1), 0});
+            cbbYear->setCurrentIndex(0);
+            cbbPublisher->setCurrentText(QString());
+        }
+        if (cat && Checked(this, "chkCatShowAllSys")) {
+            FillAllPlatformsForCatalog();
+        } else if (!cat && platformBoxShowsAll) {
+            RestoreCheckedPlatforms();
+        }
+        filesPlatform = -1;
+        if (ParamsLoaded && onSettingChanged)
+            onSettingChanged(QStringLiteral("View"), QString::number(mode));
+        if (Checked(this, "chkNoShowAllSystems") && cbbPlatform->currentIndex() <= 0)
+            return;
+        ShowFiles();
+    });
+}

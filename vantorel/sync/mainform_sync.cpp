@@ -1,0 +1,93 @@
+// The "Синхронизировать" button: every ticked platform's archives and folders.
+#include "Func.h"
+#include "browse/ListModel.h"
+#include "frmMain.h"
+#include "shell/FileOps.h"
+#include "shell/Platforms.h"
+#include "shell/Reporting.h"
+#include "shell/Taskbar.h"
+#include "sync/Sync.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+void TMainForm::wireSync()
+{
+    if (auto *b = findChild<QPushButton *>(QStringLiteral("btnSync")))
+        connect(b, &QPushButton::clicked, this, [this] { btnSyncClick(); });
+}
+
+void TMainForm::btnSyncClick()
+{
+    const bool ok = Guard("btnSyncClick", [&] {
+        StopFlag = false;
+        QVector<int> ticked;
+        int sum = 0;
+        if (auto *grp = findChild<QGroupBox *>(QStringLiteral("grpScarSys"))) {
+            for (QCheckBox *c : grp->findChildren<QCheckBox *>()) {
+                const int id = c->property("Tag").toInt();
+                if (id < 1 || id > PlatformCount || !c->isChecked())
+                    continue;
+                ticked << id;
+                sum += CountFiles(AppDir + QStringLiteral("ROMs7z/") + SysCode(id) + QStringLiteral("/*.*"), QString())
+                    + CountDirs(AppDir + QStringLiteral("ROMs/") + SysCode(id) + QLatin1Char('/'));
+            }
+        }
+        const QString caption = QStringLiteral("Синхронизация");
+        if (ticked.isEmpty()) {
+            ShowMsg(QStringLiteral("Выберите системы!"), caption, MB_ICONINFORMATION);
+            return;
+        }
+        if (sum == 0) {
+            ShowMsg(QStringLiteral("Папки с ромами пусты !!!"), caption, MB_ICONINFORMATION);
+            return;
+        }
+        if (ShowMsg(QStringLiteral("Синхронизировать выбранные системы ?"), caption, MB_YESNO | MB_ICONQUESTION) != ID_YES)
+            return;
+
+        ClearTemp();
+        lblInfo->setText(QStringLiteral("Очищаем список"));
+        gamesModel->clear();
+        filesModel->clear();
+        lastSelectedRow = -1;
+        EnableUI(false);
+        ShowStatus(QStringLiteral("Найдено архивов: ") + QString::number(sum));
+        prbBar->setMaximum(int(ticked.size()));
+        int total = 0;
+        int done = 0;
+        for (int id : ticked) {
+            prbBar->setValue(done++);
+            lblInfo->setText(QStringLiteral("Синхронизация \r\n") + SysName(id));
+            ProcessMessages();
+            if (id == 23) {
+                if (onSyncMame)
+                    onSyncMame();
+            } else {
+                total += Sync7z(id);
+                total += SyncDir(id);
+            }
+            if (id == 1 && onShowMapper)
+                onShowMapper();
+            if (StopFlag) {
+                lblInfo->setText(QStringLiteral("Синхронизация прервана"));
+                break;
+            }
+        }
+        EnableUI(true);
+        if (!StopFlag)
+            lblInfo->setText(QStringLiteral("Синхронизация завершена"));
+        if (taskbar)
+            taskbar->setProgress(0, 0);
+        ShowMsg(QStringLiteral("Синхронизировано записей: ") + QString::number(total),
+                QStringLiteral("Синхронизация завершена"), MB_ICONINFORMATION);
+        ShowFiles();
+    });
+    if (!ok) {
+        EnableUI(true);
+        if (taskbar)
+            taskbar->setProgress(0, 0);
+    }
+}
