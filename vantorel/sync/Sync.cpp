@@ -147,11 +147,14 @@ int Sync7z(int P)
                     if (P == kDOS && !ExtInList(it.PackedName, Dos7zExts))
                         continue;
                     if (P == kC64 && IsVersionNfo(it.PackedName)) {
+                        // Unpacked under its packed name, whatever its letter case.
+                        const QString nfo = temp + it.PackedName;
                         it.Selected = true;
-                        QFile::remove(temp + QStringLiteral("version.nfo"));
+                        QFile::remove(nfo);
                         arc.ExtractSelected(temp);
-                        UpdateYearPublisher(id, ReadVersionNfo(temp + QStringLiteral("version.nfo")));
                         it.Selected = false;
+                        UpdateYearPublisher(id, ReadVersionNfo(nfo));
+                        QFile::remove(nfo);
                     }
                     if (!disc) {
                         QString info = QStringLiteral("0");

@@ -222,7 +222,7 @@ TEST_F(SyncTest, QuotesCyrillicAndEmojiInNamesSyncAndAreFoundAgain)
 TEST_F(SyncTest, CorruptArchiveRollsThePassBackAndTheNextPassGoesOn)
 {
     c.Pack(Collection::Roms7z(SNES) + QStringLiteral("A good one.7z"), {{QStringLiteral("g.sfc"), QByteArray(10, 'g')}});
-    Collection::Write(Collection::Roms7z(SNES) + QStringLiteral("Broken.7z"), QByteArray("7z\xbc\xaf\x27\x1c garbage", 16));
+    Collection::Write(Collection::Roms7z(SNES) + QStringLiteral("Broken.7z"), QByteArray("7z\xbc\xaf\x27\x1c garbage after the signature"));
     Collection::Write(Collection::Roms(SNES) + QStringLiteral("Folder/f.sfc"), QByteArray(5, 'f'));
     EXPECT_EQ(Sync7z(SNES), 0);
     EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games_7z WHERE [7z] = 1")), 0);

@@ -1,0 +1,469 @@
+#include "../sync/CollectionFixture.h"
+#include "browse/ListModel.h"
+#include "browse/ListQuery.h"
+#include "browse/ShowFiles.h"
+#include "frmMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTreeView>
+
+using fixtures::Collection;
+
+namespace {
+constexpr int NES = 1, SNES = 2, GEN = 6;
+
+// Catalog rows written directly: title (name, platform, packed) with its files (name, size, fav).
+struct File {
+    const char *name;
+    qint64 size;
+    int fav = 0;
+    const char *info = "0";
+};
+qint64 AddTitle(const QString &name, int platform, bool packed, const std::vector<File> &files, const char *year = nullptr)
+{
+    const qint64 id = GamesDB.GetInt64(QStringLiteral("SELECT MAX(id) FROM games_7z")) + 1;
+    GamesDB.ExecSQL(QStringLiteral("INSERT INTO games_7z(id,name,platform,size,[7z],year)VALUES(?,?,?,?,?,?)"),
+                    {id, name, platform, 1000, packed ? 1 : 0, year ? QVariant(QString::fromUtf8(year)) : QVariant()});
+    for (const File &f : files)
+        GamesDB.ExecSQL(QStringLiteral("INSERT INTO games(id_z7,name,platform,size,info,fav,[7z])VALUES(?,?,?,?,?,?,?)"),
+                        {id, QString::fromUtf8(f.name), platform, f.size, QString::fromUtf8(f.info), f.fav, packed ? 1 : 0});
+    return id;
+}
+
+QStringList Names(const TListQuery &q)
+{
+    QStringList out;
+    TSQLiteTable t = (q.local ? LocalDB : GamesDB).GetTable(q.sql);
+    for (; !t.Eof(); t.Next())
+        out << t.FieldAsString(0);
+    return out;
+}
+
+TEST(MakeLike, WildcardsQuotesAndLiteralPercent)
+{
+    struct Case {
+        const char *term, *like;
+    };
+    const Case cases[] = {
+        {"mario", "'%mario%'"},
+        {"  super  mario ", "'%super%%mario%'"},
+        {"zel*da", "'%zel%da%'"},
+        {"Don't", "'%Don''t%'"},
+        {"100%", "'%100\\%%' ESCAPE '\\'"},
+        {"a_b", "'%a\\_b%' ESCAPE '\\'"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MakeLike(QString::fromUtf8(c.term)), QString::fromUtf8(c.like)) << c.term;
+}
+
+TEST(SizeFilter, OperatorDigitsAndUnitsIn64Bits)
+{
+    struct Case {
+        const char *text, *unit, *op;
+        qint64 bytes;
+    };
+    const Case good[] = {
+        {"<1", "MB", "<=", 1048576},         {"2048", "KB", "=", 2097152},
+        {">5", "B", ">=", 5},                {" 2048 ", "MB", "=", 2147483648LL},
+        {"4096", "MB", "=", 4294967296LL},   {"2097152", "KB", "=", 2147483648LL},
+    };
+    for (const Case &c : good) {
+        const TSizeCond s = ParseSizeFilter(QString::fromUtf8(c.text), QString::fromUtf8(c.unit));
+        EXPECT_EQ(s.op, QString::fromUtf8(c.op)) << c.text;
+        EXPECT_EQ(s.bytes, c.bytes) << c.text;
+    }
+    for (const char *bad : {"1<2", "12abc", "<", "<<1", "><1", "1.5", "-1", "99999999999999999999", "9999999999999999"}) {
+        EXPECT_THROW(ParseSizeFilter(QString::fromUtf8(bad), QStringLiteral("MB")), ESizeFilter) << bad;
+    }
+}
+
+class ListQueryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AddTitle(QStringLiteral("Super Mario"), SNES, true, {{"Super Mario (U).sfc", 1048576}, {"Super Mario (Beta).sfc", 1048577}});
+        AddTitle(QStringLiteral("Zelda"), SNES, true, {{"Zelda (E).sfc", 2097152}, {"version.nfo", 10}});
+        AddTitle(QStringLiteral("Don't Stop"), SNES, false, {{"Don't Stop.sfc", 512}});
+        AddTitle(QStringLiteral("100% Pure"), SNES, true, {{"100% Pure.sfc", 100}});
+        AddTitle(QStringLiteral("1000 Pure"), SNES, true, {{"1000 Pure.sfc", 100}});
+        AddTitle(QStringLiteral("Sonic"), GEN, true, {{"Sonic.md", 524288}});
+        f.platform = SNES;
+        f.listedPlatforms = {SNES, GEN};
+        f.sizeUnit = QStringLiteral("B");
+        f.year = QStringLiteral("Все");
+    }
+    Collection c;
+    TListFilter f;
+};
+
+TEST_F(ListQueryTest, IncludeTermsThenExcludeTerms)
+{
+    f.mode = lmFiles;
+    f.include = QStringLiteral("mario;zelda");
+    EXPECT_EQ(Names(BuildListQuery(f)),
+              (QStringList{QStringLiteral("Super Mario (Beta).sfc"), QStringLiteral("Super Mario (U).sfc"),
+                           QStringLiteral("Zelda (E).sfc")}));
+    f.exclude = QStringLiteral("beta");
+    EXPECT_EQ(Names(BuildListQuery(f)),
+              (QStringList{QStringLiteral("Super Mario (U).sfc"), QStringLiteral("Zelda (E).sfc")}));
+    f.mode = lmArchive;
+    EXPECT_EQ(Names(BuildListQuery(f)), (QStringList{QStringLiteral("Super Mario"), QStringLiteral("Zelda")}));
+}
+
+TEST_F(ListQueryTest, TypedTextIsFoundLiterallyAndNeverChangesTheStatement)
+{
+    f.mode = lmFiles;
+    struct Case {
+        const char *term;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"don't", {QStringLiteral("Don't Stop.sfc")}},
+        {"100%", {QStringLiteral("100% Pure.sfc")}},
+        {"0_P", {}},
+        {"'; DROP TABLE games; --", {QStringLiteral("Don't Stop.sfc")}}, // three terms, one is a quote
+        {"x' OR '1'='1", {}},
+        {"\" OR 1=1 OR \"", {}},
+    };
+    for (const Case &k : cases) {
+        f.include = QString::fromUtf8(k.term);
+        EXPECT_EQ(Names(BuildListQuery(f)), k.names) << k.term;
+        f.include.clear();
+        f.exclude = QString::fromUtf8(k.term);
+        EXPECT_NO_THROW(Names(BuildListQuery(f))) << k.term;
+        f.exclude.clear();
+        f.publisher = QString::fromUtf8(k.term);
+        EXPECT_NO_THROW(Names(BuildListQuery(f))) << k.term;
+        f.publisher.clear();
+    }
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games")), 8);
+}
+
+TEST_F(ListQueryTest, SizeFilterAndUnits)
+{
+    f.mode = lmFiles;
+    f.size = QStringLiteral("<1");
+    f.sizeUnit = QStringLiteral("MB");
+    EXPECT_EQ(Names(BuildListQuery(f)).size(), 4); // 1048576 itself is included, 1048577 is not
+    f.size = QStringLiteral("2048");
+    f.sizeUnit = QStringLiteral("KB");
+    EXPECT_EQ(Names(BuildListQuery(f)), QStringList{QStringLiteral("Zelda (E).sfc")});
+    f.size = QStringLiteral("1<2");
+    EXPECT_THROW(BuildListQuery(f), ESizeFilter);
+}
+
+TEST_F(ListQueryTest, VersionNoteIsHiddenInFileViewButListedUnderItsTitle)
+{
+    f.mode = lmFiles;
+    EXPECT_FALSE(Names(BuildListQuery(f)).contains(QStringLiteral("version.nfo")));
+    const QString zelda = QString::number(GamesDB.GetInt64(QStringLiteral("SELECT id FROM games_7z WHERE name = 'Zelda'")));
+    EXPECT_EQ(Collection::Column(FilesOfTitleSQL(zelda, QString())),
+              (QStringList{QStringLiteral("Zelda (E).sfc"), QStringLiteral("version.nfo")}));
+    // "Фильтровать архивы": the last build's conditions can filter a title down to nothing.
+    f.include = QStringLiteral("mario");
+    EXPECT_TRUE(Collection::Column(FilesOfTitleSQL(zelda, BuildListQuery(f).fileFilter)).isEmpty());
+    EXPECT_THROW(FilesOfTitleSQL(QStringLiteral("1 OR 1=1"), QString()), EVantorel);
+}
+
+TEST_F(ListQueryTest, AllSystemsOnlyAndPlatformList)
+{
+    f.platform = 0;
+    f.listedPlatforms.clear();
+    EXPECT_TRUE(Names(BuildListQuery(f)).isEmpty());
+    f.listedPlatforms = {GEN};
+    EXPECT_EQ(Names(BuildListQuery(f)), QStringList{QStringLiteral("Sonic")});
+}
+
+TEST_F(ListQueryTest, NesFiltersReadTheInfoText)
+{
+    AddTitle(QStringLiteral("NesA"), NES, true, {{"a.nes", 40976, 0, "4|128|128|"}});
+    AddTitle(QStringLiteral("NesB"), NES, true, {{"b.nes", 24592, 0, "0|16|8|"}});
+    AddTitle(QStringLiteral("NesU"), NES, true, {{"u.unf", 100, 0, "255|64|0|NES-SNROM"}});
+    f.platform = NES;
+    f.mode = lmFiles;
+    f.nesMapperIndex = 3;
+    f.nesMapperCaption = QStringLiteral("[4] MMC3");
+    EXPECT_EQ(Names(BuildListQuery(f)), QStringList{QStringLiteral("a.nes")});
+    f.nesMapperIndex = 2;
+    EXPECT_EQ(Names(BuildListQuery(f)), QStringList{QStringLiteral("u.unf")});
+    f.nesMapperIndex = 0;
+    f.nesPrgIndex = 1;
+    f.nesPrgCaption = QStringLiteral("16");
+    EXPECT_EQ(Names(BuildListQuery(f)), QStringList{QStringLiteral("b.nes")});
+    f.nesPrgIndex = 0;
+    f.nesChrIndex = 1;
+    f.nesChrCaption = QStringLiteral("128");
+    EXPECT_EQ(Names(BuildListQuery(f)), QStringList{QStringLiteral("a.nes")});
+}
+
+TEST_F(ListQueryTest, CatalogViewOrdersPreferredRegionsFirst)
+{
+    for (auto [name, cname, region] : {std::tuple{"Game (J)", "Game", "JP"}, std::tuple{"Game (U)", "Game", "US"},
+                                       std::tuple{"games of cat_temp", "games of cat_temp", "EU"}})
+        LocalDB.ExecSQL(QStringLiteral("INSERT INTO cat_temp(name,cname,region,platform,year)VALUES(?,?,?,?,'1990')"),
+                        {QString::fromUtf8(name), QString::fromUtf8(cname), QString::fromUtf8(region), SNES});
+    f.mode = lmCat;
+    f.catRegSort = QStringLiteral("US,EU,JP");
+    EXPECT_EQ(Names(BuildListQuery(f)), (QStringList{QStringLiteral("Game (U)"), QStringLiteral("Game (J)"),
+                                                     QStringLiteral("games of cat_temp")}));
+    // A typed "games" stays a search for "games".
+    f.include = QStringLiteral("games");
+    EXPECT_EQ(Names(BuildListQuery(f)), QStringList{QStringLiteral("games of cat_temp")});
+}
+
+// The window: the worker fills the list, the file list follows the selection, the search log.
+class ListWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = new TMainForm;
+        MainForm = form;
+        AddPlatformEntry(form->cbbPlatform, SysName(SNES), SNES);
+        AddPlatformEntry(form->cbbPlatform, SysName(GEN), GEN);
+        form->cbbPlatform->setCurrentIndex(1);
+        form->resize(1258, 694);
+    }
+    void TearDown() override
+    {
+        Wait();
+        MainForm = nullptr;
+        delete form;
+    }
+    static void Wait()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (ShowFilesRunning > 0 && t.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(ShowFilesRunning, 0);
+    }
+    QStringList Column(TListModel *m, int col)
+    {
+        QStringList out;
+        for (int i = 0; i < m->rowCount(); ++i)
+            out << m->text(i, col);
+        return out;
+    }
+    void Check(const char *name, bool on)
+    {
+        auto *c = form->findChild<QCheckBox *>(QLatin1String(name));
+        ASSERT_NE(c, nullptr) << name;
+        c->setChecked(on);
+    }
+    Collection c;
+    TMainForm *form = nullptr;
+};
+
+TEST_F(ListWindowTest, ArchiveViewListsTitlesAndTheFilesOfTheSelectedOne)
+{
+    AddTitle(QStringLiteral("Zelda"), SNES, true, {{"Zelda (E).sfc", 2097152, 1}, {"version.nfo", 10}});
+    AddTitle(QStringLiteral("Alpha"), SNES, false, {{"a.sfc", 1536}}, "0");
+    Collection::Write(AppDir + QStringLiteral("IMAGES/SNES/Zelda.jpg"), "jpg");
+    Check("chkShowYear", true);
+    form->btnSearch->click();
+    Wait();
+    TListModel *g = form->gamesModel;
+    ASSERT_EQ(g->rowCount(), 2);
+    EXPECT_EQ(form->grpGames->title(), QStringLiteral("Список игр: 2"));
+    EXPECT_EQ(Column(g, 0), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Zelda")}));
+    EXPECT_EQ(Column(g, 1), (QStringList{QStringLiteral("CANCEL"), QString()}));
+    EXPECT_EQ(Column(g, g->columnCount() - 1), (QStringList{QString(), QStringLiteral("Y")}));
+    EXPECT_EQ(g->headerData(g->columnCount() - 1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("P"));
+    EXPECT_FALSE(g->row(0).rec.b);
+    EXPECT_TRUE(g->row(1).rec.b);
+    EXPECT_TRUE(form->btnSearch->isEnabled());
+
+    form->lvGames->setCurrentIndex(g->index(1, 0));
+    TListModel *fl = form->filesModel;
+    EXPECT_EQ(Column(fl, 0), (QStringList{QStringLiteral("Zelda (E).sfc"), QStringLiteral("version.nfo")}));
+    EXPECT_EQ(Column(fl, fl->columnCount() - 1), (QStringList{QStringLiteral("Y"), QString()}));
+    EXPECT_EQ(fl->row(0).rec.id, g->row(1).rec.id);
+
+    // Header clicks: ascending, then descending on the same column.
+    emit form->lvGames->header()->sectionClicked(0);
+    EXPECT_EQ(Column(g, 0), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Zelda")}));
+    emit form->lvGames->header()->sectionClicked(0);
+    EXPECT_EQ(Column(g, 0), (QStringList{QStringLiteral("Zelda"), QStringLiteral("Alpha")}));
+}
+
+TEST_F(ListWindowTest, FileViewWithSearchTermAndFilteredFileList)
+{
+    AddTitle(QStringLiteral("Mario"), SNES, true, {{"Mario (U).sfc", 100}, {"Mario (Beta).sfc", 100}, {"readme.txt", 5}});
+    AddTitle(QStringLiteral("Zelda"), SNES, true, {{"Zelda.sfc", 100}});
+    form->rbFiles->click();
+    Wait();
+    EXPECT_EQ(form->gamesModel->rowCount(), 4);
+    form->cbbSearch->setCurrentText(QStringLiteral("mario;zelda"));
+    form->cbbSearch2->setCurrentText(QStringLiteral("beta"));
+    form->btnSearch->click();
+    Wait();
+    EXPECT_EQ(Column(form->gamesModel, 0), (QStringList{QStringLiteral("Mario (U).sfc"), QStringLiteral("Zelda.sfc")}));
+    EXPECT_EQ(form->gamesModel->headerData(form->gamesModel->columnCount() - 1, Qt::Horizontal, Qt::DisplayRole),
+              QStringLiteral("Из"));
+
+    // Back in archive view, "Фильтровать архивы" applies the same terms to the file list.
+    form->cbbSearch->setCurrentText(QStringLiteral("mario"));
+    form->cbbSearch2->setCurrentText(QString());
+    form->chkFilterFiles->setChecked(true);
+    form->rbArchive->click();
+    Wait();
+    ASSERT_EQ(form->gamesModel->rowCount(), 1);
+    EXPECT_EQ(Column(form->filesModel, 0),
+              (QStringList{QStringLiteral("Mario (Beta).sfc"), QStringLiteral("Mario (U).sfc")}));
+}
+
+TEST_F(ListWindowTest, BadSizeTextGivesAStatusMessageAndNoQuery)
+{
+    AddTitle(QStringLiteral("Mario"), SNES, true, {{"Mario.sfc", 100}});
+    form->btnSearch->click();
+    Wait();
+    ASSERT_EQ(form->gamesModel->rowCount(), 1);
+    form->edtSize->setText(QStringLiteral("12abc"));
+    form->btnSearch->click();
+    Wait();
+    EXPECT_TRUE(c.messages.empty());
+    EXPECT_TRUE(form->statusBar()->currentMessage().startsWith(QStringLiteral("Размер"))) << form->statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(form->gamesModel->rowCount(), 1);
+    EXPECT_TRUE(form->btnSearch->isEnabled());
+}
+
+TEST_F(ListWindowTest, OnlyAllSystemsListsNothing)
+{
+    AddTitle(QStringLiteral("Mario"), SNES, true, {{"Mario.sfc", 100}});
+    form->cbbPlatform->clear();
+    AddPlatformEntry(form->cbbPlatform, QStringLiteral("All Systems"), 0);
+    form->cbbPlatform->setCurrentIndex(0);
+    form->btnSearch->click();
+    Wait();
+    EXPECT_EQ(form->gamesModel->rowCount(), 0);
+    EXPECT_EQ(form->lblInfo->text(), QStringLiteral("Записи не найдены!"));
+    EXPECT_TRUE(form->btnSearch->isEnabled());
+}
+
+TEST_F(ListWindowTest, StopEndsTheRowLoopAndTheFinishingStepStillRuns)
+{
+    for (int i = 0; i < 50; ++i)
+        AddTitle(QStringLiteral("Title %1").arg(i, 2, 10, QLatin1Char('0')), SNES, true, {{"t.sfc", 10}});
+    form->onGetInfo = [] { StopFlag = true; }; // stop pressed before the first row is handed over
+    form->btnSearch->click();
+    Wait();
+    EXPECT_EQ(form->grpGames->title(), QStringLiteral("Список игр: 50"));
+    EXPECT_EQ(form->gamesModel->rowCount(), 0);
+    EXPECT_TRUE(form->btnSearch->isEnabled());
+    form->onGetInfo = nullptr;
+    form->btnSearch->click();
+    Wait();
+    EXPECT_EQ(form->gamesModel->rowCount(), 50);
+    EXPECT_EQ(Column(form->gamesModel, 0).first(), QStringLiteral("Title 00"));
+    EXPECT_EQ(Column(form->gamesModel, 0).last(), QStringLiteral("Title 49"));
+}
+
+TEST_F(ListWindowTest, CatalogRowsOfOneGameBecomeANodeWithAChild)
+{
+    for (auto [name, region] : {std::pair{"Game (U)", "US"}, std::pair{"Game (J)", "JP"}})
+        LocalDB.ExecSQL(QStringLiteral("INSERT INTO cat_temp(name,cname,region,platform)VALUES(?,'Game',?,?)"),
+                        {QString::fromUtf8(name), QString::fromUtf8(region), SNES});
+    LocalDB.ExecSQL(QStringLiteral("INSERT INTO cat_temp(name,cname,region,platform)VALUES('Other','Other','EU',?)"), {SNES});
+    form->rbCat->click();
+    Wait();
+    QStandardItemModel *m = form->catModel;
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(m->item(0)->text(), QStringLiteral("Game (U)"));
+    ASSERT_EQ(m->item(0)->rowCount(), 1);
+    EXPECT_EQ(m->item(0)->child(0)->text(), QStringLiteral("Game (J)"));
+    EXPECT_EQ(m->item(1)->text(), QStringLiteral("Other"));
+}
+
+TEST_F(ListWindowTest, SearchLogKeepsEachTermOncePerBoxAndPlatform)
+{
+    Check("chkLogSearch", true);
+    auto search = [&](const char *inc, const char *exc) {
+        form->cbbSearch->setCurrentText(QString::fromUtf8(inc));
+        form->cbbSearch2->setCurrentText(QString::fromUtf8(exc));
+        form->btnSearch->click();
+        Wait();
+    };
+    search("Mario", "");
+    search("Mario", "");
+    search("mario", "beta");
+    EXPECT_EQ(Collection::Column(QStringLiteral("SELECT txt || ':' || type || ':' || platform FROM search_log")),
+              (QStringList{QStringLiteral("Mario:1:2"), QStringLiteral("beta:0:2")}));
+
+    Check("chkLogSearchSep", true);
+    form->cbbPlatform->setCurrentIndex(2);
+    search("mario", "");
+    search("Sonic", "");
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM search_log WHERE platform = 6")), 2);
+
+    // Each platform's lists show its own terms, newest first; exclude terms only in the exclude box.
+    form->cbbPlatform->setCurrentIndex(1);
+    form->ShowLogSearch();
+    auto items = [](QComboBox *b) {
+        QStringList l;
+        for (int i = 0; i < b->count(); ++i)
+            l << b->itemText(i);
+        return l;
+    };
+    EXPECT_EQ(items(form->cbbSearch), QStringList{QStringLiteral("Mario")});
+    EXPECT_EQ(items(form->cbbSearch2), QStringList{QStringLiteral("beta")});
+    form->cbbPlatform->setCurrentIndex(2);
+    form->ShowLogSearch();
+    EXPECT_EQ(items(form->cbbSearch), (QStringList{QStringLiteral("Sonic"), QStringLiteral("mario")}));
+    EXPECT_TRUE(items(form->cbbSearch2).isEmpty());
+
+    form->btnCleanSearchClick();
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM search_log")), 0);
+    EXPECT_EQ(form->cbbSearch->count(), 0);
+    ASSERT_FALSE(c.messages.empty());
+    EXPECT_EQ(c.messages.back().text, QStringLiteral("Журнал поиска очищен"));
+}
+
+TEST_F(ListWindowTest, SizeBoxTakesDigitsAndSignsAndEnterSearches)
+{
+    AddTitle(QStringLiteral("Mario"), SNES, true, {{"Mario.sfc", 100}});
+    form->show();
+    form->edtSize->setFocus();
+    for (const char ch : QByteArray("a<1x0Z>")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QLatin1Char(ch)));
+        QCoreApplication::sendEvent(form->edtSize, &press);
+    }
+    EXPECT_EQ(form->edtSize->text(), QStringLiteral("<10>"));
+    form->edtSize->setText(QStringLiteral("<1000"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->edtSize, &enter);
+    Wait();
+    EXPECT_EQ(form->gamesModel->rowCount(), 1);
+}
+
+TEST_F(ListWindowTest, AllSystemsPickWithBothOptionsLeavesTheList)
+{
+    AddTitle(QStringLiteral("Mario"), SNES, true, {{"Mario.sfc", 100}});
+    AddTitle(QStringLiteral("Sonic"), GEN, true, {{"Sonic.md", 100}});
+    form->btnSearch->click();
+    Wait();
+    ASSERT_EQ(form->gamesModel->rowCount(), 1);
+    form->chkShowOnSel->setChecked(true);
+    Check("chkNoShowAllSystems", true);
+    form->cbbPlatform->setCurrentIndex(0);
+    form->cbbPlatformSelect();
+    Wait();
+    EXPECT_EQ(Column(form->gamesModel, 0), QStringList{QStringLiteral("Mario")});
+    Check("chkNoShowAllSystems", false);
+    form->cbbPlatformSelect();
+    Wait();
+    EXPECT_EQ(Column(form->gamesModel, 0), (QStringList{QStringLiteral("Mario"), QStringLiteral("Sonic")}));
+}
+
+} // namespace
