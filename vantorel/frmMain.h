@@ -120,7 +120,6 @@ public:
     std::function<void(int row)> onShowArt; // pictures of a game-list row
     std::function<void()> onClearArt;       // empty the picture panel
     std::function<void()> onGetInfo;       // refill the year and publisher lists
-    std::function<void()> onShowMapper;     // refill the NES filter lists
     std::function<void()> onSyncMame;       // MAME synchronisation
     std::function<void(int id)> onSyncPl2Emu; // select the platform on the emulator page
 

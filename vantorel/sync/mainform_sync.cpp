@@ -2,6 +2,7 @@
 #include "Func.h"
 #include "browse/ListModel.h"
 #include "frmMain.h"
+#include "nes/NesWindow.h"
 #include "shell/FileOps.h"
 #include "shell/Platforms.h"
 #include "shell/Reporting.h"
@@ -69,8 +70,8 @@ void TMainForm::btnSyncClick()
                 total += Sync7z(id);
                 total += SyncDir(id);
             }
-            if (id == 1 && onShowMapper)
-                onShowMapper();
+            if (id == 1)
+                FillNesFilterLists(cbbNESMapper, cbbNESPRG, cbbNESCHR);
             if (StopFlag) {
                 lblInfo->setText(QStringLiteral("Синхронизация прервана"));
                 break;
