@@ -148,6 +148,10 @@ void LoadConfigurationFrom(const std::string &path)
                     }
                     if (ext.size() >= 6)
                         PrintMessage("Extensions in .cfg file must be < 6 chars\n");
+                    else if (ext.find_first_of("/\\") != std::string::npos)
+                        // the extension ends a file name; it must not lead into another folder
+                        PrintMessage("Extension \"%s\" in .cfg file is not a file name extension, ignored\n",
+                                     ext.c_str());
                     else
                         e.extension = ext;
                 }

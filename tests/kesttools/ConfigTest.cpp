@@ -81,6 +81,8 @@ TEST_F(ConfigFile, LoadingRulesTable)
         {"EXT= is case-sensitive", "[SNES]\next=.smc\n", "[SNES]", ".bin", {}, "Cannot interpret \"ext=.smc\""},
         {"folder leaving the rename folder", "[SNES]\nEXT=.smc\nA:..\\..\\etc\nB:Ok\\..\\..\\x\n", "[SNES]",
          ".smc", {{"A", "\\", "", 1}, {"B", "\\", "", 1}}, "leaves the SNESRen folder"},
+        {"extension with a path separator", "[SNES]\nEXT=.smc\nA:B;/../x\n", "[SNES]", ".smc",
+         {{"A", "B\\", "", 1}}, "Extension \"/../x\" in .cfg file is not a file name extension, ignored\n"},
         {"line too long", "[SNES]\nEXT=.smc\n" + std::string(600, 'L') + ":X\nA:B\n", "[SNES]", ".smc",
          {{"A", "B\\", "", 1}}, "too long in .cfg file"},
         {"CR LF line ends", "[SNES]\r\nEXT=.smc\r\nA:B;sfc\r\n", "[SNES]", ".smc", {{"A", "B\\", "sfc", 1}}, ""},
