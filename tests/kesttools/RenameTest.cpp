@@ -160,6 +160,18 @@ TEST_F(RenameEngine, DirsWithAndWithoutPatternExtension)
     EXPECT_TRUE(fs::exists(dir / "SNESRen/Kest Test Game (U) [a1].smc")) << "no pattern: the rename folder itself";
 }
 
+TEST_F(RenameEngine, PatternFoldersThatCannotBeMadeEndTheImage)
+{
+    Configure("[SNES]\nEXT=.smc\nKest:Hacks\\Mario\n", {"rename", "dirs"});
+    fs::create_directory(dir / "SNESRen");
+    WriteAll(dir / "SNESRen/Hacks", "a file in the way");
+    EXPECT_TRUE(Place(0, "smw.smc"));
+    EXPECT_NE(messages.find("Error creating dir: 'SNESRen/Hacks/Mario'\nUnable to create folders!\n"), std::string::npos)
+        << messages;
+    EXPECT_TRUE(fs::exists(dir / "smw.smc"));
+    EXPECT_EQ(Have(kGood), 0) << "the image ends there, uncounted";
+}
+
 TEST_F(RenameEngine, MoveKeepsTheName)
 {
     Configure("[SNES]\nEXT=.smc\n", {"move"});
