@@ -102,8 +102,6 @@ void ReadZipArchive(const std::string &name)
     MemberTally tally;
     const auto members = zip.Members(); // a copy: the archive may be closed while we walk
     for (const auto &m : members) {
-        if (StopRequested)
-            return;
         if (m.rawName.empty() || m.crc == 0)
             continue;
         const bool image = IsImageName(m.rawName);
@@ -151,8 +149,6 @@ void ReadSevenZipArchive(const std::string &name)
     MemberTally tally;
     const auto members = archive.Members();
     for (const auto &m : members) {
-        if (StopRequested)
-            return;
         const std::string shown(LastPathComponent(m.path));
         if (shown.empty() || m.crc == 0)
             continue;

@@ -342,6 +342,12 @@ TEST_F(ScannerTest, BadFilesGetTheirMessageAndTheWalkGoesOn)
     EXPECT_FALSE(Said("absurd.gz")) << out_; // passed over silently
     EXPECT_EQ(Count("Game A (U)"), 0);
     EXPECT_EQ(Count("Game B (J)"), 1);
+
+    // A file that shrank after the folder was read is not passed on half read.
+    out_.clear();
+    kest::DispatchFile("good.sfc", kGameB.size() + 4096);
+    EXPECT_TRUE(Said("Error reading good.sfc ... skipping\n")) << out_;
+    EXPECT_EQ(Count("Game B (J)"), 1);
 }
 
 TEST_F(ScannerTest, StopRequestEndsTheWalkBeforeTheNextEntry)
