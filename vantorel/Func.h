@@ -1,5 +1,6 @@
 #pragma once
 // Records and state shared by every part of the window program.
+#include <QMetaType>
 #include <QString>
 #include <QVector>
 #include <atomic>
@@ -16,6 +17,14 @@ extern std::atomic<bool> ImageMounted; // a disc image must be unmounted at clos
 struct TListRec {
     QString id; // games_7z id of the row's title
     bool b = false; // the title is packed
+};
+Q_DECLARE_METATYPE(TListRec)
+
+// Data roles of the rows of lvGames and lvFiles: the design's image index and attached record.
+enum ListRole {
+    PlatformRole = Qt::UserRole + 1, // int: platform id of the row
+    ListRecRole,                     // TListRec of the row
+    FavRole,                         // bool: the file is a favourite (file rows)
 };
 
 using TBoolArr = QVector<bool>;

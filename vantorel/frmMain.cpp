@@ -1,6 +1,7 @@
 #include "frmMain.h"
 #include "frmMainPages.h"
 #include "shell/Platforms.h"
+#include "shell/Settings.h"
 #include "shell/Taskbar.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -20,6 +22,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSpinBox>
+#include <QWheelEvent>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -65,14 +69,15 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     buildListGroup(central);
     row->addWidget(grpGames, 1);
 
-    btnHide = named(new QPushButton(QStringLiteral("->"), central), "btnHide");
+    // btnHide sits in its own narrow column, placed by hand: hiding the right panel moves it.
+    auto *hideCol = new QWidget(central);
+    hideCol->setObjectName(QStringLiteral("pnlHide"));
+    hideCol->setFixedWidth(36);
+    btnHide = named(new QPushButton(QStringLiteral("->"), hideCol), "btnHide");
     btnHide->setToolTip(QStringLiteral("Скрыть правую панель"));
-    btnHide->setFixedWidth(22);
-    auto *hideCol = new QVBoxLayout;
-    hideCol->addSpacing(9);
-    hideCol->addWidget(btnHide);
-    hideCol->addStretch();
-    row->addLayout(hideCol);
+    btnHide->setFixedSize(22, 22);
+    btnHide->move(7, 9);
+    row->addWidget(hideCol);
 
     tpMain = named(new QTabWidget(central), "tpMain");
     tpMain->setDocumentMode(true);
@@ -92,6 +97,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
     wireBrowse();
     wireSync();
+    connectHandlers();
 
     resize(1258, 694);
     if (QScreen *scr = QGuiApplication::primaryScreen())
@@ -279,6 +285,54 @@ void TMainForm::buildPages()
     lblWhereBIOS = control<QLabel>(QStringLiteral("lblWhereBIOS"));
 }
 
+// Connects the controls to their handlers; handlers of other subsystems connect themselves.
+void TMainForm::connectHandlers()
+{
+    for (const QString &name : WrittenCheckBoxes())
+        if (auto *box = control<QCheckBox>(name))
+            connect(box, &QCheckBox::toggled, this, [this, box] { chkClick(box); });
+    for (const char *name : {"edtHex", "edtCDEmuApp", "edtCDEmuCMDmount", "edtCDEmuCMDunmount", "edtCDEmuExts"}) {
+        auto *e = control<QLineEdit>(QLatin1String(name));
+        connect(e, &QLineEdit::textChanged, this, [this, e] { edtChange(e); });
+    }
+    for (const char *name : {"edtImgLvlCompress", "edtLimitScr", "edtCDEmuTime", "edtFontSize", "edtArtHeight"}) {
+        auto *s = control<QSpinBox>(QLatin1String(name));
+        connect(s, &QSpinBox::valueChanged, this, [this, s] { edtChange(s); });
+    }
+    for (const char *name : {"cbbStartPlatform", "cbbN8Colors", "cbbMarkUncompressColor", "cbbScrNum", "cbbCatRegSort",
+                             "cbbFontName"}) {
+        auto *b = control<QComboBox>(QLatin1String(name));
+        connect(b, &QComboBox::activated, this, [this, b] { cbbSelect(b); });
+    }
+    connect(cbbProfile, &QComboBox::activated, this, &TMainForm::cbbProfileSelect);
+    connect(control<QListWidget>(QStringLiteral("lvSkins")), &QListWidget::currentRowChanged, this,
+            &TMainForm::lvSkinsSelectItem);
+    for (const char *name : {"rbKMCompress", "rbKMRename"})
+        connect(control<QRadioButton>(QLatin1String(name)), &QRadioButton::clicked, this,
+                &TMainForm::rbKMCompressValueChanged);
+    control<QLineEdit>(QStringLiteral("edtKMArgs"))->installEventFilter(this);
+    control<QScrollArea>(QStringLiteral("scrlEmu"))->viewport()->installEventFilter(this);
+    spnl2->installEventFilter(this);
+
+    connect(tpMain, &QTabWidget::currentChanged, this, &TMainForm::tpMainChange);
+    connect(btnHide, &QPushButton::clicked, this, &TMainForm::btnHideClick);
+    for (QTreeView *v : {lvGames, lvFiles, vtCat})
+        v->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lvGames, &QTreeView::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (rbArchive->isChecked())
+            pmArchivesPopup(pos);
+        else if (!catalogMode())
+            pmGamesPopup(lvGames, pos);
+    });
+    connect(lvFiles, &QTreeView::customContextMenuRequested, this, [this](const QPoint &pos) { pmGamesPopup(lvFiles, pos); });
+    connect(vtCat, &QTreeView::customContextMenuRequested, this, &TMainForm::pmCatPopup);
+
+    onSettingChanged = [](const QString &key, const QString &value) {
+        if (SettingsFile)
+            SettingsFile->WriteString(SettingsSection(), key, value);
+    };
+}
+
 void TMainForm::buildPlatformPage()
 {
     auto *scroll = new QScrollArea(tsPlatforms);
@@ -319,6 +373,17 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonRelease && watched->objectName().startsWith(QLatin1String("imgSys"))) {
         imgSysClick(watched->property("Tag").toInt());
         return true;
+    }
+    if (event->type() == QEvent::KeyRelease && watched->objectName() == QLatin1String("edtKMArgs")) {
+        edtKMArgsKeyUp();
+    } else if (event->type() == QEvent::Wheel && watched == control<QScrollArea>(QStringLiteral("scrlEmu"))->viewport()) {
+        const int steps = static_cast<QWheelEvent *>(event)->angleDelta().y() / 120;
+        if (steps != 0)
+            return scrlEmuMouseWheel(steps);
+        return true;
+    } else if (event->type() == QEvent::Resize && watched == spnl2) {
+        if (spnl2->height() > 0)
+            spnl2->setProperty("DesignHeight", spnl2->height()); // restored when archive view is chosen again
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -23,6 +23,10 @@ class QWidget;
 class TaskbarProgress;
 class TListModel;
 class QStandardItemModel;
+class IniFile;
+class QListWidget;
+class QMenu;
+class QModelIndex;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -123,11 +127,48 @@ public:
     std::function<void()> onSyncMame;       // MAME synchronisation
     std::function<void(int id)> onSyncPl2Emu; // select the platform on the emulator page
 
+    // Settings (shell/mainform_settings.cpp).
+    // Applies a profile to the window; true when the user accepted an update and the program must end.
+    bool ReadParams(IniFile &file, const QString &dir);
+    void SetListFont(int size, bool bold, const QString &face);
+    void chkClick(QCheckBox *box);
+    void edtChange(QWidget *box);
+    void cbbSelect(QComboBox *box);
+    void cbbProfileSelect();
+    void lvSkinsSelectItem();
+    void rbKMCompressValueChanged();
+    void edtKMArgsKeyUp();
+    void ApplySearchLogOption();
+    void ApplySkin();
+
+    // Window-level behaviour (shell/mainform_window.cpp).
+    void tpMainChange();
+    void btnHideClick();
+    void pmArchivesPopup(const QPoint &pos);
+    void pmGamesPopup(QTreeView *list, const QPoint &pos);
+    void pmCatPopup(const QPoint &pos);
+    bool scrlEmuMouseWheel(int steps);
+
+    // Steps that belong to other subsystems; each does nothing until its subsystem fills it in
+    // (shell/mainform_pending.cpp lists the ones still empty).
+    bool CheckUpdate();
+    void ShowMapper();
+    void GetInfo();
+    void SyncPl2Emu();
+    void cbbEmuSysSelect();
+    void SetScrVisible(bool visible);
+    void RefreshFileList();
+    void ResizeArt();
+    void ShowArt();
+    void ShowArtCat(const QModelIndex &node);
+    void ShowEmulsMenu(int platform);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void connectHandlers();
     void buildListGroup(QWidget *host);
     void buildPages();
     void buildPlatformPage();

@@ -51,6 +51,12 @@ QVariant TListModel::data(const QModelIndex &index, int role) const
             && MapperTextUnsupported(r.cells[style_.mapperCell]))
             return style_.nesColor;
         return {};
+    case PlatformRole:
+        return r.platform;
+    case ListRecRole:
+        return QVariant::fromValue(r.rec);
+    case FavRole:
+        return !style_.gameList && !r.cells.isEmpty() && r.cells.last() == QLatin1String("Y");
     default:
         return {};
     }

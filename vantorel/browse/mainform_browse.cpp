@@ -52,13 +52,6 @@ private:
     TMainForm *f_;
 };
 
-void ShowMenu(TMainForm *f, QTreeView *view, const char *menuName, const QPoint &pos)
-{
-    if (!view->selectionModel() || !view->selectionModel()->hasSelection())
-        return;
-    if (auto *m = f->findChild<QMenu *>(QLatin1String(menuName)))
-        m->popup(view->viewport()->mapToGlobal(pos));
-}
 } // namespace
 
 void TMainForm::wireBrowse()
@@ -110,11 +103,7 @@ void TMainForm::wireBrowse()
         if (onPlay)
             onPlay();
     });
-    connect(lvGames, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
-        ShowMenu(this, lvGames, ListMode(this) == lmArchive ? "pmArchives" : "pmGames", p);
-    });
-    connect(lvFiles, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { ShowMenu(this, lvFiles, "pmGames", p); });
+    // The context menus are prepared and opened by the window (shell/mainform_window.cpp).
     lvGames->installEventFilter(new TGamesKeys(this));
 
     for (QRadioButton *rb : {rbArchive, rbFiles, rbFav, rbCat})

@@ -1,4 +1,5 @@
 #include "shell/Settings.h"
+#include "shell/Platforms.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -81,4 +82,65 @@ int EmuSysIndex(const QStringList &captions, const QString &stored)
     if (i >= 0)
         return i;
     return captions.isEmpty() ? -1 : 0;
+}
+
+const QStringList &WrittenCheckBoxes()
+{
+    static const QStringList names = {
+        QStringLiteral("chkMAMENoSyncBiosDevice"), QStringLiteral("chkScreen"), QStringLiteral("chkSyncImg"),
+        QStringLiteral("chkRewrite"), QStringLiteral("chkImgSmooth"), QStringLiteral("chkRefreshAfterSync"),
+        QStringLiteral("chkLimitScr"), QStringLiteral("chkSize"), QStringLiteral("chkShowOnStart"),
+        QStringLiteral("chkSkins"), QStringLiteral("chkMaxOnStart"), QStringLiteral("chkClearSearch"),
+        QStringLiteral("chkNoShowAllSystems"), QStringLiteral("chkShowOnSel"), QStringLiteral("chkShowScr"),
+        QStringLiteral("chkCheckUpdate"), QStringLiteral("chkYearPubFiles"), QStringLiteral("chkMarkUncompressColor"),
+        QStringLiteral("chkMarkUncompressBold"), QStringLiteral("chkN8HL"), QStringLiteral("chkCatExpand"),
+        QStringLiteral("chkCatShowAllSys"), QStringLiteral("chkFontBold"), QStringLiteral("chkLogSearch"),
+        QStringLiteral("chkLogSearchSep"), QStringLiteral("chkLogSearchADD"), QStringLiteral("chkLogSearchAC"),
+        QStringLiteral("chkArtProp"), QStringLiteral("chkShowYear"), QStringLiteral("chkShowPublisher"),
+        QStringLiteral("chkCatAutoOnScroll"), QStringLiteral("chkUnderlineSys"), QStringLiteral("chkKMNonKestSet"),
+        QStringLiteral("chkKMDelOrig"), QStringLiteral("chkKMMoveTXT"), QStringLiteral("chkFilterFiles"),
+    };
+    return names;
+}
+
+QStringList ListSkins(const QString &appDir)
+{
+    QStringList names;
+    const QFileInfoList files = QDir(appDir + QStringLiteral("SKINS"))
+                                    .entryInfoList({QStringLiteral("*.qss")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &fi : files)
+        names << fi.completeBaseName();
+    return names;
+}
+
+QString SkinFileName(const QString &appDir, const QString &skin)
+{
+    return appDir + QStringLiteral("SKINS/") + skin + QStringLiteral(".qss");
+}
+
+void InstallShippedSkins(const QString &appDir)
+{
+    QDir().mkpath(appDir + QStringLiteral("SKINS"));
+    const QStringList shipped = QDir(QStringLiteral(":/skins")).entryList({QStringLiteral("*.qss")}, QDir::Files);
+    for (const QString &name : shipped) {
+        const QString target = appDir + QStringLiteral("SKINS/") + name;
+        if (!QFile::exists(target) && QFile::copy(QStringLiteral(":/skins/") + name, target))
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+}
+
+int EmuPlatform(int id, const IniFile &ini)
+{
+    if (id == 19)
+        id = 22;
+    else if (id == 10)
+        id = 6;
+    for (int hop = 0; hop < 2; ++hop) {
+        const QString use = ini.ReadString(QStringLiteral("lvEmu") + SysCode(id), QStringLiteral("Use"), QString());
+        const int to = SysId(use.trimmed());
+        if (to == 0)
+            break;
+        id = to;
+    }
+    return id;
 }

@@ -55,3 +55,17 @@ inline bool EdtTrimmed(EdtKind kind) { return kind == EdtKind::Edit; }
 int StartPlatformIndex(const QStringList &captions, const QString &stored);
 // The emulator selector: the caption's index, else 0 when it has entries, else -1.
 int EmuSysIndex(const QStringList &captions, const QString &stored);
+
+// Check boxes written under their own name the moment the user toggles them (the platform
+// boxes write through their own handler).
+const QStringList &WrittenCheckBoxes();
+
+// Skins: every *.qss file of SKINS, by name. The two skins that ship with the program are
+// put there when missing.
+QStringList ListSkins(const QString &appDir);
+QString SkinFileName(const QString &appDir, const QString &skin);
+void InstallShippedSkins(const QString &appDir);
+
+// The platform whose emulators run a row: GC uses WII's, SCD GEN's, then the "Use" redirect
+// of the emulator sections is followed up to twice.
+int EmuPlatform(int id, const IniFile &ini);

@@ -19,10 +19,11 @@ void ClearView(QTreeView *v)
 void TMainForm::closeEvent(QCloseEvent *event)
 {
     StopFlag = true;
-    if (onSettingChanged) {
-        onSettingChanged(QStringLiteral("Width"), QString::number(width()));
-        onSettingChanged(QStringLiteral("Height"), QString::number(height()));
-    }
+    if (onSettingChanged)
+        Guard("FormClose", [&] {
+            onSettingChanged(QStringLiteral("Width"), QString::number(width()));
+            onSettingChanged(QStringLiteral("Height"), QString::number(height()));
+        });
     EnableUI(false);
     if (onUnmountImage && ImageMounted) {
         lblInfo->setText(QStringLiteral("Демонтирование образа"));

@@ -4,6 +4,7 @@
 #include "catalog/Catalog.h"
 #include "shell/FileOps.h"
 #include "shell/Platforms.h"
+#include "shell/Settings.h"
 #include "shell/Startup.h"
 
 #include <QComboBox>
@@ -21,4 +22,11 @@ void StartupSteps(TMainForm &form, bool &quit)
     const ProfileList profiles = ListProfiles(AppDir + QStringLiteral("CFG"), WantedProfile(AppDir));
     form.cbbProfile->addItems(profiles.names);
     form.cbbProfile->setCurrentIndex(profiles.selected);
+    // Without any profile file, work in "Default"; its file appears with the first write.
+    if (form.cbbProfile->count() == 0) {
+        form.cbbProfile->addItem(QStringLiteral("Default"));
+        form.cbbProfile->setCurrentIndex(0);
+    }
+    OpenSettingsFile(AppDir, form.cbbProfile->currentText());
+    quit = form.ReadParams(*SettingsFile, AppDir);
 }

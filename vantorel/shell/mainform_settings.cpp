@@ -1,0 +1,348 @@
+// Settings: loading a profile into the window and writing each option the moment it changes.
+#include "Func.h"
+#include "frmMain.h"
+#include "archive/Extract.h"
+#include "shell/Platforms.h"
+#include "shell/Reporting.h"
+#include "shell/Settings.h"
+#include "shell/Widgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QFile>
+#include <QFontComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <QTreeWidget>
+
+namespace {
+
+QString S() { return SettingsSection(); }
+
+void Write(const QString &key, const QString &value)
+{
+    if (SettingsFile)
+        SettingsFile->WriteString(S(), key, value);
+}
+
+// The catalog tree's default row height.
+class TRowHeightDelegate : public QStyledItemDelegate {
+public:
+    TRowHeightDelegate(int height, QObject *parent) : QStyledItemDelegate(parent), height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setHeight(std::max(height_, s.height()));
+        return s;
+    }
+private:
+    int height_;
+};
+
+// Search boxes: with the log on they drop down the logged terms; with it off they are plain edit boxes.
+void SetSearchBoxStyle(QComboBox *box, bool logged, bool dropDown, bool complete)
+{
+    if (!logged) {
+        box->clear();
+        box->clearEditText();
+        box->setCompleter(nullptr);
+        box->setStyleSheet(QStringLiteral("QComboBox::drop-down { width: 0px; border: none; } QComboBox::down-arrow { image: none; }"));
+        box->setProperty("plainEdit", true);
+        return;
+    }
+    box->setStyleSheet(QString());
+    box->setProperty("plainEdit", false);
+    if (!dropDown && !complete) {
+        box->setCompleter(nullptr);
+        return;
+    }
+    auto *c = new QCompleter(box->model(), box);
+    c->setCaseSensitivity(Qt::CaseInsensitive);
+    c->setCompletionMode(dropDown ? QCompleter::PopupCompletion : QCompleter::InlineCompletion);
+    box->setCompleter(c);
+}
+
+} // namespace
+
+void TMainForm::SetListFont(int size, bool bold, const QString &face)
+{
+    QWidget *lists[] = {control<QTreeWidget>(QStringLiteral("tvGGList")), lvGames, lvFiles, vtCat};
+    for (QWidget *w : lists) {
+        if (!w)
+            continue;
+        QFont f = w->font();
+        f.setFamily(face);
+        f.setPointSize(size);
+        f.setBold(bold);
+        w->setFont(f);
+    }
+    if (!vtCat->itemDelegate() || !dynamic_cast<TRowHeightDelegate *>(vtCat->itemDelegate()))
+        vtCat->setItemDelegate(new TRowHeightDelegate(18, vtCat));
+}
+
+void TMainForm::ApplySkin()
+{
+    auto *chkSkins = control<QCheckBox>(QStringLiteral("chkSkins"));
+    auto *lvSkins = control<QListWidget>(QStringLiteral("lvSkins"));
+    lvSkins->setEnabled(chkSkins->isChecked());
+    QString sheet;
+    if (chkSkins->isChecked() && lvSkins->currentItem()) {
+        QFile f(SkinFileName(AppDir, lvSkins->currentItem()->text()));
+        if (!f.open(QIODevice::ReadOnly))
+            throw EVantorel(QStringLiteral("Cannot read %1: %2").arg(f.fileName(), f.errorString()));
+        sheet = QString::fromUtf8(f.readAll());
+    }
+    qApp->setStyleSheet(sheet);
+}
+
+void TMainForm::ApplySearchLogOption()
+{
+    const bool logged = control<QCheckBox>(QStringLiteral("chkLogSearch"))->isChecked();
+    const bool dropDown = control<QCheckBox>(QStringLiteral("chkLogSearchADD"))->isChecked();
+    const bool complete = control<QCheckBox>(QStringLiteral("chkLogSearchAC"))->isChecked();
+    for (QComboBox *box : {cbbSearch, cbbSearch2})
+        SetSearchBoxStyle(box, logged, dropDown, complete);
+    if (logged)
+        ShowLogSearch();
+}
+
+bool TMainForm::ReadParams(IniFile &file, const QString &dir)
+{
+    bool updateAccepted = false;
+    Guard("ReadParams", [&] {
+        // 1
+        AppDir = dir;
+        ParamsLoaded = false;
+        // 2: every check box of the window under its own name
+        for (QCheckBox *box : findChildren<QCheckBox *>())
+            if (!box->objectName().isEmpty())
+                box->setChecked(file.ReadBool(S(), box->objectName(), false));
+        auto chk = [this](const char *name) { return control<QCheckBox>(QLatin1String(name))->isChecked(); };
+        // 3
+        if (chk("chkCheckUpdate") && CheckUpdate()) {
+            updateAccepted = true;
+            return;
+        }
+        const TParams p = ReadOtherParams(file);
+        // 4: skins
+        InstallShippedSkins(AppDir);
+        auto *lvSkins = control<QListWidget>(QStringLiteral("lvSkins"));
+        lvSkins->clear();
+        lvSkins->addItems(ListSkins(AppDir));
+        if (p.lvSkins >= 0 && p.lvSkins < lvSkins->count()) {
+            lvSkins->setCurrentRow(p.lvSkins);
+            if (lvSkins->count() > 6 && p.lvSkins + 6 < lvSkins->count())
+                lvSkins->scrollToItem(lvSkins->item(p.lvSkins + 6));
+        }
+        ApplySkin();
+        // 5
+        SortPlatformBox(cbbPlatform);
+        SortPlatformBox(cbbEmuSys);
+        SortPlatformBox(cbbStartPlatform);
+        // 6
+        for (int id = 1; id <= PlatformCount; ++id)
+            if (auto *img = tsPlatforms->findChild<QLabel *>(QStringLiteral("imgSys") + SysCode(id)))
+                img->setToolTip(SysInfo(id));
+        // 7
+        if (chk("chkMaxOnStart")) {
+            if (QScreen *scr = screen())
+                setGeometry(scr->availableGeometry());
+            setWindowState(windowState() | Qt::WindowMaximized);
+        } else {
+            resize(p.Width, p.Height);
+            if (QScreen *scr = screen())
+                move(scr->availableGeometry().center() - rect().center());
+        }
+        // 8
+        control<QLineEdit>(QStringLiteral("edtKMArgs"))->setText(p.KM7zArgs.isEmpty() ? Default7zArgs() : p.KM7zArgs);
+        // 9
+        QStringList captions;
+        for (int i = 0; i < cbbPlatform->count(); ++i)
+            captions << cbbPlatform->itemText(i);
+        const int start = StartPlatformIndex(captions, p.cbbStartPlatform);
+        cbbPlatform->setCurrentIndex(start);
+        cbbStartPlatform->setCurrentIndex(start < cbbStartPlatform->count() ? start : 0);
+        QStringList emuCaptions;
+        for (int i = 0; i < cbbEmuSys->count(); ++i)
+            emuCaptions << cbbEmuSys->itemText(i);
+        const int emu = EmuSysIndex(emuCaptions, p.cbbStartPlatform);
+        cbbEmuSys->setCurrentIndex(emu);
+        if (emu >= 0)
+            cbbEmuSysSelect();
+        // 10
+        control<QRadioButton>(QStringLiteral("rbKMCompress"))->setChecked(p.KMCompress);
+        control<QRadioButton>(QStringLiteral("rbKMRename"))->setChecked(!p.KMCompress);
+        // 11
+        control<QLineEdit>(QStringLiteral("edtHex"))->setText(p.Hex);
+        control<QSpinBox>(QStringLiteral("edtImgLvlCompress"))->setValue(p.ImgLvlCompress);
+        control<QSpinBox>(QStringLiteral("edtLimitScr"))->setValue(p.LimitScr);
+        control<QSpinBox>(QStringLiteral("edtCDEmuTime"))->setValue(p.CDEmuTime);
+        control<QLineEdit>(QStringLiteral("edtCDEmuApp"))->setText(p.CDEmuApp);
+        control<QLineEdit>(QStringLiteral("edtCDEmuCMDmount"))->setText(p.CDEmuCMDmount);
+        control<QLineEdit>(QStringLiteral("edtCDEmuCMDunmount"))->setText(p.CDEmuCMDunmount);
+        control<QLineEdit>(QStringLiteral("edtCDEmuExts"))->setText(p.CDEmuExts);
+        control<QSpinBox>(QStringLiteral("edtArtHeight"))->setValue(p.ArtHeight);
+        control<QComboBox>(QStringLiteral("cbbN8Colors"))->setCurrentIndex(p.cbbN8Colors);
+        control<QComboBox>(QStringLiteral("cbbMarkUncompressColor"))->setCurrentIndex(p.cbbMarkUncompressColor);
+        control<QComboBox>(QStringLiteral("cbbScrNum"))->setCurrentIndex(p.cbbScrNum);
+        control<QComboBox>(QStringLiteral("cbbCatRegSort"))->setCurrentIndex(p.cbbCatRegSort);
+        control<QSpinBox>(QStringLiteral("edtFontSize"))->setValue(p.FontSize);
+        auto *font = control<QFontComboBox>(QStringLiteral("cbbFontName"));
+        font->setCurrentFont(QFont(p.FontName));
+        font->setProperty("FontName", p.FontName); // the face asked for, even when it is not installed
+        // 12
+        SetListFont(p.FontSize, chk("chkFontBold"), p.FontName);
+        // 13
+        ShowMapper();
+        GetInfo();
+        SyncPl2Emu();
+        // 14
+        ApplySearchLogOption();
+        SetScrVisible(chk("chkShowScr"));
+        // 15
+        if (chk("chkShowOnStart"))
+            ShowFiles();
+        // 16
+        ParamsLoaded = true;
+    });
+    return updateAccepted;
+}
+
+void TMainForm::chkClick(QCheckBox *box)
+{
+    if (!ParamsLoaded)
+        return;
+    Guard("chkClick", [&] {
+        const QString name = box->objectName();
+        Write(name, box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        if (name == QLatin1String("chkMarkUncompressBold") || name == QLatin1String("chkMarkUncompressColor")
+            || name == QLatin1String("chkN8HL")) {
+            lvGames->viewport()->update();
+        } else if (name == QLatin1String("chkSkins")) {
+            ApplySkin();
+        } else if (name == QLatin1String("chkFilterFiles")) {
+            if (rbArchive->isChecked())
+                RefreshFileList();
+        } else if (name == QLatin1String("chkLogSearch")) {
+            ApplySearchLogOption();
+        } else if (name == QLatin1String("chkLogSearchSep")) {
+            ShowLogSearch();
+        } else if (name == QLatin1String("chkLogSearchADD") || name == QLatin1String("chkLogSearchAC")) {
+            if (control<QCheckBox>(QStringLiteral("chkLogSearch"))->isChecked())
+                ApplySearchLogOption();
+        } else if (name == QLatin1String("chkShowScr")) {
+            SetScrVisible(box->isChecked());
+        } else if (name == QLatin1String("chkArtProp")) {
+            ResizeArt();
+        } else if (name == QLatin1String("chkUnderlineSys")) {
+            if (!box->isChecked())
+                for (QCheckBox *c : control<QGroupBox>(QStringLiteral("grpScarSys"))->findChildren<QCheckBox *>()) {
+                    QFont f = c->font();
+                    f.setUnderline(false);
+                    c->setFont(f);
+                }
+        }
+        if (name == QLatin1String("chkFontBold"))
+            SetListFont(control<QSpinBox>(QStringLiteral("edtFontSize"))->value(), box->isChecked(),
+                        control<QComboBox>(QStringLiteral("cbbFontName"))->property("FontName").toString());
+    });
+}
+
+void TMainForm::edtChange(QWidget *box)
+{
+    if (!ParamsLoaded)
+        return;
+    Guard("edtChange", [&] {
+        const int tag = box->property("Tag").toInt();
+        if (auto *spin = qobject_cast<QSpinBox *>(box)) {
+            const QString key = EdtKey(EdtKind::Spin, tag);
+            if (key.isEmpty())
+                return;
+            Write(key, QString::number(spin->value()));
+            if (key == QLatin1String("FontSize"))
+                SetListFont(spin->value(), control<QCheckBox>(QStringLiteral("chkFontBold"))->isChecked(),
+                            control<QComboBox>(QStringLiteral("cbbFontName"))->property("FontName").toString());
+            else if (key == QLatin1String("ArtHeight"))
+                ResizeArt();
+            return;
+        }
+        auto *edit = qobject_cast<QLineEdit *>(box);
+        if (!edit)
+            return;
+        const EdtKind kind = qobject_cast<TFileEdit *>(box) ? EdtKind::FileName : EdtKind::Edit;
+        const QString key = EdtKey(kind, tag);
+        if (!key.isEmpty())
+            Write(key, EdtTrimmed(kind) ? edit->text().trimmed() : edit->text());
+    });
+}
+
+void TMainForm::cbbSelect(QComboBox *box)
+{
+    Guard("cbbSelect", [&] {
+        const QString name = box->objectName();
+        if (auto *font = qobject_cast<QFontComboBox *>(box)) {
+            const QString face = font->currentFont().family();
+            font->setProperty("FontName", face);
+            SetListFont(control<QSpinBox>(QStringLiteral("edtFontSize"))->value(),
+                        control<QCheckBox>(QStringLiteral("chkFontBold"))->isChecked(), face);
+            Write(QStringLiteral("FontName"), face);
+        } else if (box == cbbStartPlatform) {
+            Write(name, box->currentText());
+        } else if (qobject_cast<TColorBox *>(box)) {
+            lvGames->viewport()->update();
+            lvFiles->viewport()->update();
+            Write(name, QString::number(box->currentIndex()));
+        } else if (name == QLatin1String("cbbScrNum")) {
+            SetScrVisible(control<QCheckBox>(QStringLiteral("chkShowScr"))->isChecked());
+            Write(name, QString::number(box->currentIndex()));
+        } else if (box != cbbProfile) {
+            Write(name, QString::number(box->currentIndex()));
+        }
+    });
+}
+
+void TMainForm::cbbProfileSelect()
+{
+    bool quit = false;
+    Guard("cbbProfileSelect", [&] {
+        const QString name = cbbProfile->currentText();
+        OpenSettingsFile(AppDir, name);
+        quit = ReadParams(*SettingsFile, AppDir);
+        WriteCurrentProfile(AppDir, name);
+    });
+    if (quit)
+        qApp->quit();
+}
+
+void TMainForm::lvSkinsSelectItem()
+{
+    auto *chkSkins = control<QCheckBox>(QStringLiteral("chkSkins"));
+    if (!ParamsLoaded || !chkSkins->isChecked())
+        return;
+    Guard("lvSkinsSelectItem", [&] {
+        Write(QStringLiteral("lvSkins"), QString::number(control<QListWidget>(QStringLiteral("lvSkins"))->currentRow()));
+        ApplySkin();
+    });
+}
+
+void TMainForm::rbKMCompressValueChanged()
+{
+    Guard("rbKMCompressValueChanged", [&] {
+        Write(QStringLiteral("KMCompress"),
+              control<QRadioButton>(QStringLiteral("rbKMCompress"))->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+}
+
+void TMainForm::edtKMArgsKeyUp()
+{
+    Guard("edtKMArgsKeyUp", [&] { Write(QStringLiteral("KM7zArgs"), control<QLineEdit>(QStringLiteral("edtKMArgs"))->text()); });
+}

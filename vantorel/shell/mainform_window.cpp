@@ -1,0 +1,122 @@
+// Window-level behaviour: page change, hiding the right panel, menus' preparation, panel sizing.
+#include "Func.h"
+#include "frmMain.h"
+#include "shell/Reporting.h"
+#include "shell/Settings.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTreeView>
+
+namespace {
+
+// The selected row of a list (column 0), or an invalid index when none is selected.
+QModelIndex SelectedRow(const QTreeView *list)
+{
+    const QItemSelectionModel *sel = list->selectionModel();
+    if (!list->model() || !sel || !sel->hasSelection())
+        return {};
+    const QModelIndex cur = list->currentIndex();
+    if (cur.isValid() && sel->isRowSelected(cur.row(), cur.parent()))
+        return cur.siblingAtColumn(0);
+    const QModelIndexList rows = sel->selectedRows(0);
+    return rows.isEmpty() ? QModelIndex() : rows.first();
+}
+
+QAction *Item(QMenu *menu, const char *name)
+{
+    return menu->findChild<QAction *>(QLatin1String(name));
+}
+
+} // namespace
+
+void TMainForm::tpMainChange()
+{
+    Guard("tpMainChange", [&] {
+        if (tpMain->currentWidget() != tsMain)
+            return;
+        if (catalogMode()) {
+            ShowArtCat(vtCat->currentIndex());
+        } else if (lvGames->model() && lvGames->model()->rowCount() > 0 && SelectedRow(lvGames).isValid()) {
+            ShowArt();
+        }
+    });
+}
+
+void TMainForm::btnHideClick()
+{
+    if (tpMain->isVisible()) {
+        tpMain->hide();
+        btnHide->setToolTip(QStringLiteral("Показать правую панель"));
+        btnHide->setText(QStringLiteral("<-"));
+        btnHide->move(btnHide->x() - 7, 69);
+    } else {
+        tpMain->show();
+        btnHide->setToolTip(QStringLiteral("Скрыть правую панель"));
+        btnHide->setText(QStringLiteral("->"));
+        btnHide->move(btnHide->x() + 7, 9);
+    }
+}
+
+void TMainForm::pmArchivesPopup(const QPoint &pos)
+{
+    const QModelIndex row = SelectedRow(lvGames);
+    if (!row.isValid())
+        return; // no selected row: no menu
+    auto *menu = findChild<QMenu *>(QStringLiteral("pmArchives"));
+    if (lvGames->hasFocus()) {
+        Item(menu, "mnuArchiveTitle")->setText(row.data(Qt::DisplayRole).toString());
+        if (!catalogMode()) {
+            const bool packed = row.data(ListRecRole).value<TListRec>().b;
+            Item(menu, "N6")->setText(packed ? QStringLiteral("Извлечь") : QStringLiteral("Копировать"));
+        }
+    }
+    menu->popup(lvGames->viewport()->mapToGlobal(pos));
+}
+
+void TMainForm::pmGamesPopup(QTreeView *list, const QPoint &pos)
+{
+    const QModelIndex row = SelectedRow(list);
+    if (!row.isValid())
+        return; // no selected row: no menu
+    auto *menu = findChild<QMenu *>(QStringLiteral("pmGames"));
+    const QString caption = row.data(Qt::DisplayRole).toString();
+    const int platform = row.data(PlatformRole).toInt();
+    Item(menu, "mnuPRGCHR")->setVisible(platform == 1);
+    Item(menu, "mnuTitle")->setText(caption);
+    auto *openAs = menu->findChild<QMenu *>(QStringLiteral("mnuOpenAs"));
+    QAction *emu = Item(menu, "mnuEmu");
+    if (caption.toLower().endsWith(QLatin1String(".nfo"))) {
+        openAs->menuAction()->setVisible(false);
+        emu->setText(QStringLiteral("Открыть в блокноте"));
+    } else {
+        openAs->menuAction()->setVisible(true);
+        emu->setText(QStringLiteral("Открыть в эмуляторе (по умлочанию)"));
+        ShowEmulsMenu(SettingsFile ? EmuPlatform(platform, *SettingsFile) : platform);
+    }
+    Item(menu, "mnuFav")->setText(row.data(FavRole).toBool() ? QStringLiteral("Удалить из избранного")
+                                                             : QStringLiteral("Добавить в избранное"));
+    menu->popup(list->viewport()->mapToGlobal(pos));
+}
+
+void TMainForm::pmCatPopup(const QPoint &pos)
+{
+    if (!vtCat->indexAt(pos).isValid())
+        return;
+    vtCat->setCurrentIndex(vtCat->indexAt(pos)); // right-click selects
+    findChild<QMenu *>(QStringLiteral("pmCat"))->popup(vtCat->viewport()->mapToGlobal(pos));
+}
+
+bool TMainForm::scrlEmuMouseWheel(int steps)
+{
+    auto *scroll = control<QScrollArea>(QStringLiteral("scrlEmu"));
+    QScrollBar *bar = scroll->verticalScrollBar();
+    bar->setValue(bar->value() - steps * bar->singleStep());
+    return true;
+}
