@@ -1,36 +1,21 @@
 // Steps the window calls that belong to subsystems still to come. Each does nothing until its
 // subsystem defines it in its own folder (and removes it here).
 #include "frmMain.h"
+#include "nes/NesWindow.h"
 #include "shell/Platforms.h"
-
-#include <QTreeView>
-#include "catalog/Catalog.h"
-#include "shell/Platforms.h"
-#include "shell/Reporting.h"
 
 #include <QModelIndex>
+#include <QTreeView>
 
 bool TMainForm::CheckUpdate() { return false; }                 // update/
-void TMainForm::ShowMapper() {}                                 // nes/
 void TMainForm::cbbEmuSysSelect() {}                            // launch/
 void TMainForm::ShowEmulsMenu(int) {}                           // launch/
 void TMainForm::SetScrVisible(bool) {}                          // metadata/
 void TMainForm::ResizeArt() {}                                  // metadata/
 void TMainForm::ShowArtCat(const QModelIndex &) {}              // metadata/
 
-// shell/Platforms: first "txt" of the platform's SysInfo row
-QString SysInfo(int id)
-{
-    QString txt;
-    Guard("SysInfo", [&] {
-        if (!LocalDB.IsOpen())
-            return;
-        const TSQLiteTable t = LocalDB.GetTable(QStringLiteral("SELECT txt FROM SysInfo WHERE pl = ?"), {id});
-        if (t.Count() > 0)
-            txt = t.FieldAsString(0);
-    });
-    return txt;
-}
+// nes/ fills the lists; the window names the three of them.
+void TMainForm::ShowMapper() { FillNesFilterLists(cbbNESMapper, cbbNESPRG, cbbNESCHR); }
 
 // The list builder's hooks, as the settings loader and the window call them.
 void TMainForm::GetInfo()

@@ -1,5 +1,6 @@
 // The main window as a whole: its controls, the settings behind them, and window-level behaviour.
 #include "Func.h"
+#include "catalog/Catalog.h"
 #include "frmMain.h"
 #include "shell/Reporting.h"
 #include "shell/Settings.h"
@@ -50,6 +51,8 @@ protected:
         app = tmp.path() + QLatin1Char('/');
         QDir().mkpath(app + "CFG");
         AppDir = app;
+        QDir().mkpath(app + "DB");
+        OpenCatalogs(app);
         oldPresenter = SetMsgPresenter([this](const QString &text, const QString &caption, int) {
             errors << caption + QLatin1Char('|') + text;
             return int(ID_OK);
@@ -66,6 +69,9 @@ protected:
         ParamsLoaded = false;
         qApp->setStyleSheet(QString());
         SetMsgPresenter(oldPresenter);
+        GamesDB.Close();
+        SecretsDB.Close();
+        LocalDB.Close();
     }
     QString profilePath(const QString &name = QStringLiteral("Default")) const { return ProfileFileName(app, name); }
     // A fresh window with a profile loaded, as the start does.
