@@ -12,6 +12,7 @@
 #include "core/ImageBuffer.h"
 #include "core/KnownImageList.h"
 #include "core/Messages.h"
+#include "core/Rename.h"
 #include "core/RunOptions.h"
 #include "core/Scanner.h"
 
@@ -34,6 +35,7 @@ public:
         kest::Config.loaded = true;
         kest::StopRequested = false;
         kest::MessageCapture = &out_;
+        kest::ResetRenameState();
         ASSERT_TRUE(kest::ObtainImageBuffers());
     }
     void TearDown() override
@@ -386,6 +388,27 @@ TEST_F(ScannerTest, HandsImagesToTheSnesNormalisation)
     Run("list");
     EXPECT_EQ(Count("Game A (U)"), 1) << out_;
     EXPECT_TRUE(Said("NOT in Nintendo Super NES/Famicom Format --> odd.smc\n")) << out_;
+}
+
+} // namespace
+
+namespace {
+
+// A rename run hands the archive's own name on, and the archive keeps its extension.
+TEST_F(ScannerTest, RenameRunRenamesTheArchiveOfItsOneImage)
+{
+    WriteAll(Here("one.zip"), BuildZip({{"x.smc", kGameA, true}}));
+    WriteAll(Here("b.smc"), kGameB);
+    SevenZip("two.7z", "-m0=LZMA2", "b.smc");
+    fs::remove(Here("b.smc"));
+    Known({{"Game A (U)", kGameA}, {"Game B (J)", kGameB}});
+    Run("rename");
+    EXPECT_EQ(Count("Game A (U)"), 1) << out_;
+    EXPECT_EQ(Count("Game B (J)"), 1) << out_;
+    EXPECT_TRUE(fs::exists(Here("SNESRen/Game A (U).zip"))) << out_;
+    EXPECT_TRUE(fs::exists(Here("SNESRen/Game B (J).7z"))) << out_;
+    EXPECT_FALSE(fs::exists(Here("one.zip")));
+    EXPECT_FALSE(fs::exists(Here("two.7z")));
 }
 
 } // namespace
