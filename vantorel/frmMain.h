@@ -80,10 +80,6 @@ public:
     // Writes key=value into section "settings" of the current profile; set by the settings store.
     std::function<void(const QString &key, const QString &value)> onSettingChanged;
 
-    // Close steps owned by other subsystems.
-    std::function<void()> onUnmountImage;
-    std::function<void()> onClearTemp;
-
     // Catalog mode replaced the platform selector's entries with every platform.
     bool platformBoxShowsAll = false;
 

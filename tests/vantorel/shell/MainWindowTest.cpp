@@ -501,3 +501,35 @@ TEST(EmuPlatform, FollowsTheSubstitutionsAndUpToTwoRedirects)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ClosingUnmountsAMountedImageAndEmptiesTemp)
+{
+    const QString tool = app + "UTILS/unmount.sh";
+    QDir().mkpath(app + "UTILS");
+    QDir().mkpath(app + "TEMP/game");
+    QFile(app + "TEMP/game/a.iso").open(QIODevice::WriteOnly);
+    {
+        QFile f(tool);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/unmounted\"\n");
+    }
+    QFile::setPermissions(tool, QFile::permissions(tool) | QFile::ExeOwner);
+    put("CDEmuApp", " " + tool + " ");
+    put("CDEmuCMDunmount", " -unmount 0 ");
+    put("CDEmuTime", "1");
+    start();
+    ImageMounted = true;
+    form->show();
+    form->close();
+    ImageMounted = false;
+    EXPECT_EQ(Slurp(app + "UTILS/unmounted"), QByteArray("-unmount 0\n"));
+    EXPECT_TRUE(QDir(app + "TEMP").exists());
+    EXPECT_TRUE(QDir(app + "TEMP").isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    EXPECT_TRUE(StopFlag);
+    StopFlag = false;
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+} // namespace
