@@ -405,8 +405,8 @@ void BuildOptionsPage(QWidget *ts)
     lv->addLayout(Row({Chk("chkMarkUncompressColor", QStringLiteral("Цвет не сжатых файлов")),
                        Named(new TColorBox, "cbbMarkUncompressColor"),
                        Chk("chkMarkUncompressBold", QStringLiteral("Жирный"))}));
-    lv->addLayout(Row({Chk("chkN8HL", QStringLiteral("Подсвечивать ромы мапперы которых не поддерживаются Everdrive N8")),
-                       Named(new TColorBox, "cbbN8Colors")}));
+    lv->addWidget(Chk("chkN8HL", QStringLiteral("Подсвечивать ромы мапперы которых не поддерживаются Everdrive N8")));
+    lv->addLayout(Row({Lbl(QStringLiteral("Цвет:")), Named(new TColorBox, "cbbN8Colors")}));
     lv->addWidget(Chk("chkClearSearch", QStringLiteral("Очишать строку поиска при смене системы")));
     lv->addWidget(Chk("chkNoShowAllSystems", QStringLiteral("Не обновлять список при выборе \"All Systems\"")));
     v->addWidget(lists);

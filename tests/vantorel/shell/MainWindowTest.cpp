@@ -22,6 +22,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -484,6 +487,29 @@ TEST_F(MainWindowTest, TheFileListPanelRemembersItsLastHeight)
     form->spnl2->resize(form->spnl2->width(), 0);
     QApplication::processEvents();
     EXPECT_EQ(form->spnl2->property("DesignHeight").toInt(), 137);
+}
+
+TEST_F(MainWindowTest, TheEmulatorPageScrollsOneIncrementPerWheelStep)
+{
+    start();
+    form->resize(1258, 420);
+    form->show();
+    form->tpMain->setCurrentWidget(form->tsEmuls);
+    QApplication::processEvents();
+    auto *scroll = ctl<QScrollArea>("scrlEmu");
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 3 * bar->singleStep());
+    auto wheel = [&](int dy) {
+        QWheelEvent e(QPointF(5, 5), scroll->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, dy),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(scroll->viewport(), &e);
+    };
+    wheel(-120); // one step down
+    EXPECT_EQ(bar->value(), bar->singleStep());
+    wheel(-240);
+    EXPECT_EQ(bar->value(), 3 * bar->singleStep());
+    wheel(120);
+    EXPECT_EQ(bar->value(), 2 * bar->singleStep());
 }
 
 TEST(EmuPlatform, FollowsTheSubstitutionsAndUpToTwoRedirects)
