@@ -2,6 +2,7 @@
 #include "core/Scanner.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>

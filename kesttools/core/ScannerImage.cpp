@@ -1,4 +1,5 @@
 // The per-image pipeline and the multi-part join.
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
