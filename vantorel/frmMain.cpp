@@ -1,4 +1,6 @@
 #include "frmMain.h"
+#include "archive/ArchiveWindow.h"
+#include "nes/NesWindow.h"
 #include "frmMainPages.h"
 #include "shell/Platforms.h"
 #include "shell/Settings.h"
@@ -98,6 +100,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     wireBrowse();
     wireSync();
     connectHandlers();
+    WireArchive(this);
+    WireNes(this);
 
     resize(1258, 694);
     if (QScreen *scr = QGuiApplication::primaryScreen())

@@ -6,6 +6,13 @@
 #include <functional>
 
 class TExtractForm;
+class TMainForm;
+
+// Connects the archive commands of the main window: the extract command (N6) and
+// the 7z switch buttons.
+void WireArchive(TMainForm *f);
+// The extract command over the selected rows of lvGames.
+void N6Click(TMainForm *f);
 
 // A row of the game lists: caption, platform (image index) and its record.
 struct TTitleRef {

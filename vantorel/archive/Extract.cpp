@@ -18,7 +18,6 @@
 
 #include <cstring>
 
-std::function<QString()> FileFilterCondition;
 
 namespace {
 

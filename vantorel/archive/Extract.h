@@ -16,9 +16,7 @@ class QProgressBar;
 void ArchiveProgress(qint64 value, qint64 maximum);
 // Archive progress on the download dialog's bar.
 void ArchiveProgress2(QProgressBar *prbDownload, qint64 value, qint64 maximum);
-// The game list's current file filter condition, applied when "Фильтровать архивы" is on.
-extern std::function<QString()> FileFilterCondition;
-// That condition when the option is on in the window, else empty.
+// The game list's file filter condition when "Фильтровать архивы" is on, else empty.
 QString CurrentFileFilter();
 // Shows text in lblInfo and the status bar and lets the window catch up.
 void ShowArchiveInfo(const QString &text);

@@ -1,10 +1,18 @@
 // Archive handlers of the main window.
+#include "archive/ArchiveWindow.h"
 #include "archive/Extract.h"
+#include "browse/ListModel.h"
 #include "frmMain.h"
 #include "shell/Reporting.h"
 #include "shell/Taskbar.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <algorithm>
 #include <QLabel>
 
 #include <QCoreApplication>
@@ -44,9 +52,9 @@ void ArchiveProgress2(QProgressBar *prbDownload, qint64 value, qint64 maximum)
 
 QString CurrentFileFilter()
 {
-    if (!MainForm || !MainForm->chkFilterFiles || !MainForm->chkFilterFiles->isChecked() || !FileFilterCondition)
+    if (!MainForm || !MainForm->chkFilterFiles || !MainForm->chkFilterFiles->isChecked())
         return QString();
-    return FileFilterCondition();
+    return MainForm->FileFilter;
 }
 
 void ShowArchiveInfo(const QString &text)
@@ -69,4 +77,43 @@ void MainProgress(qint64 value, qint64 maximum)
     }
     if (MainForm->taskbar)
         MainForm->taskbar->setProgress(value, maximum);
+}
+
+namespace {
+// Selected rows of a list, in list order, as the commands walk them.
+QVector<int> SelectedRows(const QTreeView *list)
+{
+    QVector<int> rows;
+    if (list && list->selectionModel())
+        for (const QModelIndex &i : list->selectionModel()->selectedRows(0))
+            rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+} // namespace
+
+void WireArchive(TMainForm *f)
+{
+    if (QAction *n6 = f->findChild<QAction *>(QStringLiteral("N6")))
+        QObject::connect(n6, &QAction::triggered, f, [f] { N6Click(f); });
+    auto *edt = f->findChild<QLineEdit *>(QStringLiteral("edtKMArgs"));
+    if (auto *def = f->findChild<QPushButton *>(QStringLiteral("btn7zDef")); def && edt)
+        QObject::connect(def, &QPushButton::clicked, f, [edt] { Reset7zArgs(edt); });
+    if (auto *help = f->findChild<QPushButton *>(QStringLiteral("btn7zHelp")))
+        QObject::connect(help, &QPushButton::clicked, f, [f] { Show7zHelp(f); });
+}
+
+void N6Click(TMainForm *f)
+{
+    QTreeView *lvGames = f->lvGames;
+    auto *model = qobject_cast<TListModel *>(lvGames->model());
+    const QVector<int> sel = SelectedRows(lvGames);
+    if (!model || sel.isEmpty())
+        return;
+    QVector<TTitleRef> rows;
+    for (int r : sel)
+        rows.push_back({model->row(r).cells.value(0), model->row(r).platform, model->row(r).rec});
+    const QModelIndex cur = lvGames->currentIndex();
+    const int platform = cur.isValid() && cur.row() < model->rowCount() ? model->row(cur.row()).platform : rows[0].platform;
+    ExtractCommand(rows, platform == 1);
 }

@@ -6,6 +6,12 @@
 #include <functional>
 
 class QComboBox;
+class TMainForm;
+
+// Connects the split command (mnuPRGCHR) of the main window.
+void WireNes(TMainForm *f);
+// The split command over the selected rows of the list the user is in.
+void mnuPRGCHRClick(TMainForm *f);
 
 // A NES row of the game lists with its PRG and CHR columns (KB).
 struct TNesRowRef {

@@ -1,5 +1,6 @@
 // NES handlers of the main window: the mapper, PRG and CHR filter lists.
 #include "archive/Extract.h"
+#include "browse/ListModel.h"
 #include "catalog/Catalog.h"
 #include "frmMain.h"
 #include "nes/NesHeader.h"
@@ -7,7 +8,11 @@
 #include "shell/FileOps.h"
 #include "shell/Reporting.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QItemSelectionModel>
+#include <QTreeView>
+#include <algorithm>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -75,4 +80,37 @@ QString PrgChrCommand(const QVector<TNesRowRef> &rows, const std::function<QStri
     }
     ShowStatus(QStringLiteral("Разделение PRG и CHR: ") + base);
     return base;
+}
+
+void WireNes(TMainForm *f)
+{
+    if (QAction *split = f->findChild<QAction *>(QStringLiteral("mnuPRGCHR")))
+        QObject::connect(split, &QAction::triggered, f, [f] { mnuPRGCHRClick(f); });
+}
+
+void mnuPRGCHRClick(TMainForm *f)
+{
+    // the menu serves both lists; the one the user is in holds the selection
+    QTreeView *list = f->lvFiles && f->lvFiles->hasFocus() ? f->lvFiles : f->lvGames;
+    auto *model = qobject_cast<TListModel *>(list->model());
+    if (!model || !list->selectionModel())
+        return;
+    int prg = -1, chr = -1;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const QString h = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (h == QLatin1String("PRG"))
+            prg = c;
+        else if (h == QLatin1String("CHR"))
+            chr = c;
+    }
+    QVector<int> sel;
+    for (const QModelIndex &i : list->selectionModel()->selectedRows(0))
+        sel << i.row();
+    std::sort(sel.begin(), sel.end());
+    QVector<TNesRowRef> rows;
+    for (int r : sel)
+        rows.push_back({model->row(r).cells.value(0), model->row(r).platform, model->row(r).rec,
+                        prg >= 0 ? model->text(r, prg) : QString(), chr >= 0 ? model->text(r, chr) : QString()});
+    if (!rows.isEmpty())
+        PrgChrCommand(rows);
 }

@@ -1,0 +1,182 @@
+// The extract and split commands driven from the main window, through their real dialogs.
+#include "ArchiveFixtures.h"
+#include "Func.h"
+#include "browse/ListModel.h"
+#include "catalog/Catalog.h"
+#include "frmExtract.h"
+#include "frmMain.h"
+#include "shell/Reporting.h"
+#include "shell/Settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+using namespace fixtures;
+
+namespace {
+QStringList Files(const QString &root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(root).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+QByteArray Image(int prg16, int chr8, char p, char c)
+{
+    QByteArray h("NES\x1a", 4);
+    h.append(char(prg16)).append(char(chr8)).append(QByteArray(10, '\0'));
+    return h + QByteArray(prg16 * 16384, p) + QByteArray(chr8 * 8192, c);
+}
+} // namespace
+
+class ExtractWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        oldAppDir = AppDir;
+        AppDir = tmp.path() + "/app/";
+        QDir().mkpath(AppDir + "TEMP");
+        GamesDB.Open(AppDir + "GAMES.DB");
+        EnsureCatalogSchema(GamesDB, CatalogFile::Games);
+        saved = std::move(SettingsFile);
+        SettingsFile = std::make_unique<IniFile>(AppDir + "p.ini");
+        ParamsLoaded = true;
+        StopFlag = false;
+        old = SetMsgPresenter([this](const QString &t, const QString &c, int) {
+            boxes << c + "|" + t;
+            return int(ID_OK);
+        });
+        form = new TMainForm;
+        MainForm = form;
+    }
+    void TearDown() override
+    {
+        delete form;
+        MainForm = nullptr;
+        GamesDB.Close();
+        SettingsFile = std::move(saved);
+        ParamsLoaded = false;
+        StopFlag = false;
+        SetMsgPresenter(old);
+        AppDir = oldAppDir;
+    }
+    TListRow Title(const QString &name, int platform, const QList<std::pair<QString, QByteArray>> &files,
+                   const QString &info)
+    {
+        const QString code = platform == 1 ? "NES" : "SNES";
+        const QString src = tmp.filePath("src-" + name);
+        QStringList names;
+        for (const auto &[f, data] : files) {
+            WriteFile(src + "/" + f, data);
+            names << f;
+        }
+        EXPECT_TRUE(Make7z(AppDir + "ROMs7z/" + code + "/" + name + ".7z", src, names));
+        const qint64 id = GamesDB.GetInt64("SELECT COALESCE(MAX(id),0)+1 FROM games_7z");
+        GamesDB.ExecSQL("INSERT INTO games_7z(id,name,platform,size)VALUES(?,?,?,1)", {id, name, platform});
+        for (const auto &[f, data] : files)
+            GamesDB.ExecSQL("INSERT INTO games(id_z7,name,platform,size,info)VALUES(?,?,?,1,?)", {id, f, platform, info});
+        TListRow r;
+        r.cells << name;
+        r.platform = platform;
+        r.rec = {QString::number(id), true};
+        return r;
+    }
+    void Show(QTreeView *list, QVector<TListRow> rows, const QVector<TListColumn> &cols, std::initializer_list<int> selected)
+    {
+        auto *model = qobject_cast<TListModel *>(list->model());
+        ASSERT_TRUE(model);
+        model->setColumns(cols);
+        model->append(std::move(rows));
+        list->selectionModel()->setCurrentIndex(model->index(*selected.begin(), 0), QItemSelectionModel::NoUpdate);
+        for (int r : selected)
+            list->selectionModel()->select(model->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    // Answers the modal windows as they come up: the folder chooser with folder, the
+    // options dialog through answer.
+    void Answer(const QString &folder, std::function<void(TExtractForm &)> answer = {})
+    {
+        auto *timer = new QTimer(form);
+        QObject::connect(timer, &QTimer::timeout, [=] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (auto *d = qobject_cast<QFileDialog *>(w)) {
+                titles << d->windowTitle();
+                d->setDirectory(folder);
+                d->selectFile(folder);
+                static_cast<QDialog *>(d)->accept();
+            } else if (auto *f = qobject_cast<TExtractForm *>(w)) {
+                if (answer)
+                    answer(*f);
+                else
+                    f->btnExtract->click();
+            }
+        });
+        timer->start(20);
+    }
+    QTemporaryDir tmp;
+    QString oldAppDir;
+    std::unique_ptr<IniFile> saved;
+    MsgPresenter old;
+    QStringList boxes, titles;
+    TMainForm *form = nullptr;
+};
+
+TEST_F(ExtractWindow, ExtractCommandOverTheSelectedTitles)
+{
+    const QVector<TListRow> rows = {Title("Alpha", 1, {{"a.nes", "a"}, {"a2.nes", "b"}}, "4|32|8"),
+                                    Title("Beta", 1, {{"b.nes", "b"}}, "4|32|8"),
+                                    Title("Gamma", 1, {{"g.nes", "g"}}, "4|32|8")};
+    Show(form->lvGames, rows, {{"Название", 300}}, {0, 2});
+    const QString out = tmp.filePath("chosen");
+    QDir().mkpath(out);
+    Answer(out, [](TExtractForm &f) {
+        EXPECT_TRUE(f.chkExtractNoSup->isVisibleTo(&f));
+        EXPECT_FALSE(f.chkDelete->isVisibleTo(&f));
+        f.chkExtractSubDir->click();
+        f.chkExtractAlphabet->click();
+        f.btnExtract->click();
+    });
+    form->findChild<QAction *>("N6")->trigger();
+    EXPECT_EQ(titles, QStringList{"Выберите каталог для извлечения"});
+    EXPECT_EQ(Files(out), (QStringList{"A/Alpha/a.nes", "A/Alpha/a2.nes", "G/Gamma/g.nes"}));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+}
+
+TEST_F(ExtractWindow, SplitCommandOverTwoSelectedFiles)
+{
+    TListRow a = Title("A", 1, {{"a.nes", Image(1, 1, 'p', 'c')}}, "0|16|8");
+    TListRow b = Title("B", 1, {{"b.nes", Image(2, 1, 'P', 'C')}}, "0|32|8");
+    a.cells = QStringList{"a.nes", "[0] NROM", "16", "8"};
+    b.cells = QStringList{"b.nes", "[0] NROM", "32", "8"};
+    Show(form->lvGames, {a, b}, {{"Файл", 200}, {"Маппер", 80}, {"PRG", 40}, {"CHR", 40}}, {0, 1});
+    const QString out = tmp.filePath("parts");
+    QDir().mkpath(out);
+    Answer(out);
+    form->findChild<QAction *>("mnuPRGCHR")->trigger();
+    EXPECT_EQ(titles, QStringList{"Укажите папку"});
+    EXPECT_EQ(Files(out), (QStringList{"2in1_CHR.bin", "2in1_PRG.bin"}));
+    EXPECT_EQ(QFileInfo(out + "/2in1_PRG.bin").size(), 16384 + 32768);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+}
+
+TEST_F(ExtractWindow, DefaultSwitchesButton)
+{
+    auto *edt = form->findChild<QLineEdit *>("edtKMArgs");
+    edt->setText("x");
+    form->findChild<QPushButton *>("btn7zDef")->click();
+    EXPECT_TRUE(edt->text().startsWith("a -m0=lzma2 -t7z -mx9 -mmt"));
+}
