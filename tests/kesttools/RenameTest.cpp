@@ -1,4 +1,5 @@
 #include "core/Config.h"
+#include "core/DatParser.h"
 #include "core/KnownImageList.h"
 #include "core/Messages.h"
 #include "core/Rename.h"
@@ -92,6 +93,8 @@ protected:
         kest::InsideArchive = false;
         fs::current_path(old);
         kest::Options = kest::RunOptions();
+        kest::UseBuiltinList();
+        kest::ClearCounters();
     }
     void Configure(const std::string &cfg, std::vector<std::string> args = {"rename"})
     {
@@ -246,6 +249,56 @@ TEST_F(RenameEngine, ExistingTargetIsNeverReplaced)
     EXPECT_EQ(ReadAll(dir / "SNESDupes" / (kGood + ".smc")), "older dupe");
     EXPECT_EQ(fs::file_size(dir / "SNESDupes" / (kGood + ".sm0")), 0x20000u);
     EXPECT_EQ(Have(kGood), 1);
+}
+
+// A shortened name ending in "~" that is taken is tried once more with "^" when a name rule
+// or the separator is on; otherwise the copy goes straight to the duplicates folder.
+TEST_F(RenameEngine, TakenTildeNameIsRetriedWithCaret)
+{
+    const std::string longName = "Kest Long Name " + std::string(50, 'L') + " [T+Fre] (U) [!]";
+    const std::string tilde = "Kest Tilde ~Name~ (U)";
+    struct {
+        std::vector<std::string> args;
+        std::string known;
+        std::vector<std::string> taken; // in SNESRen before the run
+        std::string expected;           // where the image ends up
+    } cases[] = {
+        {{"rename", "force63"}, longName, {"KestLongNameLLLLLLLLL~LLLLLLLLLLLLLLLLLLLLLLL[T+Fre](U)[!].smc"},
+         "SNESRen/KestLongNameLLLLLLLLL^LLLLLLLLLLLLLLLLLLLLLLL[T+Fre](U)[!].smc"},
+        {{"rename", "forceDC"}, longName, {"KestLongNameLLLLLLLLLLL~)[!].smc"}, "SNESRen/KestLongNameLLLLLLLLLLL^)[!].smc"},
+        {{"rename", "sep_"}, tilde, {"Kest_Tilde_~Name~_(U).smc"}, "SNESRen/Kest_Tilde_^Name^_(U).smc"},
+        // "^" taken as well: the duplicates folder, under the unshortened known name
+        {{"rename", "force63"}, longName,
+         {"KestLongNameLLLLLLLLL~LLLLLLLLLLLLLLLLLLLLLLL[T+Fre](U)[!].smc",
+          "KestLongNameLLLLLLLLL^LLLLLLLLLLLLLLLLLLLLLLL[T+Fre](U)[!].smc"},
+         "SNESDupes/" + longName + ".smc"},
+        // no name rule and no separator: no second try
+        {{"rename"}, tilde, {"Kest Tilde ~Name~ (U).smc"}, "SNESDupes/" + tilde + ".smc"},
+    };
+    auto bytes = kest::synthetic::MakeImage(kest::synthetic::SyntheticImageSet()[0]);
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        kest::ComputeChecksums(bytes.data(), bytes.size());
+        kest::DatEntry e;
+        e.name = c.known;
+        e.crc = kest::Current.crc;
+        std::copy(std::begin(kest::Current.sha1), std::end(kest::Current.sha1), e.sha1);
+        std::vector<std::string> warnings;
+        kest::KnownList.SetOwned(kest::OrderKnownImages({e}, warnings));
+        kest::ClearCounters();
+        fs::remove_all(dir / "SNESRen");
+        fs::remove_all(dir / "SNESDupes");
+        Configure("[SNES]\nEXT=.smc\n", c.args);
+        fs::create_directory(dir / "SNESRen");
+        for (const std::string &t : c.taken)
+            WriteAll(dir / "SNESRen" / t, "taken");
+        WriteAll(dir / "game.smc", std::string(bytes.begin(), bytes.end()));
+        EXPECT_TRUE(kest::RenameStep(0, "game.smc", bytes.size()));
+        EXPECT_TRUE(ReadAll(dir / c.expected) == std::string(bytes.begin(), bytes.end())) << messages;
+        for (const std::string &t : c.taken)
+            EXPECT_EQ(ReadAll(dir / "SNESRen" / t), "taken");
+        EXPECT_EQ(kest::haveCount[0], 1);
+    }
 }
 
 TEST_F(RenameEngine, ReadOnlyFileIsMadeWritable)
