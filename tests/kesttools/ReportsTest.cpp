@@ -81,6 +81,48 @@ TEST_F(Reports, NothingFoundWritesEveryNameAsMissingAndNoHaveReport)
     EXPECT_FALSE(fs::exists(exe / "KestSNES.db"));
 }
 
+// A report that cannot be made in the start folder goes to the home folder, with a message;
+// with neither, nothing is opened and nothing is said.
+TEST_F(Reports, ReportFileFallsBackToTheHomeFolder)
+{
+    TempDir home;
+    const std::string missing = (start / "gone/").string();
+    const char *oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    struct {
+        std::string startFolder, homeFolder, stem;
+        std::string expectedPath; // empty: nothing opened
+        bool announced;
+    } cases[] = {
+        {(start / "").string(), home.path.string(), "SNESMiss", (start / "SNESMiss.txt").string(), false},
+        {start.path.string(), home.path.string(), "SNESLog.txt", (start / "SNESLog.txt").string(), false},
+        {missing, home.path.string(), "SNESMiss", (home / "SNESMiss.txt").string(), true},
+        {missing, (home / "").string(), "SNESScan", (home / "SNESScan.txt").string(), true},
+        {missing, (home / "gone").string(), "SNESMiss", "", false},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.startFolder + " " + c.homeFolder + " " + c.stem);
+        kest::StartFolder = c.startFolder;
+        setenv("HOME", c.homeFolder.c_str(), 1);
+        fs::remove(start / "SNESMiss.txt");
+        fs::remove(home / "SNESMiss.txt");
+        messages.clear();
+        FILE *f = kest::OpenReportFile(c.stem, "w");
+        EXPECT_EQ(f != nullptr, !c.expectedPath.empty());
+        if (f) {
+            std::fputs("x\n", f);
+            std::fclose(f);
+            EXPECT_EQ(ReadAll(c.expectedPath), "x\n");
+        }
+        EXPECT_EQ(messages, c.announced ? "Using default log: " + c.expectedPath + "\n" : "");
+    }
+    if (oldHome)
+        setenv("HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+    kest::StartFolder = (start / "").string();
+}
+
 TEST_F(Reports, HeadlinesInBothFormatsWithExcludedEntries)
 {
     Configure("[SNES]\nEXT=.smc\nHack):Hacks;;N\n[T+:Translations;sfc;N\n");
