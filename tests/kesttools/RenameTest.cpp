@@ -301,6 +301,30 @@ TEST_F(RenameEngine, TakenTildeNameIsRetriedWithCaret)
     }
 }
 
+// A rename folder that cannot be made ends the first image uncounted and is not tried again;
+// a file whose attributes cannot be read ends its image uncounted.
+TEST_F(RenameEngine, FailuresBeforeTheMoveEndTheImageUncounted)
+{
+    EXPECT_TRUE(Process(0, "gone.smc"));
+    EXPECT_EQ(messages, "Error reading attributes for gone.smc\n");
+    EXPECT_EQ(Have(kGood), 0);
+
+    // a current folder that was removed under the run: nothing can be made in it
+    kest::ResetRenameState();
+    fs::create_directory(dir / "removed");
+    fs::current_path(dir / "removed");
+    fs::remove(dir / "removed");
+    messages.clear();
+    EXPECT_TRUE(Process(0, "first.smc"));
+    EXPECT_EQ(messages, "Error creating dir: 'SNESRen'\n");
+    EXPECT_EQ(Have(kGood), 0);
+    messages.clear();
+    EXPECT_TRUE(Process(0, "second.smc"));
+    EXPECT_EQ(messages, "Error reading attributes for second.smc\n") << "the folder is not tried again";
+    EXPECT_EQ(Have(kGood), 0);
+    fs::current_path(dir.path);
+}
+
 TEST_F(RenameEngine, ReadOnlyFileIsMadeWritable)
 {
     Place(0, "ro.smc", false);
