@@ -163,8 +163,10 @@ void ReadSevenZipArchive(const std::string &name)
             else
                 UnpackAndProcess(m.size, name, shown, extractor(m.index), [] {});
         } else if (Options.scanCmd) {
-            if (Options.scanNewOnly && known)
-                continue; // counted, but neither unpacked nor recorded
+            // a known image gets no record in scannew runs, so it need not be unpacked;
+            // with deep it is recorded like any other
+            if (Options.scanNewOnly && !Options.deep && known)
+                continue;
             UnpackAndProcess(m.size, name, shown, extractor(m.index), [] {});
         }
     }

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <map>
+#include <sstream>
 #include <functional>
 #include <filesystem>
 #include <unistd.h>
@@ -13,6 +16,7 @@
 #include "core/KnownImageList.h"
 #include "core/Messages.h"
 #include "core/Rename.h"
+#include "core/Reports.h"
 #include "core/RunOptions.h"
 #include "core/Scanner.h"
 
@@ -41,6 +45,7 @@ public:
     void TearDown() override
     {
         kest::MessageCapture = nullptr;
+        kest::CloseScanLog();
         kest::StopRequested = false;
         kest::Options = kest::RunOptions();
         kest::Config = kest::Configuration();
@@ -178,6 +183,52 @@ TEST_F(ScannerTest, CountsKnownSevenZipMemberWithoutUnpacking)
     kest::Options = kest::RunOptions();
     Run("scan");
     EXPECT_TRUE(Said("Error reading ./t.7z ... skipping") || Said("Error reading t.7z ... skipping")) << out_;
+}
+
+// Scan records of known images in every container: all with scan and with scannew deep, none
+// with scannew alone; each record carries the checksum of the image itself.
+TEST_F(ScannerTest, ScanRecordsOfKnownImagesInEveryContainer)
+{
+    WriteAll(Here("p.smc"), kGameA);
+    WriteAll(Here("z.zip"), BuildZip({{"zm.smc", kGameA, true}}));
+    WriteGzip(Here("g.gz"), kGameA);
+    WriteAll(Here("sm.smc"), kGameA);
+    SevenZip("s.7z", "-m0=LZMA2", "sm.smc");
+    fs::remove(Here("sm.smc"));
+    WriteAll(Here("um.smc"), kGameB);
+    SevenZip("u.7z", "-m0=LZMA2", "um.smc");
+    fs::remove(Here("um.smc"));
+    char a[16], b[16];
+    std::snprintf(a, sizeof a, "%08x", Crc32(kGameA));
+    std::snprintf(b, sizeof b, "%08x", Crc32(kGameB));
+    const std::map<std::string, std::string> all = {{"p", a}, {"zm", a}, {"g", a}, {"sm", a}, {"um", b}};
+    const struct {
+        const char *command;
+        int deep;
+        std::map<std::string, std::string> records; // name text -> CRC-32 field
+    } cases[] = {
+        {"scan", 0, all},
+        {"scannew", 0, {{"um", b}}},
+        {"scannew", 1, all},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.command) + (c.deep ? " deep" : ""));
+        Known({{"Game A (U)", kGameA}});
+        kest::Options = kest::RunOptions();
+        kest::Options.deep = c.deep;
+        fs::remove(Here("SNESScan.txt"));
+        out_.clear();
+        Run(c.command);
+        kest::CloseScanLog();
+        std::map<std::string, std::string> got;
+        const Bytes scan = ReadAll(Here("SNESScan.txt"));
+        std::istringstream lines(std::string(scan.begin(), scan.end()));
+        for (std::string line; std::getline(lines, line);) {
+            ASSERT_GT(line.size(), 20u) << line;
+            got[line.substr(20, line.find('|') - 20)] = line.substr(11, 8);
+        }
+        EXPECT_EQ(got, c.records) << out_;
+    }
 }
 
 TEST_F(ScannerTest, CountsEveryImageOfAZipInListRun)
