@@ -17,6 +17,7 @@
 #include "core/Messages.h"
 #include "core/Rename.h"
 #include "core/Reports.h"
+#include "core/RunContext.h"
 #include "core/RunOptions.h"
 #include "core/Scanner.h"
 
@@ -33,6 +34,7 @@ public:
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         oldCwd_ = cwd;
         ASSERT_EQ(chdir(dir_.Path().c_str()), 0);
+        kest::StartFolder = dir_.Path().string() + "/"; // scan records go here
         kest::Options = kest::RunOptions();
         kest::Config = kest::Configuration();
         kest::Config.extList = ".smc.sfc.fig.078.1";
