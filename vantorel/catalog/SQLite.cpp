@@ -338,3 +338,30 @@ int TSQLiteDatabase::Changes() const
     requireOpen();
     return sqlite3_changes(db_);
 }
+
+TSQLitePrepared::TSQLitePrepared(TSQLiteDatabase &db, const QString &sql) : db_(db), sql_(sql.toUtf8())
+{
+    db_.requireOpen();
+    DbLock lock(db_.db_);
+    if (sqlite3_prepare_v3(db_.db_, sql_.constData(), int(sql_.size()), SQLITE_PREPARE_PERSISTENT, &st_, nullptr)
+        != SQLITE_OK)
+        db_.fail(QString(), sql_);
+    if (!st_)
+        db_.fail(QStringLiteral("No statement to prepare"), sql_);
+}
+
+TSQLitePrepared::~TSQLitePrepared() { sqlite3_finalize(st_); }
+
+void TSQLitePrepared::Exec(const QVariantList &params)
+{
+    DbLock lock(db_.db_);
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+    db_.bind(st_, params, sql_);
+    int rc;
+    while ((rc = sqlite3_step(st_)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        db_.fail(QString(), sql_);
+    sqlite3_reset(st_);
+}

@@ -90,10 +90,28 @@ public:
     sqlite3 *Handle() const { return db_; }
 
 private:
+    friend class TSQLitePrepared;
     [[noreturn]] void fail(const QString &what, const QByteArray &sql = {}) const;
     void requireOpen() const;
     void bind(sqlite3_stmt *st, const QVariantList &params, const QByteArray &sql);
 
     sqlite3 *db_ = nullptr;
     QString fileName_;
+};
+
+// One statement prepared once and run many times with new parameters (bulk inserts
+// inside a transaction). Belongs to the thread that made it; destroy it before the
+// transaction ends. Errors raise EVantorel.
+class TSQLitePrepared {
+public:
+    TSQLitePrepared(TSQLiteDatabase &db, const QString &sql);
+    ~TSQLitePrepared();
+    TSQLitePrepared(const TSQLitePrepared &) = delete;
+    TSQLitePrepared &operator=(const TSQLitePrepared &) = delete;
+    void Exec(const QVariantList &params);
+
+private:
+    TSQLiteDatabase &db_;
+    QByteArray sql_;
+    sqlite3_stmt *st_ = nullptr;
 };
