@@ -66,11 +66,12 @@ qint64 RssKb()
     return -1;
 }
 
-double TimeList(TMainForm &form)
+// From the click to the finishing step of the list build.
+double TimeList(QAbstractButton *button)
 {
     QElapsedTimer t;
     t.start();
-    form.btnSearch->click();
+    button->click();
     while (ShowFilesRunning > 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return t.nsecsElapsed() / 1e9;
@@ -111,16 +112,7 @@ int main(int argc, char **argv)
     const double floor = t.nsecsElapsed() / 1e9;
 
     OpenCatalogs(AppDir);
-    t.restart();
-    const int rows = Sync7z(SNES);
-    const double first = t.nsecsElapsed() / 1e9;
-    t.restart();
-    const int rows2 = Sync7z(SNES);
-    const double second = t.nsecsElapsed() / 1e9;
-    std::printf("7zz l (floor):  %.3f s (exit %d)\n", floor, p.exitCode());
-    std::printf("first sync:     %.3f s, %d member rows, ratio %.2f (target <= 1.5)\n", first, rows, first / floor);
-    std::printf("second sync:    %.3f s, %d member rows (target < 2 s)\n", second, rows2);
-
+    // The window is up during the sync: status texts, progress bars and event processing count.
     TMainForm form;
     MainForm = &form;
     AddPlatformEntry(form.cbbPlatform, SysName(SNES), SNES);
@@ -129,9 +121,21 @@ int main(int argc, char **argv)
     form.show();
     QCoreApplication::processEvents();
 
+    if (qEnvironmentVariableIsSet("BENCH_NO_WINDOW"))
+        MainForm = nullptr;
+    t.restart();
+    const int rows = Sync7z(SNES);
+    const double first = t.nsecsElapsed() / 1e9;
+    t.restart();
+    const int rows2 = Sync7z(SNES);
+    const double second = t.nsecsElapsed() / 1e9;
+    MainForm = &form;
+    std::printf("7zz l (floor):  %.3f s (exit %d)\n", floor, p.exitCode());
+    std::printf("first sync:     %.3f s, %d member rows, ratio %.2f (target <= 1.5)\n", first, rows, first / floor);
+    std::printf("second sync:    %.3f s, %d member rows (target < 2 s)\n", second, rows2);
+
     form.cbbSearch->setCurrentText(QStringLiteral("game"));
-    form.rbArchive->setChecked(true);
-    const double archive = TimeList(form);
+    const double archive = TimeList(form.btnSearch);
     std::printf("archive view:   %.3f s for %d rows (target < 1 s)\n", archive, form.gamesModel->rowCount());
     if (!shots.isEmpty()) {
         form.lvGames->setCurrentIndex(form.gamesModel->index(1, 0));
@@ -139,14 +143,13 @@ int main(int argc, char **argv)
         form.grab().save(shots + QStringLiteral("/archive_view.png"));
     }
 
-    form.rbFiles->setChecked(true);
-    const double files = TimeList(form);
+    const double files = TimeList(form.rbFiles);
     std::printf("file view:      %.3f s for %d rows (target < 1 s)\n", files, form.gamesModel->rowCount());
     std::printf("memory:         %lld MB resident with %d rows shown (target < 300 MB)\n", RssKb() / 1024,
                 form.gamesModel->rowCount());
     if (!shots.isEmpty()) {
         form.cbbSearch->setCurrentText(QStringLiteral("00042 (U)"));
-        TimeList(form);
+        TimeList(form.btnSearch);
         QCoreApplication::processEvents();
         form.grab().save(shots + QStringLiteral("/file_view_search.png"));
     }

@@ -9,6 +9,8 @@
 #include "shell/Taskbar.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -32,6 +34,22 @@ void Bar2(qint64 pos, qint64 max)
             f->taskbar->setProgress(pos, max);
     }
 }
+
+// Status text, progress and pending events at most every 40 ms: repainting the window for every
+// archive would cost more than reading it. The stop button is still seen many times a second.
+class TUiTick {
+public:
+    bool due()
+    {
+        if (t_.isValid() && t_.elapsed() < 40)
+            return false;
+        t_.restart();
+        return true;
+    }
+
+private:
+    QElapsedTimer t_;
+};
 
 QString Percent(int done, int n)
 {
@@ -106,23 +124,35 @@ int Sync7z(int P)
         Bar2(0, N);
         int inserted = 0;
         InPass(disc, [&] {
+            // Archive titles already in the catalog, by their a-z lower-cased name: read once per pass.
+            QSet<QString> known;
+            {
+                TSQLiteTable k = GamesDB.GetTable(QStringLiteral("SELECT name FROM games_7z WHERE platform = ")
+                                                  + QString::number(P) + QStringLiteral(" AND [7z] = 1"));
+                for (; !k.Eof(); k.Next())
+                    known.insert(LowerAZ(k.FieldAsString(0)));
+            }
+            TSQLitePrepared insTitle(GamesDB, QStringLiteral("INSERT INTO games_7z(id,name,platform,size)VALUES(?,?,?,?)"));
+            TSQLitePrepared insMember(GamesDB,
+                                      QStringLiteral("INSERT INTO games(id_z7,name,platform,size,info)VALUES(?,?,?,?,?)"));
+            TUiTick tick;
             int done = 0;
+            QString last;
             for (const QString &file : files) {
                 if (StopFlag)
                     break;
-                ShowStatus(QStringLiteral("Синхронизация ") + C + QStringLiteral(": ") + Percent(done, N)
-                           + QStringLiteral("% ") + file);
-                Bar2(done, N);
+                if (tick.due()) {
+                    ShowStatus(QStringLiteral("Синхронизация ") + C + QStringLiteral(": ") + Percent(done, N)
+                               + QStringLiteral("% ") + file);
+                    Bar2(done, N);
+                    ProcessMessages();
+                }
                 ++done;
-                ProcessMessages();
+                last = file;
                 const QString name = StripExt(file, QString());
-                const bool known = GamesDB.GetTable(QStringLiteral("SELECT id FROM games_7z WHERE LOWER(name) = ")
-                                                    + QuotedStr(LowerAZ(name)) + QStringLiteral(" AND platform = ")
-                                                    + QString::number(P) + QStringLiteral(" AND [7z] = 1"))
-                                       .Count()
-                    > 0;
-                if (known)
+                if (known.contains(LowerAZ(name)))
                     continue;
+                known.insert(LowerAZ(name));
 
                 const QString path = dir + file;
                 const qint64 size = QFileInfo(path).size();
@@ -131,9 +161,7 @@ int Sync7z(int P)
                 if (P == kNES)
                     arc.ExtractAll(temp);
                 const qint64 id = ++nextId;
-                GamesDB.ExecSQL(QStringLiteral("INSERT INTO games_7z(id,name,platform,size)VALUES(") + QString::number(id)
-                                + QLatin1Char(',') + QuotedStr(name) + QLatin1Char(',') + QString::number(P)
-                                + QLatin1Char(',') + QString::number(size) + QLatin1Char(')'));
+                insTitle.Exec({id, name, P, size});
                 if (disc)
                     LocalDB.ExecSQL(QStringLiteral("DELETE FROM temp"));
 
@@ -168,11 +196,7 @@ int Sync7z(int P)
                                 QFile::remove(unpacked);
                         }
                         if (it.Size > 0) {
-                            GamesDB.ExecSQL(QStringLiteral("INSERT INTO games(id_z7,name,platform,size,info)VALUES(")
-                                            + QString::number(id) + QLatin1Char(',') + QuotedStr(MemberName(it.PackedName))
-                                            + QLatin1Char(',') + QString::number(P) + QLatin1Char(',')
-                                            + QuotedStr(QString::number(it.Size)) + QLatin1Char(',') + QuotedStr(info)
-                                            + QLatin1Char(')'));
+                            insMember.Exec({id, MemberName(it.PackedName), P, it.Size, info});
                             ++inserted;
                         }
                     } else if (!it.Directory) {
@@ -184,13 +208,16 @@ int Sync7z(int P)
                 if (disc && reachedEnd) {
                     TSQLiteTable t = LocalDB.GetTable(QStringLiteral("SELECT file,SUM(size) FROM temp GROUP BY file"));
                     for (; !t.Eof(); t.Next()) {
-                        GamesDB.ExecSQL(QStringLiteral("INSERT INTO games(id_z7,name,platform,size,info)VALUES(")
-                                        + QString::number(id) + QLatin1Char(',') + QuotedStr(t.FieldAsString(0))
-                                        + QLatin1Char(',') + QString::number(P) + QLatin1Char(',')
-                                        + QString::number(t.FieldAsInteger(1)) + QStringLiteral(",'0')"));
+                        insMember.Exec({id, t.FieldAsString(0), P, t.FieldAsInteger(1), QStringLiteral("0")});
                         ++inserted;
                     }
                 }
+            }
+
+            if (done > 0) {
+                ShowStatus(QStringLiteral("Синхронизация ") + C + QStringLiteral(": ") + Percent(done - 1, N)
+                           + QStringLiteral("% ") + last);
+                Bar2(done, N);
             }
 
             // Titles whose archive is gone.
@@ -226,17 +253,20 @@ int SyncDir(int P)
                                                         QDir::Name | QDir::IgnoreCase);
         int inserted = 0;
         InPass(false, [&] {
+            TUiTick tick;
             int done = 0;
             for (const QString &entry : entries) {
                 if (StopFlag)
                     break;
-                ShowStatus(QStringLiteral("Синхронизация ") + C + QStringLiteral(": ") + Percent(done, N)
-                           + QStringLiteral("% ") + entry);
                 const QString titleDir = dir + entry;
                 const qint64 size = QFileInfo(titleDir).isDir() ? DirSize(titleDir, true) : 0;
-                Bar2(done, N);
+                if (tick.due()) {
+                    ShowStatus(QStringLiteral("Синхронизация ") + C + QStringLiteral(": ") + Percent(done, N)
+                               + QStringLiteral("% ") + entry);
+                    Bar2(done, N);
+                    ProcessMessages();
+                }
                 ++done;
-                ProcessMessages();
                 if (size <= 0)
                     continue;
                 qint64 id;
@@ -290,8 +320,13 @@ int SyncDir(int P)
                                               + QString::number(P) + QStringLiteral(" AND [7z] = 0"));
             Bar2(0, t.Count());
             int pos = 0;
+            TUiTick delTick;
             for (; !t.Eof() && !StopFlag; t.Next()) {
-                Bar2(++pos, t.Count());
+                ++pos;
+                if (delTick.due()) {
+                    Bar2(pos, t.Count());
+                    ProcessMessages();
+                }
                 const QString id = QString::number(t.FieldAsInteger(0));
                 const QString lname = LowerAZ(t.FieldAsString(1));
                 if (present.contains(lname)) {
@@ -317,7 +352,6 @@ int SyncDir(int P)
                                     + QStringLiteral(" AND platform = ") + QString::number(P)
                                     + QStringLiteral(" AND [7z] = 0"));
                 }
-                ProcessMessages();
             }
         });
         rows = inserted;
