@@ -109,7 +109,6 @@ public:
     void LogSearch(QComboBox *box);
     void ShowLogSearch();
     void wireSearch();
-    void ApplySearchCompletion(); // chkLogSearchAC / chkLogSearchADD on both search boxes
 
     // Folder sync (sync/mainform_sync.cpp).
     void wireSync();

@@ -5,6 +5,7 @@
 //   file view         3N files with a search term (target < 1 s)
 //   memory            resident size with the 3N file rows shown (target < 300 MB)
 // Usage: vantorel_sync_list_bench [titles] [screenshot folder]
+// BENCH_NO_WINDOW=1 times the syncs without the window (no status texts or repaints).
 #include "Func.h"
 #include "browse/ListModel.h"
 #include "browse/ShowFiles.h"

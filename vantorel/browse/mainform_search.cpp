@@ -8,7 +8,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,10 +66,7 @@ void TMainForm::wireSearch()
             b->lineEdit()->installEventFilter(new TSearchKeys(this, b, false));
     }
     edtSize->installEventFilter(new TSearchKeys(this, nullptr, true));
-    for (const char *name : {"chkLogSearchAC", "chkLogSearchADD"})
-        if (auto *c = findChild<QCheckBox *>(QLatin1String(name)))
-            connect(c, &QCheckBox::toggled, this, [this] { ApplySearchCompletion(); });
-    ApplySearchCompletion();
+
     if (auto *b = findChild<QPushButton *>(QStringLiteral("btnCleanSearch")))
         connect(b, &QPushButton::clicked, this, [this] { btnCleanSearchClick(); });
 }
@@ -178,23 +174,4 @@ void TMainForm::btnCleanSearchClick()
         GamesDB.ExecSQL(QStringLiteral("DELETE FROM search_log"));
         ShowMsg(QStringLiteral("Журнал поиска очищен"), QStringLiteral("Журнал очищен"), MB_ICONINFORMATION);
     });
-}
-
-void TMainForm::ApplySearchCompletion()
-{
-    // "Автозаполнение журнала" completes in the box; "Авторазворачивание журнала" drops the
-    // matching logged terms down while typing, without taking the keyboard from the box.
-    const bool complete = Checked(this, "chkLogSearchAC"), dropDown = Checked(this, "chkLogSearchADD");
-    for (QComboBox *b : {cbbSearch, cbbSearch2}) {
-        if (!b->isEditable())
-            continue;
-        if (!complete && !dropDown) {
-            b->setCompleter(nullptr);
-            continue;
-        }
-        auto *c = new QCompleter(b->model(), b);
-        c->setCaseSensitivity(Qt::CaseInsensitive);
-        c->setCompletionMode(dropDown ? QCompleter::PopupCompletion : QCompleter::InlineCompletion);
-        b->setCompleter(c);
-    }
 }

@@ -2,7 +2,6 @@
 #include "Func.h"
 #include "browse/ListModel.h"
 #include "frmMain.h"
-#include "nes/NesWindow.h"
 #include "shell/FileOps.h"
 #include "shell/Platforms.h"
 #include "shell/Reporting.h"
@@ -71,7 +70,7 @@ void TMainForm::btnSyncClick()
                 total += SyncDir(id);
             }
             if (id == 1)
-                FillNesFilterLists(cbbNESMapper, cbbNESPRG, cbbNESCHR);
+                ShowMapper();
             if (StopFlag) {
                 lblInfo->setText(QStringLiteral("Синхронизация прервана"));
                 break;

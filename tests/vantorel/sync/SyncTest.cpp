@@ -1,14 +1,21 @@
 #include "CollectionFixture.h"
 #include "sync/Sync.h"
+#include "browse/ListModel.h"
+#include "browse/ShowFiles.h"
 #include "frmMain.h"
 #include "nes/NesHeader.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
 #include <sqlite3.h>
 
 using fixtures::Collection;
 
 namespace {
-constexpr int NES = 1, SNES = 2, PSX = 8, C64 = 21, DOS = 24;
+constexpr int NES = 1, SNES = 2, GEN = 6, PSX = 8, C64 = 21, DOS = 24;
 
 QString Members(qint64 id)
 {
@@ -286,6 +293,50 @@ TEST_F(SyncTest, SyncButtonWithNothingTickedOnlyAsks)
     EXPECT_EQ(c.messages[0].text, QStringLiteral("Выберите системы!"));
     EXPECT_EQ(c.messages[0].caption, QStringLiteral("Синхронизация"));
     EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games_7z")), 0);
+}
+
+TEST_F(SyncTest, SyncButtonAsksThenSyncsTheTickedPlatformsAndListsThem)
+{
+    TMainForm form;
+    MainForm = &form;
+    AddPlatformEntry(form.cbbPlatform, SysName(SNES), SNES);
+    form.cbbPlatform->setCurrentIndex(form.cbbPlatform->count() - 1);
+    c.Pack(Collection::Roms7z(SNES) + QStringLiteral("Packed.7z"),
+           {{QStringLiteral("a.sfc"), QByteArray(10, 'a')}, {QStringLiteral("b.sfc"), QByteArray(10, 'b')}});
+    Collection::Write(Collection::Roms(SNES) + QStringLiteral("Folder/f.sfc"), QByteArray(5, 'f'));
+    c.Pack(Collection::Roms7z(GEN) + QStringLiteral("Not ticked.7z"), {{QStringLiteral("g.md"), QByteArray(10, 'g')}});
+    auto *snes = form.findChild<QCheckBox *>(QStringLiteral("chkSysSNES"));
+    auto *dc = form.findChild<QCheckBox *>(QStringLiteral("chkSysDC"));
+    ASSERT_TRUE(snes && dc);
+
+    dc->setChecked(true); // a platform with empty folders only
+    form.btnSyncClick();
+    ASSERT_EQ(c.messages.size(), 1u);
+    EXPECT_EQ(c.messages[0].text, QStringLiteral("Папки с ромами пусты !!!"));
+
+    snes->setChecked(true);
+    c.messages.clear();
+    c.answer = ID_NO;
+    form.btnSyncClick();
+    ASSERT_EQ(c.messages.size(), 1u);
+    EXPECT_EQ(c.messages[0].text, QStringLiteral("Синхронизировать выбранные системы ?"));
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games_7z")), 0);
+
+    c.messages.clear();
+    c.answer = ID_YES;
+    form.btnSyncClick();
+    QElapsedTimer t;
+    t.start();
+    while (ShowFilesRunning > 0 && t.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    MainForm = nullptr;
+    ASSERT_EQ(c.messages.size(), 2u);
+    EXPECT_EQ(c.messages[1].text, QStringLiteral("Синхронизировано записей: 3"));
+    EXPECT_EQ(c.messages[1].caption, QStringLiteral("Синхронизация завершена"));
+    EXPECT_EQ(Collection::Column(QStringLiteral("SELECT name FROM games_7z ORDER BY name")),
+              (QStringList{QStringLiteral("Folder"), QStringLiteral("Packed")}));
+    EXPECT_EQ(form.gamesModel->rowCount(), 2);
+    EXPECT_TRUE(form.btnSearch->isEnabled());
 }
 
 } // namespace
