@@ -134,12 +134,12 @@ void LoadConfigurationFrom(const std::string &path)
             } else if (const char *colon = std::strchr(line, ':')) {
                 PatternEntry &e = Config.table[Config.patternCount];
                 e.pattern.assign(line, static_cast<std::size_t>(colon - line));
-                std::string spec = CutAtControl(colon + 1);
-                std::string folder = spec;
-                std::size_t semi = spec.find(';');
+                std::string target = CutAtControl(colon + 1);
+                std::string folder = target;
+                std::size_t semi = target.find(';');
                 if (semi != std::string::npos) {
-                    folder = spec.substr(0, semi);
-                    std::string ext = spec.substr(semi + 1);
+                    folder = target.substr(0, semi);
+                    std::string ext = target.substr(semi + 1);
                     std::size_t semi2 = ext.find(';');
                     if (semi2 != std::string::npos) {
                         if (semi2 + 1 < ext.size() && std::toupper(static_cast<unsigned char>(ext[semi2 + 1])) == 'N')

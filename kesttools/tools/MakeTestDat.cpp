@@ -9,13 +9,13 @@ int main()
 {
     std::printf("clrmamepro (\n\tname \"KestSNES synthetic test images\"\n\tdescription \"Images made by "
                 "kesttools/tools/SyntheticImages.h\"\n\tversion \"1\"\n)\n\n");
-    for (const auto &spec : kest::synthetic::SyntheticImageSet()) {
-        std::vector<uint8_t> img = kest::synthetic::MakeImage(spec);
+    for (const auto &sample : kest::synthetic::SyntheticImageSet()) {
+        std::vector<uint8_t> img = kest::synthetic::MakeImage(sample);
         kest::ComputeChecksums(img.data(), img.size());
         const auto &c = kest::Current;
         std::printf("game (\n\tname \"%s\"\n\tdescription \"%s\"\n\trom ( name \"%s.sfc\" size %zu crc %08X sha1 "
                     "%08X%08X%08X%08X%08X )\n)\n\n",
-                    spec.knownName.c_str(), spec.knownName.c_str(), spec.knownName.c_str(), img.size(), c.crc,
+                    sample.knownName.c_str(), sample.knownName.c_str(), sample.knownName.c_str(), img.size(), c.crc,
                     c.sha1[0], c.sha1[1], c.sha1[2], c.sha1[3], c.sha1[4]);
     }
     return 0;

@@ -200,12 +200,12 @@ TEST(KnownImageIndex, BuiltinListKnowsTheSyntheticImages)
     kest::UseBuiltinList();
     auto set = kest::synthetic::SyntheticImageSet();
     ASSERT_EQ(kest::KnownList.size(), static_cast<int>(set.size()));
-    for (const auto &spec : set) {
-        auto img = kest::synthetic::MakeImage(spec);
+    for (const auto &sample : set) {
+        auto img = kest::synthetic::MakeImage(sample);
         uint32_t crc = kest::ComputeChecksums(img.data(), img.size());
         int idx = kest::FindKnownImage();
-        ASSERT_GE(idx, 0) << spec.knownName;
-        EXPECT_STREQ(kest::KnownList.name(idx), spec.knownName.c_str());
+        ASSERT_GE(idx, 0) << sample.knownName;
+        EXPECT_STREQ(kest::KnownList.name(idx), sample.knownName.c_str());
         EXPECT_EQ(kest::FindByCrc(crc, 0), idx);
     }
     for (int i = 1; i < kest::KnownList.size(); ++i)

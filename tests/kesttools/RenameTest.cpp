@@ -110,8 +110,8 @@ protected:
     // Writes synthetic image `index` as `name` and hands it to the engine.
     bool Place(int index, const std::string &name, bool process = true)
     {
-        auto spec = kest::synthetic::SyntheticImageSet()[static_cast<std::size_t>(index)];
-        auto bytes = kest::synthetic::MakeImage(spec);
+        auto sample = kest::synthetic::SyntheticImageSet()[static_cast<std::size_t>(index)];
+        auto bytes = kest::synthetic::MakeImage(sample);
         WriteAll(dir / name, std::string(bytes.begin(), bytes.end()));
         if (!process)
             return false;
