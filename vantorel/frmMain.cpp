@@ -339,6 +339,8 @@ void TMainForm::connectHandlers()
 
 void TMainForm::buildPlatformPage()
 {
+    // Three columns keep the longest captions whole at the page's usual width.
+    constexpr int PlatformColumns = 3;
     auto *scroll = new QScrollArea(tsPlatforms);
     scroll->setWidgetResizable(true);
     auto *inner = new QWidget;
@@ -362,10 +364,10 @@ void TMainForm::buildPlatformPage()
         img->installEventFilter(this);
         cv->addWidget(chk);
         cv->addWidget(img);
-        grid->addWidget(cell, i / 4, i % 4);
+        grid->addWidget(cell, i / PlatformColumns, i % PlatformColumns);
         connect(chk, &QCheckBox::toggled, this, [this, chk] { chkChooseConsoleClick(chk); });
     }
-    grid->setRowStretch(order.size() / 4 + 1, 1);
+    grid->setRowStretch(order.size() / PlatformColumns + 1, 1);
     scroll->setWidget(inner);
     auto *v = new QVBoxLayout(tsPlatforms);
     v->setContentsMargins(0, 0, 0, 0);

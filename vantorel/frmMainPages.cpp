@@ -111,6 +111,21 @@ QVBoxLayout *Column(QWidget *parent)
     return v;
 }
 
+// A page whose content scrolls when it is taller than the page.
+QVBoxLayout *ScrolledColumn(QWidget *page, const char *scrollName)
+{
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QLatin1String(scrollName));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget;
+    scroll->setWidget(body);
+    outer->addWidget(scroll);
+    return Column(body);
+}
+
 } // namespace
 
 void BuildCoverPage(QWidget *ts)
@@ -186,16 +201,7 @@ void BuildCodesPage(QWidget *ts)
 
 void BuildBasePage(QWidget *ts)
 {
-    auto *outer = new QVBoxLayout(ts);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("scrlBase"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget;
-    auto *v = Column(body);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
+    auto *v = ScrolledColumn(ts, "scrlBase");
 
     // Catalog upkeep
     auto *db = Grp(QStringLiteral("База данных"), "grpDB");
@@ -283,16 +289,7 @@ void BuildBasePage(QWidget *ts)
 
 void BuildEmulatorPage(QWidget *ts)
 {
-    auto *outer = new QVBoxLayout(ts);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("scrlEmu"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget;
-    auto *v = Column(body);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
+    auto *v = ScrolledColumn(ts, "scrlEmu");
 
     auto *emuSys = Cbb("cbbEmuSys");
     emuSys->setMinimumWidth(280);
@@ -367,16 +364,7 @@ void BuildEmulatorPage(QWidget *ts)
 
 void BuildOptionsPage(QWidget *ts)
 {
-    auto *outer = new QVBoxLayout(ts);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("scrlOptions"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget;
-    auto *v = Column(body);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
+    auto *v = ScrolledColumn(ts, "scrlOptions");
 
     // Profile and start
     auto *start = Grp(QStringLiteral("Запуск"), "grpStart");
@@ -465,16 +453,7 @@ void BuildOptionsPage(QWidget *ts)
 
 void BuildUtilsPage(QWidget *ts)
 {
-    auto *outer = new QVBoxLayout(ts);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("scrlUtils"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget;
-    auto *v = Column(body);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
+    auto *v = ScrolledColumn(ts, "scrlUtils");
 
     // Duplicates by MD5
     auto *cmp = Grp(QStringLiteral("Поиск дубликатов файлов по MD5"), "grpCompare");

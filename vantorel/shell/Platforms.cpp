@@ -117,10 +117,8 @@ QPixmap PlatformPicture(int id, bool grey)
         QPainter p(&pm);
         p.setRenderHint(QPainter::Antialiasing);
         QColor c = id == 0 ? QColor(0x44, 0x44, 0x44) : MakerColour(id);
-        if (grey) {
-            const int g = qGray(c.rgb());
-            c = QColor(g, g, g).lighter(150);
-        }
+        if (grey)
+            c = QColor(0xB4, 0xB4, 0xB4); // one shade for every unchosen platform
         p.setBrush(c);
         p.setPen(c.darker(130));
         p.drawRoundedRect(QRectF(2, 2, 92, 60), 10, 10);
