@@ -1,8 +1,19 @@
 #pragma once
 // Archives made at test time: with 7zz from real files, or with libarchive's
 // writer when the member names must be ones no archiver would store.
+#include "Func.h"
+#include "archive/Extract.h"
+#include "catalog/Catalog.h"
+#include "shell/Reporting.h"
+#include "shell/Settings.h"
+
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <utility>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -77,5 +88,94 @@ inline bool MakeRaw(const QString &archive, const std::vector<RawEntry> &entries
     archive_write_free(a);
     return ok;
 }
+
+// Files below root as sorted relative paths.
+inline QStringList Files(const QString &root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(root).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+// Extraction options with the given switches on.
+inline TCFG Options(std::initializer_list<int> on, int n = 254)
+{
+    TCFG o;
+    o.n = n;
+    o.b = TBoolArr(5, false);
+    for (int i : on)
+        o.b[i] = true;
+    return o;
+}
+
+// A program folder in a temporary directory with an empty catalog; message boxes are
+// answered OK and handed to OnBox.
+class CatalogFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        oldAppDir = AppDir;
+        AppDir = tmp.path() + "/app/";
+        QDir().mkpath(AppDir + "TEMP");
+        GamesDB.Open(AppDir + "GAMES.DB");
+        EnsureCatalogSchema(GamesDB, CatalogFile::Games);
+        StopFlag = false;
+        old = SetMsgPresenter([this](const QString &t, const QString &c, int f) {
+            OnBox(t, c, f);
+            return int(ID_OK);
+        });
+    }
+    void TearDown() override
+    {
+        GamesDB.Close();
+        if (ownSettings) {
+            SettingsFile = std::move(saved);
+            ParamsLoaded = false;
+        }
+        StopFlag = false;
+        SetMsgPresenter(old);
+        AppDir = oldAppDir;
+    }
+    virtual void OnBox(const QString &text, const QString &caption, int flags) = 0;
+
+    // A profile of the test's own, loaded as after start-up.
+    void UseOwnSettings()
+    {
+        saved = std::move(SettingsFile);
+        SettingsFile = std::make_unique<IniFile>(AppDir + "p.ini");
+        ParamsLoaded = true;
+        ownSettings = true;
+    }
+    // ROMs7z/<code>/<name>.7z packed from files (path, contents) with 7zz, and its games_7z row; returns the id.
+    qint64 PackTitle(int platform, const QString &code, const QString &name,
+                     const QList<std::pair<QString, QByteArray>> &files)
+    {
+        const QString src = tmp.filePath("src-" + name);
+        QStringList tops;
+        for (const auto &[f, data] : files) {
+            WriteFile(src + "/" + f, data);
+            if (!tops.contains(f.section('/', 0, 0)))
+                tops << f.section('/', 0, 0);
+        }
+        EXPECT_TRUE(Make7z(AppDir + "ROMs7z/" + code + "/" + name + ".7z", src, tops));
+        const qint64 id = GamesDB.GetInt64("SELECT COALESCE(MAX(id),0)+1 FROM games_7z");
+        GamesDB.ExecSQL("INSERT INTO games_7z(id,name,platform,size)VALUES(?,?,?,1)", {id, name, platform});
+        return id;
+    }
+    void AddMember(qint64 id, const QString &member, int platform, const QString &info)
+    {
+        GamesDB.ExecSQL("INSERT INTO games(id_z7,name,platform,size,info)VALUES(?,?,?,1,?)", {id, member, platform, info});
+    }
+
+    QTemporaryDir tmp;
+    QString oldAppDir;
+    std::unique_ptr<IniFile> saved;
+    bool ownSettings = false;
+    MsgPresenter old;
+};
 
 } // namespace fixtures

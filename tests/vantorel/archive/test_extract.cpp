@@ -17,27 +17,6 @@ struct Box {
     int flags;
 };
 
-// Files below root as relative paths.
-QStringList Files(const QString &root)
-{
-    QStringList out;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << QDir(root).relativeFilePath(it.next());
-    out.sort();
-    return out;
-}
-
-TCFG Options(std::initializer_list<int> on, int n = 254)
-{
-    TCFG o;
-    o.n = n;
-    o.b = TBoolArr(5, false);
-    for (int i : on)
-        o.b[i] = true;
-    return o;
-}
-
 } // namespace
 
 class ExtractAll : public ::testing::Test {

@@ -19,78 +19,28 @@
 using namespace fixtures;
 
 namespace {
-QStringList Files(const QString &root)
-{
-    QStringList out;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << QDir(root).relativeFilePath(it.next());
-    out.sort();
-    return out;
-}
-
 QByteArray Read(const QString &p)
 {
     QFile f(p);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-TCFG Options(std::initializer_list<int> on)
-{
-    TCFG o;
-    o.n = 254;
-    o.b = TBoolArr(5, false);
-    for (int i : on)
-        o.b[i] = true;
-    return o;
-}
 } // namespace
 
 // A program folder with a catalog, archive titles under ROMs7z and folder titles under ROMs.
-class Titles : public ::testing::Test {
+class Titles : public CatalogFolderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        oldAppDir = AppDir;
-        AppDir = tmp.path() + "/app/";
-        QDir().mkpath(AppDir + "TEMP");
-        GamesDB.Open(AppDir + "GAMES.DB");
-        EnsureCatalogSchema(GamesDB, CatalogFile::Games);
-        saved = std::move(SettingsFile);
-        SettingsFile = std::make_unique<IniFile>(AppDir + "p.ini");
-        ParamsLoaded = true;
-        StopFlag = false;
-        old = SetMsgPresenter([this](const QString &t, const QString &c, int) {
-            boxes << c + "|" + t;
-            return int(ID_OK);
-        });
+        CatalogFolderTest::SetUp();
+        UseOwnSettings();
     }
-    void TearDown() override
-    {
-        GamesDB.Close();
-        SettingsFile = std::move(saved);
-        ParamsLoaded = false;
-        StopFlag = false;
-        SetMsgPresenter(old);
-        AppDir = oldAppDir;
-    }
+    void OnBox(const QString &t, const QString &c, int) override { boxes << c + "|" + t; }
     TTitleRef AddArchive(int platform, const QString &code, const QString &name,
                          const QList<std::pair<QString, QByteArray>> &files, const QString &info = "0")
     {
-        const QString src = tmp.filePath("src-" + name);
-        QStringList tops;
-        for (const auto &[f, data] : files) {
-            WriteFile(src + "/" + f, data);
-            if (!tops.contains(f.section('/', 0, 0)))
-                tops << f.section('/', 0, 0);
-        }
-        EXPECT_TRUE(Make7z(AppDir + "ROMs7z/" + code + "/" + name + ".7z", src, tops));
-        const qint64 id = GamesDB.GetInt64("SELECT COALESCE(MAX(id),0)+1 FROM games_7z");
-        GamesDB.ExecSQL("INSERT INTO games_7z(id,name,platform,size)VALUES(?,?,?,1)", {id, name, platform});
+        const qint64 id = PackTitle(platform, code, name, files);
         for (const auto &[f, data] : files)
-            GamesDB.ExecSQL("INSERT INTO games(id_z7,name,platform,size,info)VALUES(?,?,?,1,?)",
-                            {id, MemberNameOf(f), platform, info});
+            AddMember(id, MemberNameOf(f), platform, info);
         return {name, platform, {QString::number(id), true}};
     }
     static QString MemberNameOf(QString f) { return f.remove('/'); }
@@ -104,10 +54,6 @@ protected:
     }
     void Run(const TTitleRef &t, const QString &dest, const TCFG &o) { Extract(t.caption, t.platform, t.rec, dest, o); }
 
-    QTemporaryDir tmp;
-    QString oldAppDir;
-    std::unique_ptr<IniFile> saved;
-    MsgPresenter old;
     QStringList boxes;
 };
 

@@ -10,63 +10,22 @@
 
 using namespace fixtures;
 
-namespace {
-QStringList Files(const QString &root)
-{
-    QStringList out;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << QDir(root).relativeFilePath(it.next());
-    out.sort();
-    return out;
-}
-} // namespace
-
 // A program folder with a catalog and titles under ROMs7z and ROMs.
-class CatalogTitles : public ::testing::Test {
+class CatalogTitles : public CatalogFolderTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(tmp.isValid());
-        oldAppDir = AppDir;
-        AppDir = tmp.path() + "/app/";
-        QDir().mkpath(AppDir + "TEMP");
-        GamesDB.Open(AppDir + "GAMES.DB");
-        EnsureCatalogSchema(GamesDB, CatalogFile::Games);
-        StopFlag = false;
-        old = SetMsgPresenter([this](const QString &t, const QString &c, int) {
-            boxes << c + ": " + t;
-            return int(ID_OK);
-        });
-    }
-    void TearDown() override
-    {
-        GamesDB.Close();
-        SetMsgPresenter(old);
-        AppDir = oldAppDir;
-    }
+    void OnBox(const QString &t, const QString &c, int) override { boxes << c + ": " + t; }
     // Title id of a new archive title with the given files (member names: separators removed).
     QString AddArchive(int platform, const QString &code, const QString &name, const QStringList &files,
                        const QStringList &members)
     {
-        const QString src = tmp.filePath("src-" + name);
-        QStringList tops;
-        for (const QString &f : files) {
-            WriteFile(src + "/" + f, f.toUtf8());
-            if (!tops.contains(f.section('/', 0, 0)))
-                tops << f.section('/', 0, 0);
-        }
-        EXPECT_TRUE(Make7z(AppDir + "ROMs7z/" + code + "/" + name + ".7z", src, tops));
-        const qint64 id = GamesDB.GetInt64("SELECT COALESCE(MAX(id),0)+1 FROM games_7z");
-        GamesDB.ExecSQL("INSERT INTO games_7z(id,name,platform,size)VALUES(?,?,?,1)", {id, name, platform});
+        QList<std::pair<QString, QByteArray>> contents;
+        for (const QString &f : files)
+            contents.append({f, f.toUtf8()});
+        const qint64 id = PackTitle(platform, code, name, contents);
         for (const QString &m : members)
-            GamesDB.ExecSQL("INSERT INTO games(id_z7,name,platform,size,info)VALUES(?,?,?,1,?)",
-                            {id, m, platform, platform == 1 ? QString("4|32|8") : QString("0")});
+            AddMember(id, m, platform, platform == 1 ? QString("4|32|8") : QString("0"));
         return QString::number(id);
     }
-    QTemporaryDir tmp;
-    QString oldAppDir;
-    MsgPresenter old;
     QStringList boxes;
 };
 

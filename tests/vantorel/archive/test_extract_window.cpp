@@ -25,16 +25,6 @@
 using namespace fixtures;
 
 namespace {
-QStringList Files(const QString &root)
-{
-    QStringList out;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << QDir(root).relativeFilePath(it.next());
-    out.sort();
-    return out;
-}
-
 QByteArray Image(int prg16, int chr8, char p, char c)
 {
     QByteArray h("NES\x1a", 4);
@@ -43,24 +33,12 @@ QByteArray Image(int prg16, int chr8, char p, char c)
 }
 } // namespace
 
-class ExtractWindow : public ::testing::Test {
+class ExtractWindow : public CatalogFolderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        oldAppDir = AppDir;
-        AppDir = tmp.path() + "/app/";
-        QDir().mkpath(AppDir + "TEMP");
-        GamesDB.Open(AppDir + "GAMES.DB");
-        EnsureCatalogSchema(GamesDB, CatalogFile::Games);
-        saved = std::move(SettingsFile);
-        SettingsFile = std::make_unique<IniFile>(AppDir + "p.ini");
-        ParamsLoaded = true;
-        StopFlag = false;
-        old = SetMsgPresenter([this](const QString &t, const QString &c, int) {
-            boxes << c + "|" + t;
-            return int(ID_OK);
-        });
+        CatalogFolderTest::SetUp();
+        UseOwnSettings();
         form = new TMainForm;
         MainForm = form;
     }
@@ -68,28 +46,16 @@ protected:
     {
         delete form;
         MainForm = nullptr;
-        GamesDB.Close();
-        SettingsFile = std::move(saved);
-        ParamsLoaded = false;
-        StopFlag = false;
-        SetMsgPresenter(old);
-        AppDir = oldAppDir;
+        CatalogFolderTest::TearDown();
     }
+    void OnBox(const QString &t, const QString &c, int) override { boxes << c + "|" + t; }
     TListRow Title(const QString &name, int platform, const QList<std::pair<QString, QByteArray>> &files,
                    const QString &info)
     {
         const QString code = platform == 1 ? "NES" : "SNES";
-        const QString src = tmp.filePath("src-" + name);
-        QStringList names;
-        for (const auto &[f, data] : files) {
-            WriteFile(src + "/" + f, data);
-            names << f;
-        }
-        EXPECT_TRUE(Make7z(AppDir + "ROMs7z/" + code + "/" + name + ".7z", src, names));
-        const qint64 id = GamesDB.GetInt64("SELECT COALESCE(MAX(id),0)+1 FROM games_7z");
-        GamesDB.ExecSQL("INSERT INTO games_7z(id,name,platform,size)VALUES(?,?,?,1)", {id, name, platform});
+        const qint64 id = PackTitle(platform, code, name, files);
         for (const auto &[f, data] : files)
-            GamesDB.ExecSQL("INSERT INTO games(id_z7,name,platform,size,info)VALUES(?,?,?,1,?)", {id, f, platform, info});
+            AddMember(id, f, platform, info);
         TListRow r;
         r.cells << name;
         r.platform = platform;
@@ -127,10 +93,6 @@ protected:
         });
         timer->start(20);
     }
-    QTemporaryDir tmp;
-    QString oldAppDir;
-    std::unique_ptr<IniFile> saved;
-    MsgPresenter old;
     QStringList boxes, titles;
     TMainForm *form = nullptr;
 };
