@@ -19,13 +19,6 @@
 #include <QProgressBar>
 #include <QThread>
 
-namespace {
-bool OnWindowThread()
-{
-    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-}
-} // namespace
-
 void ArchiveProgress(qint64 value, qint64 maximum)
 {
     if (!MainForm || !MainForm->prbBar2 || !OnWindowThread())

@@ -40,11 +40,28 @@ int SystemBox(const QString &text, const QString &caption, int flags)
     }
 }
 
+// Appends line to LOG/error.log; the reason when it could not.
+QString AppendToLog(const QString &line)
+{
+    std::lock_guard<std::mutex> lock(logMutex);
+    QDir().mkpath(AppDir + QStringLiteral("LOG"));
+    QFile f(AppDir + QStringLiteral("LOG/error.log"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return f.errorString();
+    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+    if (f.write(bytes) != bytes.size() || !f.flush())
+        return f.errorString();
+    f.close();
+    if (f.error() != QFileDevice::NoError)
+        return f.errorString();
+    return QString();
+}
+} // namespace
+
 bool OnWindowThread()
 {
     return !qApp || QThread::currentThread() == qApp->thread();
 }
-} // namespace
 
 MsgPresenter SetMsgPresenter(MsgPresenter p)
 {
@@ -63,16 +80,23 @@ QString LogLine(const QString &text)
 
 void LogError(const QString &text)
 {
+    // Never throws: Guard calls it from its own catch, and a routine must return normally.
     const QString line = LogLine(text);
-    ShowMsg(line, QStringLiteral("ОШИБКА"), MB_ICONERROR);
-    std::lock_guard<std::mutex> lock(logMutex);
-    QDir().mkpath(AppDir + QStringLiteral("LOG"));
-    QFile f(AppDir + QStringLiteral("LOG/error.log"));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        throw EVantorel(QStringLiteral("Cannot open %1: %2").arg(f.fileName(), f.errorString()));
-    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
-    if (f.write(bytes) != bytes.size() || !f.flush())
-        throw EVantorel(QStringLiteral("Cannot write %1: %2").arg(f.fileName(), f.errorString()));
+    QString failure;
+    try {
+        failure = AppendToLog(line);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    QString shown = line;
+    if (!failure.isEmpty())
+        shown += QStringLiteral("\r\n\r\nНе удалось записать журнал ошибок ") + QDir::toNativeSeparators(AppDir + QStringLiteral("LOG/error.log"))
+            + QStringLiteral(": ") + failure;
+    try {
+        ShowMsg(shown, QStringLiteral("ОШИБКА"), MB_ICONERROR);
+    } catch (...) {
+        // nothing left to tell the user with
+    }
 }
 
 void ShowStatus(const QString &text)

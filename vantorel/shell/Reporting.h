@@ -18,8 +18,10 @@ enum MsgFlags : int {
 enum MsgResult : int { ID_OK = 1, ID_CANCEL = 2, ID_YES = 6, ID_NO = 7 };
 
 // Appends "[date:time] text" to LOG/error.log and shows it in a box captioned "ОШИБКА".
-// Callable from any thread.
+// Callable from any thread; never throws: when the log cannot be written the box says so too.
 void LogError(const QString &text);
+// True on the thread that owns the window (or before there is an application object).
+bool OnWindowThread();
 void ShowStatus(const QString &text);
 int ShowMsg(const QString &text, const QString &caption, int flags);
 void EnableUI(bool enabled);

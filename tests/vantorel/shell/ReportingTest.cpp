@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -123,6 +124,47 @@ TEST_F(LogErrorTest, GuardReportsRoutineAndMessageAndReturnsFalse)
     ASSERT_EQ(logLines().size(), 1);
     EXPECT_TRUE(logLines()[0].endsWith(QStringLiteral("] ExtractRom: disk full")));
     EXPECT_TRUE(Guard("x", [] {}));
+}
+
+// A log that cannot be written must not end the program: the box still comes, saying so.
+TEST_F(LogErrorTest, ALogThatCannotBeWrittenIsToldInTheBoxAndTheRoutineReturns)
+{
+    struct Case {
+        const char *what;
+        std::function<void(const QString &log)> spoil;
+    };
+    const Case cases[] = {
+        {"LOG is a file", [](const QString &) {
+             QFile f(AppDir + QStringLiteral("LOG"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         }},
+        {"error.log links to a full disk", [](const QString &log) {
+             QDir().mkpath(AppDir + QStringLiteral("LOG"));
+             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), log));
+         }},
+        {"error.log is a folder", [](const QString &log) { QDir().mkpath(log); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir own;
+        AppDir = own.path() + QLatin1Char('/');
+        const QString log = AppDir + QStringLiteral("LOG/error.log");
+        c.spoil(log);
+        boxes.clear();
+        bool ok = true;
+        EXPECT_NO_THROW(ok = Guard("SyncDir", [] { throw EVantorel(QStringLiteral("first")); }));
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(boxes.size(), 1);
+        const QStringList lines = boxes[0].split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2) << boxes[0].toStdString();
+        EXPECT_TRUE(lines[0].endsWith(QStringLiteral("] SyncDir: first")));
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Не удалось записать журнал ошибок "))) << lines[1].toStdString();
+        EXPECT_TRUE(lines[1].contains(QStringLiteral("error.log")));
+        // and the program goes on: the next error is reported the same way
+        EXPECT_NO_THROW(LogError(QStringLiteral("x: second")));
+        EXPECT_EQ(boxes.size(), 2);
+    }
+    AppDir = dir.path() + QLatin1Char('/');
 }
 
 TEST_F(LogErrorTest, ThreadsLoggingAtOnceNeverInterleave)
