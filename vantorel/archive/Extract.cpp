@@ -313,14 +313,7 @@ int RunSevenZip(const QStringList &args, const QString &workDir, QString *output
     if (!p.waitForStarted(30000))
         return -1;
     QByteArray out;
-    const bool gui = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-    while (!p.waitForFinished(gui ? 50 : 1000)) {
-        if (p.state() == QProcess::NotRunning)
-            break;
-        out += p.readAll();
-        if (gui)
-            QCoreApplication::processEvents();
-    }
+    WaitForProcess(p, [&] { out += p.readAll(); });
     out += p.readAll();
     if (output)
         *output = QString::fromUtf8(out);

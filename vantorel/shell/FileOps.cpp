@@ -430,8 +430,7 @@ bool CopyFolder(const QString &src, const QString &dst)
             return ShowMsg(QStringLiteral("Файл уже существует:\r\n") + path + QStringLiteral("\r\nЗаменить его?"),
                            QStringLiteral("Копирование"), MB_YESNO | MB_ICONQUESTION) == ID_YES;
         };
-        const bool window = qobject_cast<QApplication *>(QCoreApplication::instance())
-            && QThread::currentThread() == QCoreApplication::instance()->thread();
+        const bool window = qobject_cast<QApplication *>(QCoreApplication::instance()) && OnWindowThread();
         if (!window) {
             ok = CopyTree(src, target, cb);
             return;
@@ -461,6 +460,13 @@ bool MoveFiles(const QString &src, const QString &dst, const QString &exts)
         const QString s = WithSlash(src), d = WithSlash(dst);
         if (!QFileInfo(s).isDir())
             throw EVantorel(QStringLiteral("Folder not found: %1").arg(src));
+        // Deleting "the target of the same name" first would delete the file itself.
+        const QString srcReal = QFileInfo(s).canonicalFilePath();
+        const QString dstReal = QFileInfo(d).canonicalFilePath();
+        if (!dstReal.isEmpty() && dstReal == srcReal) {
+            ok = true;
+            return;
+        }
         QStringList names;
         QDirIterator it(s, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         while (it.hasNext()) {
@@ -474,6 +480,9 @@ bool MoveFiles(const QString &src, const QString &dst, const QString &exts)
             if (!exts.isEmpty() && !ExtInList(name, exts))
                 continue;
             const QString from = s + name, to = d + name;
+            const QString entryReal = srcReal + QLatin1Char('/') + name;
+            if (!dstReal.isEmpty() && (dstReal == entryReal || dstReal.startsWith(entryReal + QLatin1Char('/'))))
+                continue; // the target folder itself, or a folder holding it: it cannot move into itself
             struct stat st;
             if (LStat(to, st) && !S_ISDIR(st.st_mode) && ::unlink(Native(to).constData()) != 0) {
                 errors << QStringLiteral("Cannot delete %1: %2").arg(to, ErrnoText(errno));
@@ -522,6 +531,19 @@ void Run(const QString &program, const QString &args)
     });
 }
 
+void WaitForProcess(QProcess &p, const std::function<void()> &between)
+{
+    const bool window = QCoreApplication::instance() && OnWindowThread();
+    while (p.state() != QProcess::NotRunning) {
+        if (p.waitForFinished(window ? 100 : 1000))
+            break;
+        if (between)
+            between();
+        if (window)
+            QCoreApplication::processEvents();
+    }
+}
+
 int ShellExecute_AndWait(const QString &verb, const QString &file, const QString &params, const QString &folder,
                          int show, bool wait)
 {
@@ -557,8 +579,7 @@ int ShellExecute_AndWait(const QString &verb, const QString &file, const QString
         p.start();
         if (!p.waitForStarted(-1))
             throw EVantorel(QStringLiteral("Cannot start %1: %2").arg(path, p.errorString()));
-        while (!p.waitForFinished(100))
-            QCoreApplication::processEvents();
+        WaitForProcess(p);
         if (p.exitStatus() != QProcess::NormalExit)
             throw EVantorel(QStringLiteral("%1 ended abnormally").arg(path));
         code = p.exitCode();

@@ -60,6 +60,12 @@ void Run(const QString &program, const QString &args);
 // Top-level X11 window of pid or of one of its child processes, 0 when none.
 unsigned long FindProcessWindow(qint64 pid);
 
+class QProcess;
+// Waits until the started process p has ended. On the window thread the window keeps
+// working between polls; the end is read from the process state, so an end that a nested
+// event loop handled is seen too. between runs after each poll (for example to read output).
+void WaitForProcess(QProcess &p, const std::function<void()> &between = {});
+
 enum ShowMode : int { SW_HIDE = 0, SW_SHOWNORMAL = 1 };
 // Starts file with the parameter text in folder; when wait, returns its exit code
 // while the window keeps working. 0 when not waited for, -1 on failure.

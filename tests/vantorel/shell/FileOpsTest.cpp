@@ -3,6 +3,9 @@
 #include "shell/Reporting.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -14,6 +17,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -222,6 +227,41 @@ TEST_F(FileOpsTest, MoveFilesNeverReplacesAFolder)
     EXPECT_TRUE(Errors()[0].contains("MoveFiles: Cannot move")) << qPrintable(Errors()[0]);
 }
 
+// Source and target that are one folder, however written: nothing moves and nothing is deleted.
+TEST_F(FileOpsTest, MoveFilesOntoTheSameFolderDoesNothing)
+{
+    MkDir("real");
+    ASSERT_TRUE(QFile::link(root + "real", root + "alias"));
+    struct Case {
+        const char *src, *dst;
+    };
+    const Case cases[] = {
+        {"real/", "real/"},
+        {"real", "real/"},
+        {"real/", "real/./"},
+        {"real/", "alias/"},
+        {"alias", "real/sub/../"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.src) + " -> " + c.dst);
+        Write("real/a.txt", "a");
+        Write("real/B.TXT", "b");
+        Write("real/sub/inner.txt", "inner");
+        EXPECT_TRUE(MoveFiles(root + c.src, root + c.dst, ".txt"));
+        EXPECT_TRUE(MoveFiles(root + c.src, root + c.dst, ""));
+        EXPECT_EQ(Read("real/a.txt"), "a");
+        EXPECT_EQ(Read("real/B.TXT"), "b");
+        EXPECT_EQ(Read("real/sub/inner.txt"), "inner");
+    }
+    // A target inside the source: the folder holding the target stays where it is, the rest moves.
+    Write("real/sub/deeper/keep.txt", "keep");
+    EXPECT_TRUE(MoveFiles(root + "real", root + "real/sub/deeper", ""));
+    EXPECT_EQ(Read("real/sub/inner.txt"), "inner");
+    EXPECT_EQ(Read("real/sub/deeper/keep.txt"), "keep");
+    EXPECT_EQ(Read("real/sub/deeper/a.txt"), "a");
+    EXPECT_TRUE(Errors().isEmpty()) << qPrintable(Errors().join('\n'));
+}
+
 TEST_F(FileOpsTest, MoveFilesAcrossFileSystems)
 {
     struct stat a, b;
@@ -327,6 +367,47 @@ TEST_F(FileOpsTest, ShellExecuteAndWaitReturnsTheExitCodeAndKeepsEventsFlowing)
     EXPECT_EQ(ShellExecute_AndWait("open", root + "bin/none", "", root, SW_HIDE, true), -1);
     ASSERT_EQ(Errors().size(), 1);
     EXPECT_TRUE(Errors()[0].contains("ShellExecute_AndWait: File not found"));
+}
+
+// The child's end is handled inside a nested event loop (as while a modal box is open):
+// the wait must still see that it ended.
+TEST_F(FileOpsTest, ShellExecuteAndWaitSeesAnEndHandledInANestedEventLoop)
+{
+    const QString prog = Script("bin/short", "echo $$ > \"$1\"; sleep 0.3; exit 7\n");
+    const QString pidFile = root + "child.pid";
+    bool nestedSawTheEnd = false;
+    QTimer::singleShot(50, [&] {
+        // Runs until the child is gone from the process table, i.e. Qt reaped it in this loop.
+        QEventLoop nested;
+        QElapsedTimer since;
+        since.start();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &nested, [&] {
+            QFile f(pidFile);
+            const qint64 pid = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+            if (pid > 0 && !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid))) {
+                nestedSawTheEnd = true;
+                nested.quit();
+            } else if (since.elapsed() > 60000) {
+                nested.quit();
+            }
+        });
+        poll.start(10);
+        nested.exec();
+    });
+    // A wait that never ends would hang the suite; end it with a failure instead.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        ADD_FAILURE() << "ShellExecute_AndWait did not return";
+        std::fflush(stdout);
+        std::_Exit(1);
+    });
+    watchdog.start(120000);
+    EXPECT_EQ(ShellExecute_AndWait("open", prog, pidFile, root, SW_HIDE, true), 7);
+    watchdog.stop();
+    EXPECT_TRUE(nestedSawTheEnd);
+    EXPECT_TRUE(Errors().isEmpty()) << qPrintable(Errors().join('\n'));
 }
 
 TEST_F(FileOpsTest, KillTaskByNameOrPath)
