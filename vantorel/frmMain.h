@@ -2,6 +2,7 @@
 // The main window: layout and the controls' pointers. Handlers live in the
 // folder of their subsystem (shell/mainform_*.cpp, sync/mainform_sync.cpp, ...).
 #include <QMainWindow>
+#include <QSize>
 #include <functional>
 
 class QCheckBox;
@@ -80,6 +81,10 @@ public:
     // Writes key=value into section "settings" of the current profile; set by the settings store.
     std::function<void(const QString &key, const QString &value)> onSettingChanged;
 
+    // The profile's window size and the size the window was given at start from it (smaller
+    // on a small screen); until the user resizes, closing writes the profile's size back.
+    QSize storedSize, placedSize;
+
     // Catalog mode replaced the platform selector's entries with every platform.
     bool platformBoxShowsAll = false;
 
@@ -109,6 +114,10 @@ public:
     void LogSearch(QComboBox *box);
     void ShowLogSearch();
     void wireSearch();
+
+    // Auditor group (auditor/mainform_auditor.cpp).
+    void wireAuditor();
+    void btnKMDatClick();
 
     // Folder sync (sync/mainform_sync.cpp).
     void wireSync();

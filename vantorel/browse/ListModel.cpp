@@ -73,6 +73,18 @@ QVariant TListModel::headerData(int section, Qt::Orientation o, int role) const
     return {};
 }
 
+bool TListModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || row < 0 || count < 0 || row + count > rows_.size())
+        return false;
+    if (count == 0)
+        return true;
+    beginRemoveRows({}, row, row + count - 1);
+    rows_.remove(row, count);
+    endRemoveRows();
+    return true;
+}
+
 void TListModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= cols_.size())

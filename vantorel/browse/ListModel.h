@@ -42,6 +42,8 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
     // Case-insensitive comparison of the column's texts; equal texts keep their order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // Rows go away as with any model (closing the window empties the lists this way).
+    bool removeRows(int row, int count, const QModelIndex &parent = {}) override;
 
     void setColumns(const QVector<TListColumn> &cols);
     const QVector<TListColumn> &columns() const { return cols_; }

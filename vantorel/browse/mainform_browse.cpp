@@ -4,6 +4,7 @@
 #include "browse/ShowFiles.h"
 #include "catalog/Catalog.h"
 #include "frmMain.h"
+#include "shell/Workers.h"
 #include "shell/Platforms.h"
 #include "shell/Reporting.h"
 
@@ -125,6 +126,7 @@ void TMainForm::ShowFiles()
         return;
     }
     ++ShowFilesRunning;
+    RegisterWorker(w);
     w->start();
 }
 

@@ -13,6 +13,19 @@ QString ProfileFileName(const QString &appDir, const QString &profile)
     return appDir + QStringLiteral("CFG/") + profile + QStringLiteral(".ini");
 }
 
+QRect StartGeometry(const QSize &stored, const QRect &available, const QSize &frame)
+{
+    if (available.isEmpty())
+        return QRect(QPoint(0, 0), stored);
+    const QSize room = (available.size() - frame).expandedTo(QSize(1, 1));
+    const QSize client = stored.boundedTo(room).expandedTo(QSize(1, 1));
+    QRect outer(QPoint(0, 0), client + frame);
+    outer.moveCenter(available.center());
+    outer.moveLeft(qMax(outer.left(), available.left()));
+    outer.moveTop(qMax(outer.top(), available.top()));
+    return QRect(outer.topLeft(), client);
+}
+
 void WriteCurrentProfile(const QString &appDir, const QString &profile)
 {
     IniFile(ProfilesIniName(appDir)).WriteString(QStringLiteral("profiles"), QStringLiteral("name"), profile);

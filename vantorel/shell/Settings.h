@@ -2,6 +2,7 @@
 // Settings profiles: CFG/<profile>.ini holds the options of one profile (section "settings",
 // plus the emulator sections), CFG/profiles.ini remembers which profile is current.
 #include "shell/IniFile.h"
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -44,6 +45,11 @@ struct TParams {
     QString FontName = QStringLiteral("Verdana");
 };
 TParams ReadOtherParams(const IniFile &ini);
+
+// Where the window opens: the stored client size, made no larger than the screen's available
+// area (frame: what the window frame adds to the client size), centred in that area with its
+// frame's top-left corner inside it. Returns the client size and the frame's top-left corner.
+QRect StartGeometry(const QSize &stored, const QRect &available, const QSize &frame = QSize(0, 0));
 
 // Which key an edit or spin box writes: its kind and its Tag select it. Empty for none.
 enum class EdtKind { FileName, Spin, Edit };

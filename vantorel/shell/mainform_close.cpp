@@ -4,6 +4,7 @@
 #include "shell/FileOps.h"
 #include "shell/Reporting.h"
 #include "shell/Settings.h"
+#include "shell/Workers.h"
 
 #include <QAbstractItemModel>
 #include <QCloseEvent>
@@ -23,11 +24,21 @@ void ClearView(QTreeView *v)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    static bool inClose = false;
     StopFlag = true;
+    // A sync pass below us on this thread: it stops after the item in hand and closes then.
+    if (inClose || HoldCloseForWindowLoop(this)) {
+        event->ignore();
+        return;
+    }
+    inClose = true;
+    // Every worker ends before the close steps, so none of them can undo one.
+    JoinWorkers();
     if (onSettingChanged)
         Guard("FormClose", [&] {
-            onSettingChanged(QStringLiteral("Width"), QString::number(width()));
-            onSettingChanged(QStringLiteral("Height"), QString::number(height()));
+            const QSize keep = placedSize.isValid() && size() == placedSize ? storedSize : size();
+            onSettingChanged(QStringLiteral("Width"), QString::number(keep.width()));
+            onSettingChanged(QStringLiteral("Height"), QString::number(keep.height()));
         });
     EnableUI(false);
     if (ImageMounted && SettingsFile)
@@ -50,5 +61,6 @@ void TMainForm::closeEvent(QCloseEvent *event)
     ClearView(lvFiles);
     ClearView(vtCat);
     ClearTemp();
+    inClose = false;
     event->accept();
 }

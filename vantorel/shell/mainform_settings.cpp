@@ -158,9 +158,15 @@ bool TMainForm::ReadParams(IniFile &file, const QString &dir)
                 setGeometry(scr->availableGeometry());
             setWindowState(windowState() | Qt::WindowMaximized);
         } else {
-            resize(p.Width, p.Height);
-            if (QScreen *scr = screen())
-                move(scr->availableGeometry().center() - rect().center());
+            // A stored size larger than this screen is shown smaller, but kept in the profile
+            // until the user resizes the window (closing writes it back as it was).
+            storedSize = QSize(p.Width, p.Height);
+            QScreen *scr = screen();
+            const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+            const QRect g = StartGeometry(storedSize, scr ? scr->availableGeometry() : QRect(), frame);
+            resize(g.size());
+            move(g.topLeft());
+            placedSize = size();
         }
         // 8
         control<QLineEdit>(QStringLiteral("edtKMArgs"))->setText(p.KM7zArgs.isEmpty() ? Default7zArgs() : p.KM7zArgs);

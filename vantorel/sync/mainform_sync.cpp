@@ -6,6 +6,7 @@
 #include "shell/Platforms.h"
 #include "shell/Reporting.h"
 #include "shell/Taskbar.h"
+#include "shell/Workers.h"
 #include "sync/Sync.h"
 
 #include <QCheckBox>
@@ -48,6 +49,7 @@ void TMainForm::btnSyncClick()
         if (ShowMsg(QStringLiteral("Синхронизировать выбранные системы ?"), caption, MB_YESNO | MB_ICONQUESTION) != ID_YES)
             return;
 
+        TWindowLoop pass(this); // a close meanwhile waits for the pass to end
         ClearTemp();
         lblInfo->setText(QStringLiteral("Очищаем список"));
         gamesModel->clear();
@@ -77,6 +79,8 @@ void TMainForm::btnSyncClick()
             }
         }
         EnableUI(true);
+        if (pass.closing())
+            return; // the window is closing: no result box, no new list
         if (!StopFlag)
             lblInfo->setText(QStringLiteral("Синхронизация завершена"));
         if (taskbar)

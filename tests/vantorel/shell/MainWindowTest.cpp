@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -31,6 +32,9 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -244,7 +248,7 @@ TEST_F(MainWindowTest, ACheckBoxIsWrittenAtOnceAndClosingWritesOnlyTheSize)
     for (const QString &k : keysBefore)
         added.removeOne(k);
     EXPECT_EQ(added, QStringList({"Width", "Height"}));
-    EXPECT_EQ(after.ReadInteger("settings", "Width", 0), form->width());
+    EXPECT_EQ(after.ReadInteger("settings", "Width", 0), 1600); // the default, as the window was never resized
     EXPECT_TRUE(Slurp(profilePath()).startsWith(bytesBefore.left(bytesBefore.indexOf("\n\n[lvEmuNES]"))));
     EXPECT_EQ(after.ReadString("settings", "Foreign", ""), "kept");
     EXPECT_EQ(after.ReadString("lvEmuNES", "Name", ""), "FCEUX");
@@ -529,6 +533,71 @@ TEST(EmuPlatform, FollowsTheSubstitutionsAndUpToTwoRedirects)
 } // namespace
 
 namespace {
+
+TEST_F(MainWindowTest, AWindowLargerThanTheScreenOpensInsideItAndKeepsItsStoredSize)
+{
+    put("Width", "5000");
+    put("Height", "4000");
+    start();
+    form->show();
+    QScreen *scr = form->screen();
+    ASSERT_NE(scr, nullptr);
+    const QRect avail = scr->availableGeometry();
+    EXPECT_TRUE(avail.contains(form->frameGeometry()))
+        << form->frameGeometry().width() << "x" << form->frameGeometry().height() << " in " << avail.width() << "x"
+        << avail.height();
+    form->close();
+    IniFile ini(profilePath());
+    EXPECT_EQ(ini.ReadInteger("settings", "Width", 0), 5000);
+    EXPECT_EQ(ini.ReadInteger("settings", "Height", 0), 4000);
+
+    // the user's own size is what the next start gets
+    start();
+    form->show();
+    EXPECT_TRUE(avail.contains(form->frameGeometry()));
+    const QSize mine = (form->size() - QSize(40, 30)).expandedTo(form->minimumSizeHint());
+    form->resize(mine);
+    ASSERT_EQ(form->size(), mine);
+    form->close();
+    EXPECT_EQ(ini.ReadInteger("settings", "Width", 0), mine.width());
+    EXPECT_EQ(ini.ReadInteger("settings", "Height", 0), mine.height());
+    StopFlag = false;
+}
+
+// A full disk while the window writes its settings: the profile stays whole, the user is told,
+// and the window goes on (even though the error log cannot be written either).
+TEST_F(MainWindowTest, AFullDiskDuringASettingsWriteLeavesTheProfileWholeAndIsReported)
+{
+    put("chkSize", "0");
+    put("Width", "900");
+    start();
+    form->show();
+    const QByteArray before = Slurp(profilePath());
+    ASSERT_FALSE(before.isEmpty());
+
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 16; // no file may grow beyond 16 bytes
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    ctl<QCheckBox>("chkSize")->click();
+    form->resize(form->size() - QSize(10, 10));
+    form->close();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(ctl<QCheckBox>("chkSize")->isChecked());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(Slurp(profilePath()), before);
+    EXPECT_EQ(QDir(app + "CFG").entryList(QDir::Files | QDir::Hidden), QStringList({"Default.ini"}));
+    ASSERT_EQ(errors.size(), 2) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("ОШИБКА|"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("] chkClick: Cannot write ") + profilePath()));
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("Не удалось записать журнал ошибок")));
+    EXPECT_TRUE(errors[1].contains(QStringLiteral("] FormClose: Cannot write ") + profilePath()));
+    StopFlag = false;
+}
 
 TEST_F(MainWindowTest, ClosingUnmountsAMountedImageAndEmptiesTemp)
 {

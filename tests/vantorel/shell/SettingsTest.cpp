@@ -84,3 +84,35 @@ TEST(SettingsKeys, StartPlatformFallsBackToAllSystems)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StartGeometry, TheStoredSizeIsClampedToTheAvailableAreaAndCentred)
+{
+    struct Case {
+        QSize stored;
+        QRect available;
+        QSize frame;
+        QRect want; // client size at the frame's top-left corner
+    };
+    const Case cases[] = {
+        // fits: unchanged size, centred
+        {{1600, 750}, {0, 0, 1920, 1080}, {0, 0}, {160, 165, 1600, 750}},
+        // too wide and too high for a small screen: the whole area
+        {{1600, 750}, {0, 0, 1024, 600}, {0, 0}, {0, 0, 1024, 600}},
+        // a panel on the left and top: the area starts there
+        {{1600, 750}, {64, 30, 1216, 690}, {0, 0}, {64, 30, 1216, 690}},
+        // only the height is too large
+        {{800, 2000}, {0, 0, 1280, 1024}, {0, 0}, {240, 0, 800, 1024}},
+        // the frame's size counts against the area
+        {{1600, 750}, {0, 0, 1024, 768}, {10, 40}, {0, 0, 1014, 728}},
+        // a second screen to the right
+        {{1600, 750}, {1920, 0, 1280, 1024}, {0, 0}, {1920, 137, 1280, 750}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(StartGeometry(c.stored, c.available, c.frame), c.want)
+            << c.stored.width() << "x" << c.stored.height() << " in " << c.available.width() << "x"
+            << c.available.height();
+}
+
+} // namespace
