@@ -99,6 +99,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
     wireBrowse();
     wireSync();
+    wireAuditor();
     connectHandlers();
     WireArchive(this);
     WireNes(this);

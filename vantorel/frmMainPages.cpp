@@ -502,6 +502,7 @@ void BuildUtilsPage(QWidget *ts)
     auto *cmdRow = new QHBoxLayout;
     cmdRow->addWidget(Lbl(QStringLiteral("KestNES cmd:"), "lblKMKestCMD"));
     cmdRow->addWidget(Edt("edtKMKestCMD", QStringLiteral("rename changes nodb")), 1);
+    cmdRow->addWidget(Btn("btnKMDat", QStringLiteral("DAT..."), QStringLiteral("Список известных образов для аудитора (DatFile= в KestInfo.cfg)")));
     cmdRow->addWidget(Btn("btnKMKestHelp", QStringLiteral("?")));
     kv->addLayout(cmdRow);
     kv->addWidget(Rb("rbKMRename", QStringLiteral("Переименовать")));

@@ -24,7 +24,11 @@ QByteArray Encode(const QString &s)
     return t.toUtf8();
 }
 
-// Temporary file beside the target, every byte written and synced, then renamed over it.
+bool SameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+} // namespace
+
+// Every byte written and synced, then renamed over the target.
 // (Buffered Qt writers have reported success after a short write; this checks each one.)
 bool WriteAtomically(const QString &fileName, const QByteArray &data)
 {
@@ -62,10 +66,6 @@ bool WriteAtomically(const QString &fileName, const QByteArray &data)
     }
     return ok;
 }
-
-bool SameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-} // namespace
 
 IniFile::IniFile(const QString &fileName) : fileName_(fileName) {}
 

@@ -11,6 +11,11 @@
 #include <QStringList>
 #include <vector>
 
+// Replaces fileName with data as a whole: a temporary file beside it, every byte written and
+// synced, then renamed into place (keeping the old file's mode). False with errno set on
+// failure; the old file is then untouched and the temporary file gone.
+bool WriteAtomically(const QString &fileName, const QByteArray &data);
+
 class IniFile {
 public:
     explicit IniFile(const QString &fileName);
