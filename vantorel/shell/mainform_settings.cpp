@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QCompleter>
 #include <QFile>
 #include <QFontComboBox>
@@ -71,6 +72,36 @@ void SetSearchBoxStyle(QComboBox *box, bool logged, bool dropDown, bool complete
     box->setCompleter(c);
 }
 
+// Places the window inside its screen's available area (Part of the start; see StartGeometry).
+void FitToScreen(TMainForm *f)
+{
+    QScreen *scr = f->screen();
+    const QSize frame = f->isVisible() ? f->frameGeometry().size() - f->size() : QSize(0, 0);
+    const QRect g = StartGeometry(f->storedSize, scr ? scr->availableGeometry() : QRect(), frame);
+    // The controls' own minimum may be larger than a small screen: then the screen wins.
+    f->setMinimumSize(QSize(0, 0));
+    f->setMinimumSize(f->minimumSizeHint().boundedTo(g.size()));
+    f->resize(g.size());
+    f->move(g.topLeft());
+    f->placedSize = f->size();
+}
+
+class TFitOnShow : public QObject {
+public:
+    explicit TFitOnShow(TMainForm *f) : QObject(f), f_(f) {}
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == f_ && e->type() == QEvent::Show) {
+            if (f_->size() == f_->placedSize && !(f_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+                FitToScreen(f_);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    TMainForm *f_;
+};
 } // namespace
 
 void TMainForm::SetListFont(int size, bool bold, const QString &face)
@@ -161,12 +192,9 @@ bool TMainForm::ReadParams(IniFile &file, const QString &dir)
             // A stored size larger than this screen is shown smaller, but kept in the profile
             // until the user resizes the window (closing writes it back as it was).
             storedSize = QSize(p.Width, p.Height);
-            QScreen *scr = screen();
-            const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
-            const QRect g = StartGeometry(storedSize, scr ? scr->availableGeometry() : QRect(), frame);
-            resize(g.size());
-            move(g.topLeft());
-            placedSize = size();
+            FitToScreen(this);
+            if (!isVisible()) // the frame is known once the window is shown: fit again then
+                installEventFilter(new TFitOnShow(this));
         }
         // 8
         control<QLineEdit>(QStringLiteral("edtKMArgs"))->setText(p.KM7zArgs.isEmpty() ? Default7zArgs() : p.KM7zArgs);

@@ -215,8 +215,9 @@ TEST_F(MainWindowTest, ANewProfileShowsTheDefaultsAndWritesNothing)
     EXPECT_TRUE(ParamsLoaded);
     for (QCheckBox *box : form->findChildren<QCheckBox *>())
         EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
-    EXPECT_EQ(form->width(), 1600);
-    EXPECT_EQ(form->height(), 750);
+    EXPECT_EQ(form->storedSize, QSize(1600, 750));
+    ASSERT_NE(form->screen(), nullptr); // the default size, made no larger than the screen
+    EXPECT_EQ(form->size(), QSize(1600, 750).boundedTo(form->screen()->availableGeometry().size()));
     EXPECT_EQ(ctl<QLineEdit>("edtCDEmuExts")->text(), "cue;ccd;iso;img");
     EXPECT_EQ(form->lvGames->font().family(), "Verdana");
     EXPECT_EQ(form->lvGames->font().pointSize(), 8);
@@ -412,13 +413,16 @@ TEST_F(MainWindowTest, HidingTheRightPanelAndShowingItAgainLeavesTheButtonWhereI
     form->show();
     QApplication::processEvents();
     const QPoint home = form->btnHide->pos();
+    const int listWidth = form->grpGames->width();
     form->btnHide->click();
     QApplication::processEvents();
     EXPECT_FALSE(form->tpMain->isVisible());
     EXPECT_EQ(form->btnHide->text(), "<-");
     EXPECT_EQ(form->btnHide->toolTip(), "Показать правую панель");
     EXPECT_EQ(form->btnHide->pos(), QPoint(home.x() - 7, 69));
-    EXPECT_GT(form->grpGames->width(), 1000); // the list group takes the room
+    // the list group takes the room, all but the button's column
+    EXPECT_GT(form->grpGames->width(), listWidth);
+    EXPECT_GE(form->grpGames->width() + 36 + 16, form->centralWidget()->width());
     form->btnHide->click();
     QApplication::processEvents();
     EXPECT_TRUE(form->tpMain->isVisible());
