@@ -5,6 +5,7 @@
 #include "frmMain.h"
 #include "nes/NesHeader.h"
 #include "nes/NesWindow.h"
+#include "shell/Dialogs.h"
 #include "shell/FileOps.h"
 #include "shell/Reporting.h"
 
@@ -14,7 +15,6 @@
 #include <QTreeView>
 #include <algorithm>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 
 void FillNesFilterLists(QComboBox *mapper, QComboBox *prg, QComboBox *chr)
@@ -50,7 +50,7 @@ void FillNesFilterLists(QComboBox *mapper, QComboBox *prg, QComboBox *chr)
     });
 }
 
-QString PrgChrCommand(const QVector<TNesRowRef> &rows, const std::function<QString()> &chooseFolder)
+QString PrgChrCommand(const QVector<TNesRowRef> &rows)
 {
     QString base;
     ClearTemp();
@@ -64,8 +64,7 @@ QString PrgChrCommand(const QVector<TNesRowRef> &rows, const std::function<QStri
     EnableUI(true);
     if (items.isEmpty())
         return base;
-    const QString folder = chooseFolder ? chooseFolder()
-                                        : QFileDialog::getExistingDirectory(MainForm, QStringLiteral("Укажите папку"), AppDir);
+    const QString folder = AskFolder(MainForm, QStringLiteral("Укажите папку"), AppDir);
     if (!folder.isEmpty()) {
         Guard("mnuPRGCHR", [&] {
             for (const QString &part : {QStringLiteral("_PRG.bin"), QStringLiteral("_CHR.bin")}) {

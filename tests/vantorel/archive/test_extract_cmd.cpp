@@ -115,7 +115,7 @@ TEST_F(Titles, ExtractCommandAppliesTheDialogOptionsToEverySelectedRow)
     const QString out = tmp.filePath("chosen");
     WriteFile(out + "/old.txt", "old");
 
-    ExtractCommand({a, b}, true, [&] { return out; }, [](TExtractForm &f) {
+    AnswerDialogs dialogs(out, AsForm<TExtractForm>([](TExtractForm &f) {
         EXPECT_TRUE(f.chkDelete->isVisibleTo(&f));
         EXPECT_TRUE(f.chkExtractNoSup->isVisibleTo(&f));
         f.chkExtractSubDir->click();
@@ -123,8 +123,8 @@ TEST_F(Titles, ExtractCommandAppliesTheDialogOptionsToEverySelectedRow)
         f.chkExtractNoSup->click();
         f.chkDelete->click();
         f.btnExtract->click();
-        return f.result();
-    });
+    }));
+    ExtractCommand({a, b}, true);
     // Beta's only image has a mapper the cartridge lacks; Alpha keeps both in its folder
     EXPECT_EQ(Files(out), (QStringList{"Alpha/a.nes", "Alpha/a2.nes"}));
     EXPECT_TRUE(SettingsFile->ReadBool("settings", "chkExtractSubDir", false));
@@ -136,21 +136,21 @@ TEST_F(Titles, CancelledDialogExtractsNothing)
     const QString out = tmp.filePath("chosen");
     WriteFile(out + "/old.txt", "old");
     SettingsFile->WriteBool("settings", "chkDelete", true);
-    ExtractCommand({a}, false, [&] { return out; }, [](TExtractForm &f) {
-        f.btnExtractCancel->click();
-        return f.result();
-    });
+    {
+        AnswerDialogs dialogs(out, AsForm<TExtractForm>([](TExtractForm &f) { f.btnExtractCancel->click(); }));
+        ExtractCommand({a}, false);
+    }
     EXPECT_TRUE(StopFlag);
     EXPECT_EQ(Files(out), QStringList{"old.txt"});
 
     // an empty chosen folder: the stored "delete" box is not offered and not acted on
     const QString empty = tmp.filePath("empty");
     QDir().mkpath(empty);
-    ExtractCommand({a}, false, [&] { return empty; }, [](TExtractForm &f) {
+    AnswerDialogs dialogs(empty, AsForm<TExtractForm>([](TExtractForm &f) {
         EXPECT_FALSE(f.chkDelete->isVisibleTo(&f));
         f.btnExtract->click();
-        return f.result();
-    });
+    }));
+    ExtractCommand({a}, false);
     EXPECT_EQ(Files(empty), QStringList{"a.sfc"});
 }
 
@@ -166,8 +166,8 @@ TEST_F(Titles, SplittingTwoImagesWritesTheJoinedPartsToTheChosenFolder)
     const QString out = tmp.filePath("parts");
     WriteFile(out + "/2in1_PRG.bin", "stale");
     WriteFile(AppDir + "TEMP/leftover", "x");
-    const QString base = PrgChrCommand({{"a.nes", 1, a.rec, "16", "8"}, {"b.nes", 1, b.rec, "32", "8"}},
-                                       [&] { return out; });
+    AnswerDialogs dialogs(out);
+    const QString base = PrgChrCommand({{"a.nes", 1, a.rec, "16", "8"}, {"b.nes", 1, b.rec, "32", "8"}});
     EXPECT_EQ(base, "2in1");
     EXPECT_EQ(Read(out + "/2in1_PRG.bin"), QByteArray(16384, 'p') + QByteArray(32768, 'P'));
     EXPECT_EQ(Read(out + "/2in1_CHR.bin"), QByteArray(8192, 'c') + QByteArray(8192, 'C'));

@@ -1,4 +1,4 @@
-// The extract and split commands driven from the main window, through their real dialogs.
+// The extract and split commands driven from the main window, the questions answered by the test.
 #include "ArchiveFixtures.h"
 #include "Func.h"
 #include "browse/ListModel.h"
@@ -9,16 +9,13 @@
 #include "shell/Settings.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QDirIterator>
-#include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -72,28 +69,7 @@ protected:
         for (int r : selected)
             list->selectionModel()->select(model->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    // Answers the modal windows as they come up: the folder chooser with folder, the
-    // options dialog through answer.
-    void Answer(const QString &folder, std::function<void(TExtractForm &)> answer = {})
-    {
-        auto *timer = new QTimer(form);
-        QObject::connect(timer, &QTimer::timeout, [=] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (auto *d = qobject_cast<QFileDialog *>(w)) {
-                titles << d->windowTitle();
-                d->setDirectory(folder);
-                d->selectFile(folder);
-                static_cast<QDialog *>(d)->accept();
-            } else if (auto *f = qobject_cast<TExtractForm *>(w)) {
-                if (answer)
-                    answer(*f);
-                else
-                    f->btnExtract->click();
-            }
-        });
-        timer->start(20);
-    }
-    QStringList boxes, titles;
+    QStringList boxes;
     TMainForm *form = nullptr;
 };
 
@@ -105,15 +81,16 @@ TEST_F(ExtractWindow, ExtractCommandOverTheSelectedTitles)
     Show(form->lvGames, rows, {{"Название", 300}}, {0, 2});
     const QString out = tmp.filePath("chosen");
     QDir().mkpath(out);
-    Answer(out, [](TExtractForm &f) {
+    AnswerDialogs dialogs(out, AsForm<TExtractForm>([](TExtractForm &f) {
         EXPECT_TRUE(f.chkExtractNoSup->isVisibleTo(&f));
         EXPECT_FALSE(f.chkDelete->isVisibleTo(&f));
         f.chkExtractSubDir->click();
         f.chkExtractAlphabet->click();
         f.btnExtract->click();
-    });
+    }));
     form->findChild<QAction *>("N6")->trigger();
-    EXPECT_EQ(titles, QStringList{"Выберите каталог для извлечения"});
+    EXPECT_EQ(dialogs.asked, QStringList{"Выберите каталог для извлечения"});
+    EXPECT_EQ(dialogs.forms, 1);
     EXPECT_EQ(Files(out), (QStringList{"A/Alpha/a.nes", "A/Alpha/a2.nes", "G/Gamma/g.nes"}));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
 }
@@ -127,9 +104,9 @@ TEST_F(ExtractWindow, SplitCommandOverTwoSelectedFiles)
     Show(form->lvGames, {a, b}, {{"Файл", 200}, {"Маппер", 80}, {"PRG", 40}, {"CHR", 40}}, {0, 1});
     const QString out = tmp.filePath("parts");
     QDir().mkpath(out);
-    Answer(out);
+    AnswerDialogs dialogs(out);
     form->findChild<QAction *>("mnuPRGCHR")->trigger();
-    EXPECT_EQ(titles, QStringList{"Укажите папку"});
+    EXPECT_EQ(dialogs.asked, QStringList{"Укажите папку"});
     EXPECT_EQ(Files(out), (QStringList{"2in1_CHR.bin", "2in1_PRG.bin"}));
     EXPECT_EQ(QFileInfo(out + "/2in1_PRG.bin").size(), 16384 + 32768);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
