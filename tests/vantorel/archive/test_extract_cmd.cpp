@@ -175,6 +175,55 @@ TEST_F(Titles, SplittingTwoImagesWritesTheJoinedPartsToTheChosenFolder)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
 }
 
+namespace {
+QByteArray NesImage(int prg16, int chr8, char p, char c)
+{
+    QByteArray h("NES\x1a", 4);
+    h.append(char(prg16)).append(char(chr8)).append(QByteArray(10, '\0'));
+    return h + QByteArray(prg16 * 16384, p) + QByteArray(chr8 * 8192, c);
+}
+} // namespace
+
+TEST_F(Titles, FailedSplitAsksForNoFolderAndKeepsTheEarlierOutput)
+{
+    const TTitleRef a = AddArchive(1, "NES", "A", {{"a.nes", NesImage(1, 1, 'p', 'c')}}, "0|16|8");
+    QFile::remove(AppDir + "ROMs7z/NES/A.7z");
+    const QString out = tmp.filePath("parts");
+    WriteFile(out + "/a.nes_PRG.bin", "earlier");
+    AnswerDialogs dialogs(out);
+    EXPECT_EQ(PrgChrCommand({{"a.nes", 1, a.rec, "16", "8"}}), "");
+    EXPECT_EQ(dialogs.asked, QStringList{});
+    EXPECT_EQ(Files(out), QStringList{"a.nes_PRG.bin"});
+    EXPECT_EQ(Read(out + "/a.nes_PRG.bin"), "earlier");
+    EXPECT_EQ(Files(AppDir + "TEMP"), QStringList{});
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.last().contains("Не удалось разделить на PRG и CHR: a.nes")) << boxes.join("\n").toStdString();
+}
+
+TEST_F(Titles, SplitReplacesEarlierOutputsOnlyWhenBothNewPartsCanBePlaced)
+{
+    const TTitleRef a = AddArchive(1, "NES", "A", {{"a.nes", NesImage(1, 1, 'p', 'c')}}, "0|16|8");
+    const QString out = tmp.filePath("parts");
+    WriteFile(out + "/a.nes_PRG.bin", "earlier");
+    QDir().mkpath(out + "/a.nes_CHR.bin"); // a folder where the CHR part would go
+    {
+        AnswerDialogs dialogs(out);
+        PrgChrCommand({{"a.nes", 1, a.rec, "16", "8"}});
+        EXPECT_EQ(dialogs.asked, QStringList{"Укажите папку"});
+    }
+    EXPECT_EQ(Read(out + "/a.nes_PRG.bin"), "earlier");
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("mnuPRGCHR: ")) << boxes[0].toStdString();
+
+    boxes.clear();
+    QDir(out + "/a.nes_CHR.bin").removeRecursively();
+    AnswerDialogs dialogs(out);
+    EXPECT_EQ(PrgChrCommand({{"a.nes", 1, a.rec, "16", "8"}}), "a.nes");
+    EXPECT_EQ(Read(out + "/a.nes_PRG.bin"), QByteArray(16384, 'p'));
+    EXPECT_EQ(Read(out + "/a.nes_CHR.bin"), QByteArray(8192, 'c'));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+}
+
 TEST_F(Titles, CheckUnifRenamesUnifImagesOnly)
 {
     const QString dir = tmp.filePath("audit");

@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -110,6 +111,30 @@ TEST_F(ExtractWindow, SplitCommandOverTwoSelectedFiles)
     EXPECT_EQ(Files(out), (QStringList{"2in1_CHR.bin", "2in1_PRG.bin"}));
     EXPECT_EQ(QFileInfo(out + "/2in1_PRG.bin").size(), 16384 + 32768);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    EXPECT_EQ(form->statusBar()->currentMessage(), "Разделение PRG и CHR: 2in1");
+}
+
+// A file that cannot be split is refused before the folder question; the status
+// never reads as a split.
+TEST_F(ExtractWindow, SplitOfAnUnsplittableFileAsksNothingAndClaimsNothing)
+{
+    QByteArray garbage(20000, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 31 + 7) % 253);
+    garbage[0] = 'Z';
+    TListRow g = Title("G", 1, {{"garbage.nes", garbage}}, "256|0|0|");
+    g.cells = QStringList{"garbage.nes", "UNKNOWN", "0", "0"};
+    Show(form->lvGames, {g}, {{"Файл", 200}, {"Маппер", 80}, {"PRG", 40}, {"CHR", 40}}, {0});
+    const QString out = tmp.filePath("parts");
+    QDir().mkpath(out);
+    AnswerDialogs dialogs(out);
+    form->findChild<QAction *>("mnuPRGCHR")->trigger();
+    EXPECT_EQ(dialogs.asked, QStringList{});
+    EXPECT_EQ(Files(out), QStringList{});
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("garbage.nes")) << boxes[0].toStdString();
+    EXPECT_FALSE(form->statusBar()->currentMessage().startsWith("Разделение PRG и CHR: "))
+        << form->statusBar()->currentMessage().toStdString();
 }
 
 TEST_F(ExtractWindow, DefaultSwitchesButton)
