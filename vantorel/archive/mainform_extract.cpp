@@ -40,13 +40,17 @@ void ExtractCommand(const QVector<TTitleRef> &rows, bool nes)
     ShowArchiveInfo(QStringLiteral("Извлечение в \r\n") + folder);
     EnableUI(false);
     MainProgress(0, rows.size());
+    int done = 0;
     for (int i = 0; i < rows.size() && !StopFlag; ++i) {
         MainProgress(i + 1, rows.size());
-        Extract(rows[i].caption, rows[i].platform, rows[i].rec, folder, options);
+        if (Extract(rows[i].caption, rows[i].platform, rows[i].rec, folder, options))
+            ++done;
         if (MainForm)
             ProcessMessages();
     }
     EnableUI(true);
+    ShowArchiveInfo((StopFlag ? QStringLiteral("Извлечение прервано. ") : QStringLiteral("Извлечение завершено. "))
+                    + QStringLiteral("Извлечено игр: %1 из %2 в %3").arg(done).arg(rows.size()).arg(folder));
 }
 
 void Reset7zArgs(QLineEdit *edtKMArgs)

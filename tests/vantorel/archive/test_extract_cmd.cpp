@@ -175,6 +175,19 @@ TEST_F(Titles, SplittingTwoImagesWritesTheJoinedPartsToTheChosenFolder)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
 }
 
+TEST_F(Titles, TitleWhoseEveryFileIsFilteredOutLeavesNoFolder)
+{
+    const TTitleRef t = AddArchive(1, "NES", "Hummer Game [p1]", {{"h.nes", "h"}, {"Sub/h2.nes", "h2"}}, "90|32|8");
+    const QString out = tmp.filePath("out");
+    QDir().mkpath(out);
+    EXPECT_TRUE(Extract(t.caption, t.platform, t.rec, out, Options({2, 3, 4})));
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+    // a missing archive takes its folders back as well
+    QFile::remove(AppDir + "ROMs7z/NES/Hummer Game [p1].7z");
+    EXPECT_FALSE(Extract(t.caption, t.platform, t.rec, out, Options({2, 3})));
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+}
+
 namespace {
 QByteArray NesImage(int prg16, int chr8, char p, char c)
 {

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QProgressBar>
@@ -94,6 +95,10 @@ TEST_F(ExtractWindow, ExtractCommandOverTheSelectedTitles)
     EXPECT_EQ(dialogs.forms, 1);
     EXPECT_EQ(Files(out), (QStringList{"A/Alpha/a.nes", "A/Alpha/a2.nes", "G/Gamma/g.nes"}));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    // the end is told, not the last title as if still at work
+    const QString done = "Извлечение завершено. Извлечено игр: 2 из 2 в " + out;
+    EXPECT_EQ(form->statusBar()->currentMessage(), done);
+    EXPECT_EQ(form->lblInfo->text(), done);
 }
 
 TEST_F(ExtractWindow, SplitCommandOverTwoSelectedFiles)
