@@ -3,9 +3,7 @@
 #include "Func.h"
 #include <QString>
 #include <QVector>
-#include <functional>
 
-class TExtractForm;
 class TMainForm;
 
 // Connects the archive commands of the main window: the extract command (N6) and
@@ -23,10 +21,8 @@ struct TTitleRef {
 
 // The archive list's extract command over the selected rows: folder chooser, options
 // dialog, optional emptying of the folder, then Extract for each row with progress.
-// nes: the current row is a NES title. chooseFolder and showDialog stand in for the
-// modal windows when given.
-void ExtractCommand(const QVector<TTitleRef> &rows, bool nes, const std::function<QString()> &chooseFolder = {},
-                    const std::function<int(TExtractForm &)> &showDialog = {});
+// nes: the current row is a NES title.
+void ExtractCommand(const QVector<TTitleRef> &rows, bool nes);
 
 class QLineEdit;
 class QWidget;

@@ -23,12 +23,10 @@ namespace {
 
 const int kMaxPath = 260;
 
-QString NoTrailingSlash(QString s)
-{
-    while (s.size() > 1 && s.endsWith(QLatin1Char('/')))
-        s.chop(1);
-    return s;
-}
+// Platforms whose catalog leaves members out: DOS keeps only some extensions, MAME
+// records sets rather than files, a disc game is a folder of files.
+constexpr int kMame = 23;
+constexpr int kDos = 24;
 
 qint64 TitleId(const QString &id)
 {
@@ -86,7 +84,7 @@ bool ExtractAllToFolder(const QString &archive, const QString &dest, const TCFG 
             ShowMsg(archive, QStringLiteral("Файл не найден"), MB_ICONERROR);
             return;
         }
-        const QString d = NoTrailingSlash(dest);
+        const QString d = NoSlash(dest);
         const QString base = QFileInfo(archive).completeBaseName();
         TArchive arc(archive);
         arc.OnProgress = ArchiveProgress;
@@ -103,6 +101,18 @@ bool ExtractAllToFolder(const QString &archive, const QString &dest, const TCFG 
             }
         }
 
+        // folders the archive's paths will make, so those the filter empties can go again
+        QStringList made;
+        for (int i = 0; i < arc.ItemCount(); ++i) {
+            const QStringList parts = SafeArchivePath(arc.Items(i).PackedName);
+            const int depth = arc.Items(i).Directory ? int(parts.size()) : int(parts.size()) - 1;
+            for (int k = 1; k <= depth; ++k) {
+                const QString dir = d + QLatin1Char('/') + parts.mid(0, k).join(QLatin1Char('/'));
+                if (!made.contains(dir) && !QFileInfo::exists(dir))
+                    made << dir;
+            }
+        }
+
         arc.ExtractAll(d);
         if (!arc.Skipped().isEmpty())
             LogError(QStringLiteral("ExtractAllToFolder: ") + archive
@@ -110,16 +120,12 @@ bool ExtractAllToFolder(const QString &archive, const QString &dest, const TCFG 
                      + arc.Skipped().join(QStringLiteral(", ")));
 
         QStringList kept;
-        if (platform > 0) {
+        const bool filter = platform > 0 && CatalogListsEveryMember(platform);
+        if (filter) {
             const TMemberMap rows = members ? members() : TMemberMap();
-            const bool disc = IsDiscPlatform(platform);
             const bool n8 = platform == 1 && o.opt(4);
-            QVector<int> dropped;
-            QStringList keptPaths;
             for (int i = 0; i < arc.ItemCount() && !StopFlag; ++i) {
                 const TArchiveItem &it = arc.Items(i);
-                if (disc && !it.Directory)
-                    continue;
                 const QString name = MemberName(it.PackedName);
                 const auto row = rows.constFind(name);
                 bool keep = row != rows.constEnd();
@@ -128,21 +134,21 @@ bool ExtractAllToFolder(const QString &archive, const QString &dest, const TCFG 
                     const int mapper = row.value().toInt(&ok);
                     keep = ok && EverdriveSupported(mapper);
                 }
-                if (keep) {
+                if (keep)
                     kept << name;
-                    keptPaths << SafeArchivePath(it.PackedName).join(QLatin1Char('/'));
-                } else {
-                    dropped << i;
-                }
+                else
+                    RemoveMember(d, it.PackedName, false);
             }
-            for (int i : dropped) {
-                // a game folder may sit below a folder that holds no files of its own
-                const QString path = SafeArchivePath(arc.Items(i).PackedName).join(QLatin1Char('/'));
-                const bool holdsKept = disc && std::any_of(keptPaths.cbegin(), keptPaths.cend(), [&](const QString &k) {
-                    return k.startsWith(path + QLatin1Char('/'));
-                });
-                if (!holdsKept)
-                    RemoveMember(d, arc.Items(i).PackedName, disc);
+            // deepest first; rmdir leaves any folder that still holds something
+            std::sort(made.begin(), made.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+            for (const QString &dir : made)
+                QDir().rmdir(dir);
+        } else if (platform > 0) {
+            // the game is everything in the archive: its top-level entries are what is kept
+            for (int i = 0; i < arc.ItemCount(); ++i) {
+                const QStringList parts = SafeArchivePath(arc.Items(i).PackedName);
+                if (!parts.isEmpty() && !kept.contains(parts.first()))
+                    kept << parts.first();
             }
         } else {
             for (int i = 0; i < arc.ItemCount(); ++i)
@@ -163,7 +169,7 @@ bool ExtractAllToFolder(const QString &archive, const QString &dest, const TCFG 
         }
 
         const int n = qMax(1, o.n);
-        if (o.opt(0) && kept.size() > n + 1) {
+        if (o.opt(0) && kept.size() > n + 1 && (filter || platform == 0)) {
             int moved = 0;
             QString folder;
             for (const QString &name : kept) {
@@ -213,7 +219,7 @@ QString ExtractRom(const QString &caption, int platform, const TListRec &rec, co
     QString out;
     bool busyEntered = false;
     const bool ok = Guard("ExtractRom", [&] {
-        const QString f = NoTrailingSlash(target);
+        const QString f = NoSlash(target);
         const QString cached = f + QLatin1Char('/') + caption;
         if (!caption.isEmpty() && QFileInfo::exists(cached)) {
             out = cached;
@@ -231,7 +237,7 @@ QString ExtractRom(const QString &caption, int platform, const TListRec &rec, co
         if (!rec.b) {
             out = AppDir + QStringLiteral("ROMs/") + code + QLatin1Char('/') + title + QLatin1Char('/') + caption;
         } else {
-            const QString path = AppDir + QStringLiteral("ROMs7z/") + code + QLatin1Char('/') + title + QStringLiteral(".7z");
+            const QString path = TitleArchive(platform, title);
             if (!QFileInfo::exists(path)) {
                 ShowMsg(path, QStringLiteral("Файл не найден"), MB_ICONERROR);
             } else {
@@ -264,6 +270,24 @@ QString ExtractRom(const QString &caption, int platform, const TListRec &rec, co
             EnableUI(true);
     }
     return out;
+}
+
+bool CatalogListsEveryMember(int platform)
+{
+    return platform > 0 && platform != kDos && platform != kMame && !IsDiscPlatform(platform);
+}
+
+QString TitleArchive(int platform, const QString &title)
+{
+    const QString dir = AppDir + QStringLiteral("ROMs7z/") + SysCode(platform) + QLatin1Char('/');
+    const QString file = title + QStringLiteral(".7z");
+    if (QFileInfo(dir + file).isFile())
+        return dir + file;
+    const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &name : names)
+        if (name.compare(file, Qt::CaseInsensitive) == 0)
+            return dir + name;
+    return dir + file;
 }
 
 QString AlphabetFolder(const QString &title)

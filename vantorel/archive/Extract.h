@@ -41,8 +41,17 @@ bool ExtractAllToFolder(const QString &archive, const QString &dest, const TCFG 
 QString ExtractRom(const QString &caption, int platform, const TListRec &rec, const QString &target, bool busy);
 
 // Copies or extracts one title of the archive list (caption = title name) into dest
-// with the user's options.
-void Extract(const QString &caption, int platform, const TListRec &rec, const QString &dest, const TCFG &o);
+// with the user's options; folders it made and left empty are removed again.
+// True when the title was extracted or copied.
+bool Extract(const QString &caption, int platform, const TListRec &rec, const QString &dest, const TCFG &o);
+
+// True where a title's catalog rows name every file of its archive (cartridge
+// platforms), so extraction may drop what the catalog does not list.
+bool CatalogListsEveryMember(int platform);
+
+// The archive file of a title: AppDir/ROMs7z/<CODE>/<title>.7z as it is spelled on
+// disk (any letter case, the exact spelling first); that path as given when none exists.
+QString TitleArchive(int platform, const QString &title);
 
 // Which first-letter folder a title goes into: "#" for a non-letter, a–z upper-cased,
 // any other letter as it is.

@@ -7,13 +7,6 @@
 #include <QFileInfo>
 
 namespace {
-QString NoSlash(QString s)
-{
-    while (s.size() > 1 && s.endsWith(QLatin1Char('/')))
-        s.chop(1);
-    return s;
-}
-
 // Creates dir when missing; remembers it so an extraction that wrote nothing can take it back.
 void MakeFolder(const QString &dir, QStringList &created)
 {
@@ -25,14 +18,15 @@ void MakeFolder(const QString &dir, QStringList &created)
 }
 } // namespace
 
-void Extract(const QString &caption, int platform, const TListRec &rec, const QString &dest, const TCFG &o)
+bool Extract(const QString &caption, int platform, const TListRec &rec, const QString &dest, const TCFG &o)
 {
+    bool done = false;
+    QStringList created;
     const bool ok = Guard("Extract", [&] {
         const QString code = SysCode(platform);
         ShowArchiveInfo((rec.b ? QStringLiteral("Извлечение") : QStringLiteral("Копирование")) + QStringLiteral(" [")
                         + code + QStringLiteral("] ") + caption);
         QString d = NoSlash(dest);
-        QStringList created;
         if (o.opt(3)) {
             d += QLatin1Char('/') + AlphabetFolder(caption);
             MakeFolder(d, created);
@@ -42,22 +36,23 @@ void Extract(const QString &caption, int platform, const TListRec &rec, const QS
             MakeFolder(d, created);
         }
         if (rec.b) {
-            const QString path = AppDir + QStringLiteral("ROMs7z/") + code + QLatin1Char('/') + caption + QStringLiteral(".7z");
-            if (QFileInfo::exists(path)) {
-                if (!ExtractAllToFolder(path, d, rec.id, o, platform))
-                    for (const QString &dir : created)
-                        QDir().rmdir(dir); // only when empty
-            } else {
+            const QString path = TitleArchive(platform, caption);
+            if (QFileInfo::exists(path))
+                done = ExtractAllToFolder(path, d, rec.id, o, platform);
+            else
                 ShowMsg(path, QStringLiteral("Файл не найден:\r\n") + path, MB_ICONERROR);
-            }
         } else {
             const QString path = AppDir + QStringLiteral("ROMs/") + code + QLatin1Char('/') + caption;
             if (QFileInfo(path).isDir())
-                CopyFolder(path, d);
+                done = CopyFolder(path, d);
             else
                 ShowMsg(path, QStringLiteral("Папка не найдена:\r\n") + path, MB_ICONERROR);
         }
     });
+    // folders made for this title that nothing went into (a failure, or every file filtered out)
+    for (const QString &dir : created)
+        QDir().rmdir(dir); // only when empty
     if (!ok)
         EnableUI(true);
+    return ok && done;
 }

@@ -3,6 +3,7 @@
 #include "archive/Extract.h"
 #include "frmExtract.h"
 #include "frmMain.h"
+#include "shell/Dialogs.h"
 #include "shell/FileOps.h"
 #include "shell/Reporting.h"
 #include "shell/Settings.h"
@@ -14,24 +15,19 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
-#include <QFileDialog>
 #include <QLabel>
 
-void ExtractCommand(const QVector<TTitleRef> &rows, bool nes, const std::function<QString()> &chooseFolder,
-                    const std::function<int(TExtractForm &)> &showDialog)
+void ExtractCommand(const QVector<TTitleRef> &rows, bool nes)
 {
     StopFlag = false;
-    const QString folder = chooseFolder ? chooseFolder()
-                                        : QFileDialog::getExistingDirectory(MainForm,
-                                              QStringLiteral("Выберите каталог для извлечения"), QString(),
-                                              QFileDialog::ShowDirsOnly);
+    const QString folder = AskFolder(MainForm, QStringLiteral("Выберите каталог для извлечения"));
     if (folder.isEmpty())
         return;
     bool doDelete = false;
     {
         TExtractForm form(MainForm);
         form.Prepare(nes, DirSize(folder, true) > 0);
-        const int result = showDialog ? showDialog(form) : form.exec();
+        const int result = RunForm(form);
         if (result != QDialog::Accepted || StopFlag)
             return;
         // only when the box was offered: it is loaded from the settings even when hidden
@@ -44,13 +40,17 @@ void ExtractCommand(const QVector<TTitleRef> &rows, bool nes, const std::functio
     ShowArchiveInfo(QStringLiteral("Извлечение в \r\n") + folder);
     EnableUI(false);
     MainProgress(0, rows.size());
+    int done = 0;
     for (int i = 0; i < rows.size() && !StopFlag; ++i) {
         MainProgress(i + 1, rows.size());
-        Extract(rows[i].caption, rows[i].platform, rows[i].rec, folder, options);
+        if (Extract(rows[i].caption, rows[i].platform, rows[i].rec, folder, options))
+            ++done;
         if (MainForm)
             ProcessMessages();
     }
     EnableUI(true);
+    ShowArchiveInfo((StopFlag ? QStringLiteral("Извлечение прервано. ") : QStringLiteral("Извлечение завершено. "))
+                    + QStringLiteral("Извлечено игр: %1 из %2 в %3").arg(done).arg(rows.size()).arg(folder));
 }
 
 void Reset7zArgs(QLineEdit *edtKMArgs)

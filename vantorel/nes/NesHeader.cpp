@@ -352,24 +352,113 @@ int JoinFiles(const QStringList &names, const QString &target)
     return joined;
 }
 
+namespace {
+quint32 LittleEndian32(const QByteArray &b, qsizetype at)
+{
+    quint32 v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | quint8(b[at + i]);
+    return v;
+}
+} // namespace
+
+TPrgChrParts LocatePrgChr(const QByteArray &b, int prgKB, int chrKB)
+{
+    TPrgChrParts r;
+    if (b.size() >= 16 && At(b, 0, "NES")) {
+        if (prgKB <= 0) {
+            prgKB = Byte(b, 4) * 16;
+            chrKB = Byte(b, 5) * 8;
+        }
+        r.prgOffset = 16;
+        r.prgSize = qint64(prgKB) * 1024;
+        r.chrOffset = r.prgOffset + r.prgSize;
+        r.chrSize = qint64(qMax(0, chrKB)) * 1024;
+        if (r.chrOffset + r.chrSize > b.size())
+            r.error = QStringLiteral("образ короче, чем указано в заголовке (%1 байт вместо %2)")
+                          .arg(b.size())
+                          .arg(r.chrOffset + r.chrSize);
+        return r;
+    }
+    if (At(b, 0, "UNIF")) {
+        // header of 32 bytes, then chunks: id, 32-bit length, data
+        bool prg = false;
+        qsizetype pos = 32;
+        if (b.size() < pos)
+            r.error = QStringLiteral("заголовок UNIF неполон");
+        while (r.error.isEmpty() && pos + 8 <= b.size()) {
+            const qint64 len = LittleEndian32(b, pos + 4);
+            const qint64 data = qint64(pos) + 8;
+            if (data + len > b.size()) {
+                r.error = QStringLiteral("блок %1 выходит за конец файла")
+                              .arg(QString::fromLatin1(b.constData() + pos, 4));
+            } else if (At(b, pos, "PRG0")) {
+                prg = true;
+                r.prgOffset = data;
+                r.prgSize = len;
+            } else if (At(b, pos, "CHR0")) {
+                r.chrOffset = data;
+                r.chrSize = len;
+            }
+            pos = qsizetype(data + len);
+        }
+        if (r.error.isEmpty() && !prg)
+            r.error = QStringLiteral("в образе UNIF нет блока PRG0");
+        return r;
+    }
+    r.error = QStringLiteral("это не образ iNES и не UNIF");
+    return r;
+}
+
 QString SplitPrgChr(const QVector<TSplitItem> &items)
 {
-    QStringList prgs, chrs;
-    QString base;
+    const QString caption = QStringLiteral("Разделить на PRG и CHR");
+    auto refuse = [&](const QString &name, const QString &why) {
+        ShowMsg(QStringLiteral("Не удалось разделить на PRG и CHR: ") + name + QStringLiteral("\r\n") + why, caption,
+                MB_ICONERROR);
+        return QString();
+    };
+    // every image is checked before any part is written
+    QVector<TPrgChrParts> parts;
     for (const TSplitItem &it : items) {
+        if (it.image.isEmpty())
+            return refuse(it.caption, QStringLiteral("образ не извлечён"));
+        QFile f(it.image);
+        if (!f.open(QIODevice::ReadOnly))
+            return refuse(it.caption, QStringLiteral("не удаётся открыть ") + it.image + QStringLiteral(": ") + f.errorString());
+        const QByteArray data = f.readAll();
+        if (f.error() != QFileDevice::NoError)
+            return refuse(it.caption, QStringLiteral("не удаётся прочитать ") + it.image + QStringLiteral(": ") + f.errorString());
+        parts.push_back(LocatePrgChr(data, it.prg, it.chr));
+        if (!parts.last().error.isEmpty())
+            return refuse(it.caption, parts.last().error);
+    }
+
+    QStringList prgs, chrs, written;
+    QString base;
+    bool ok = true;
+    for (int i = 0; i < items.size() && ok; ++i) {
+        const TSplitItem &it = items[i];
         const QString prg = TempDir() + it.caption + QStringLiteral("_PRG.bin");
         const QString chr = TempDir() + it.caption + QStringLiteral("_CHR.bin");
-        // the 16-byte iNES header is skipped; CHR follows PRG
-        SeporatePRGCHR(it.image, prg, 16, qint64(it.prg) * 1024);
-        SeporatePRGCHR(it.image, chr, 16 + qint64(it.prg) * 1024, qint64(it.chr) * 1024);
+        written << prg << chr;
+        ok = SeporatePRGCHR(it.image, prg, parts[i].prgOffset, parts[i].prgSize)
+            && SeporatePRGCHR(it.image, chr, parts[i].chrOffset, parts[i].chrSize);
         prgs << prg;
         chrs << chr;
         base = it.caption;
     }
-    if (items.size() > 1) {
+    if (ok && items.size() > 1) {
         base = QString::number(items.size()) + QStringLiteral("in1");
-        JoinFiles(prgs, base + QStringLiteral("_PRG.bin"));
-        JoinFiles(chrs, base + QStringLiteral("_CHR.bin"));
+        written << TempDir() + base + QStringLiteral("_PRG.bin") << TempDir() + base + QStringLiteral("_CHR.bin");
+        ok = JoinFiles(prgs, base + QStringLiteral("_PRG.bin")) == prgs.size()
+            && JoinFiles(chrs, base + QStringLiteral("_CHR.bin")) == chrs.size();
+    }
+    if (!ok) {
+        // the error is already shown; half-made parts must not look like a result
+        for (const QString &w : written)
+            QFile::remove(w);
+        return QString();
     }
     return base;
 }

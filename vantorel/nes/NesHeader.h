@@ -50,8 +50,21 @@ struct TSplitItem {
     int prg = 0;     // KB
     int chr = 0;     // KB
 };
+// Where the PRG and CHR parts of an image lie: after the 16-byte iNES header (sizes
+// in KB as the list row gives them, the header's own when the row gives no PRG), or
+// in the PRG0 and CHR0 chunks of a UNIF image. error: why the image cannot be split
+// (Russian, for the user); the ranges are then meaningless.
+struct TPrgChrParts {
+    qint64 prgOffset = 0, prgSize = 0;
+    qint64 chrOffset = 0, chrSize = 0;
+    QString error;
+};
+TPrgChrParts LocatePrgChr(const QByteArray &image, int prgKB, int chrKB);
+
 // Writes TEMP/<B>_PRG.bin and TEMP/<B>_CHR.bin for the images and returns B:
-// the caption for one image, "<n>in1" for several.
+// the caption for one image, "<n>in1" for several. Every image is checked first:
+// when one is missing or cannot be split, the user is told why, nothing is left in
+// TEMP and the result is empty.
 QString SplitPrgChr(const QVector<TSplitItem> &items);
 
 // Gives path the extension ext (".unf") unless it has it already (a–z case ignored);

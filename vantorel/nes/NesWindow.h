@@ -3,7 +3,6 @@
 #include "Func.h"
 #include <QString>
 #include <QVector>
-#include <functional>
 
 class QComboBox;
 class TMainForm;
@@ -22,9 +21,8 @@ struct TNesRowRef {
 };
 
 // The split command: each image into TEMP/<caption>_PRG.bin and _CHR.bin (joined as
-// "<n>in1" for several), then moved into the folder the user picks (chooseFolder
-// stands in for the folder dialog). Returns the base name.
-QString PrgChrCommand(const QVector<TNesRowRef> &rows, const std::function<QString()> &chooseFolder = {});
+// "<n>in1" for several), then moved into the folder the user picks. Returns the base name.
+QString PrgChrCommand(const QVector<TNesRowRef> &rows);
 
 // Refills the NES filter lists from the catalog: "Все" first, then PRG and CHR
 // sizes in numeric order, and "UNKNOWN", "UNIF" and the mapper names.

@@ -5,6 +5,7 @@
 #include "frmMain.h"
 #include "nes/NesHeader.h"
 #include "nes/NesWindow.h"
+#include "shell/Dialogs.h"
 #include "shell/FileOps.h"
 #include "shell/Reporting.h"
 
@@ -14,8 +15,10 @@
 #include <QTreeView>
 #include <algorithm>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <memory>
+#include <vector>
 
 void FillNesFilterLists(QComboBox *mapper, QComboBox *prg, QComboBox *chr)
 {
@@ -50,9 +53,8 @@ void FillNesFilterLists(QComboBox *mapper, QComboBox *prg, QComboBox *chr)
     });
 }
 
-QString PrgChrCommand(const QVector<TNesRowRef> &rows, const std::function<QString()> &chooseFolder)
+QString PrgChrCommand(const QVector<TNesRowRef> &rows)
 {
-    QString base;
     ClearTemp();
     EnableUI(false);
     QVector<TSplitItem> items;
@@ -60,25 +62,40 @@ QString PrgChrCommand(const QVector<TNesRowRef> &rows, const std::function<QStri
         const QString image = ExtractRom(r.caption, r.platform, r.rec, AppDir + QStringLiteral("TEMP/"), false);
         items.push_back({r.caption, image, r.prg.trimmed().toInt(), r.chr.trimmed().toInt()});
     }
-    base = SplitPrgChr(items);
+    const QString base = items.isEmpty() ? QString() : SplitPrgChr(items);
     EnableUI(true);
-    if (items.isEmpty())
+    // a split that failed has said why; there is nothing to place
+    if (base.isEmpty())
         return base;
-    const QString folder = chooseFolder ? chooseFolder()
-                                        : QFileDialog::getExistingDirectory(MainForm, QStringLiteral("Укажите папку"), AppDir);
-    if (!folder.isEmpty()) {
-        Guard("mnuPRGCHR", [&] {
-            for (const QString &part : {QStringLiteral("_PRG.bin"), QStringLiteral("_CHR.bin")}) {
-                const QString to = folder + QLatin1Char('/') + base + part;
-                if (QFileInfo::exists(to) && !QFile::remove(to))
-                    throw EVantorel(QStringLiteral("Cannot delete %1").arg(to));
-                const QString from = AppDir + QStringLiteral("TEMP/") + base + part;
-                if (!QFile::rename(from, to))
-                    throw EVantorel(QStringLiteral("Cannot move %1 to %2").arg(from, to));
-            }
-        });
-    }
-    ShowStatus(QStringLiteral("Разделение PRG и CHR: ") + base);
+    const QString folder = AskFolder(MainForm, QStringLiteral("Укажите папку"), AppDir);
+    if (folder.isEmpty())
+        return base;
+    const bool placed = Guard("mnuPRGCHR", [&] {
+        // both successors are written beside the outputs first; an earlier output is
+        // replaced only by a complete new one
+        std::vector<std::unique_ptr<QSaveFile>> outs;
+        for (const QString &part : {QStringLiteral("_PRG.bin"), QStringLiteral("_CHR.bin")}) {
+            const QString from = AppDir + QStringLiteral("TEMP/") + base + part;
+            QFile in(from);
+            if (!in.open(QIODevice::ReadOnly))
+                throw EVantorel(QStringLiteral("Не удаётся открыть %1: %2").arg(from, in.errorString()));
+            const QByteArray data = in.readAll();
+            const QString to = folder + QLatin1Char('/') + base + part;
+            if (QFileInfo(to).exists() && !QFileInfo(to).isFile())
+                throw EVantorel(QStringLiteral("%1 существует и не является файлом").arg(to));
+            auto out = std::make_unique<QSaveFile>(to);
+            if (!out->open(QIODevice::WriteOnly) || out->write(data) != data.size())
+                throw EVantorel(QStringLiteral("Не удаётся записать %1: %2").arg(out->fileName(), out->errorString()));
+            outs.push_back(std::move(out));
+        }
+        for (auto &out : outs)
+            if (!out->commit())
+                throw EVantorel(QStringLiteral("Не удаётся записать %1: %2").arg(out->fileName(), out->errorString()));
+        for (const QString &part : {QStringLiteral("_PRG.bin"), QStringLiteral("_CHR.bin")})
+            QFile::remove(AppDir + QStringLiteral("TEMP/") + base + part);
+    });
+    if (placed)
+        ShowStatus(QStringLiteral("Разделение PRG и CHR: ") + base);
     return base;
 }
 

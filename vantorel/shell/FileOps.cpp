@@ -37,6 +37,8 @@ QByteArray Native(const QString &path)
     return QFile::encodeName(path);
 }
 
+} // namespace
+
 QString WithSlash(const QString &dir)
 {
     return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
@@ -48,6 +50,8 @@ QString NoSlash(QString dir)
         dir.chop(1);
     return dir;
 }
+
+namespace {
 
 QString ErrnoText(int err)
 {

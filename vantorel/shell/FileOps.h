@@ -11,6 +11,10 @@
 // test, so ".c" occurs in ".com". A name without extension never occurs.
 bool ExtInList(const QString &fileName, const QString &exts);
 
+// dir ending in "/" (one added when missing); dir without its trailing "/"s (a lone "/" stays).
+QString WithSlash(const QString &dir);
+QString NoSlash(QString dir);
+
 // Deletes the content of dir (and dir itself when removeRoot). clearAttrs makes
 // write-protected entries deletable; stopAtFirst ends at the first failure.
 // False when dir does not exist or the last deletion attempted failed.

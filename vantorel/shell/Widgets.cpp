@@ -1,7 +1,7 @@
 #include "shell/Widgets.h"
+#include "shell/Dialogs.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -16,8 +16,7 @@ TFileEdit::TFileEdit(Mode mode, QWidget *parent) : QLineEdit(parent), mode_(mode
 
 void TFileEdit::browse()
 {
-    const QString path = mode_ == File ? QFileDialog::getOpenFileName(this, QString(), text())
-                                       : QFileDialog::getExistingDirectory(this, QString(), text());
+    const QString path = mode_ == File ? AskOpenFile(this, QString(), text()) : AskFolder(this, QString(), text());
     if (path.isEmpty())
         return;
     setText(path);

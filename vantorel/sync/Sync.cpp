@@ -1,5 +1,6 @@
 #include "sync/Sync.h"
 #include "archive/Archive.h"
+#include "archive/Extract.h"
 #include "catalog/Catalog.h"
 #include "frmMain.h"
 #include "nes/NesHeader.h"
@@ -418,7 +419,7 @@ void DeleteItem(const TListRec &rec, const QString &caption, int platform, bool 
             throw EVantorel(QStringLiteral("'%1' is not a file name").arg(caption));
         const QString code = SysCode(platform);
         if (rec.b) {
-            const QString file = AppDir + QStringLiteral("ROMs7z/") + code + QLatin1Char('/') + caption + QStringLiteral(".7z");
+            const QString file = TitleArchive(platform, caption);
             ShowStatus(QStringLiteral("Удален архив: ") + QDir::toNativeSeparators(file));
             if (QFileInfo::exists(file) && !QFile::remove(file))
                 throw EVantorel(QStringLiteral("Cannot delete file \"%1\"").arg(QDir::toNativeSeparators(file)));

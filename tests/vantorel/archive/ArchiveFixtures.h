@@ -4,14 +4,17 @@
 #include "Func.h"
 #include "archive/Extract.h"
 #include "catalog/Catalog.h"
+#include "shell/Dialogs.h"
 #include "shell/Reporting.h"
 #include "shell/Settings.h"
 
 #include <QByteArray>
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <QFile>
@@ -109,6 +112,63 @@ inline TCFG Options(std::initializer_list<int> on, int n = 254)
     for (int i : on)
         o.b[i] = true;
     return o;
+}
+
+// Answers the folder and file questions and the program's own forms while it lives:
+// every folder question with folder, every file question with file (empty = cancel),
+// and each form through form (default: accepted as prepared). asked records the
+// captions of the folder and file questions in order.
+class AnswerDialogs {
+public:
+    explicit AnswerDialogs(QString folder, std::function<void(QDialog &)> form = {}, QString file = {})
+        : folder_(std::move(folder)), file_(std::move(file)), form_(std::move(form))
+    {
+        oldFolder_ = SetFolderAsker([this](const QString &caption, const QString &) {
+            asked << caption;
+            return folder_;
+        });
+        oldFile_ = SetFileAsker([this](const QString &caption, const QString &, const QString &) {
+            asked << caption;
+            return file_;
+        });
+        oldForm_ = SetFormRunner([this](QDialog &d) {
+            ++forms;
+            if (form_)
+                form_(d);
+            else
+                d.accept();
+            return d.result();
+        });
+    }
+    ~AnswerDialogs()
+    {
+        SetFolderAsker(std::move(oldFolder_));
+        SetFileAsker(std::move(oldFile_));
+        SetFormRunner(std::move(oldForm_));
+    }
+    AnswerDialogs(const AnswerDialogs &) = delete;
+    AnswerDialogs &operator=(const AnswerDialogs &) = delete;
+
+    QStringList asked;
+    int forms = 0;
+
+private:
+    QString folder_, file_;
+    std::function<void(QDialog &)> form_;
+    FolderAsker oldFolder_;
+    FileAsker oldFile_;
+    FormRunner oldForm_;
+};
+
+// Answers a form that is a T through answer (the form's own buttons close it).
+template <class T>
+std::function<void(QDialog &)> AsForm(std::function<void(T &)> answer)
+{
+    return [answer = std::move(answer)](QDialog &d) {
+        auto *f = dynamic_cast<T *>(&d);
+        ASSERT_NE(f, nullptr) << "another form came up";
+        answer(*f);
+    };
 }
 
 // A program folder in a temporary directory with an empty catalog; message boxes are

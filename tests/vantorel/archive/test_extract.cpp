@@ -177,15 +177,47 @@ TEST_F(ExtractAll, EverdriveOptionDropsUnsupportedMappersOnNesOnly)
     EXPECT_EQ(Files(tmp.filePath("gen")).size(), 3);
 }
 
-TEST_F(ExtractAll, DiscPlatformKeepsGameFoldersEvenBelowAnUnlistedOne)
+// Where the catalog lists only some of a game's files, extraction must not drop the rest.
+TEST_F(ExtractAll, DosDiscAndMameTitlesKeepEveryFileOfTheArchive)
 {
-    const QString arc = Pack("Discs.7z", {"Game A/a.cue", "Game A/a.bin", "Box/CD1/t.bin", "Box/CD2/t.bin",
-                                          "Other/x.bin", "loose.txt"});
+    struct Case {
+        int platform;
+        QStringList files, members;
+    };
+    const Case cases[] = {
+        // DOS records only some extensions
+        {24, {"GAME.EXE", "DATA.DAT", "SOUND.OVL", "SETUP.CFG", "README.TXT"}, {"GAME.EXE", "README.TXT"}},
+        // a disc game is a folder; files beside the listed folders belong to the title too
+        {8, {"Game A/a.cue", "Game A/a.bin", "Box/CD1/t.bin", "Box/CD2/t.bin", "Other/x.bin", "loose.txt"},
+         {"Game A", "BoxCD1", "BoxCD2"}},
+        // MAME members are sets, not files
+        {23, {"rom1.bin", "rom2.bin"}, {"pacman"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.platform);
+        const QString arc = Pack(QString("T%1.7z").arg(c.platform), c.files);
+        const QString dest = tmp.filePath(QString("out%1").arg(c.platform));
+        ASSERT_TRUE(ExtractAllToFolder(arc, dest, Options({}), c.platform, Members(c.members)));
+        QStringList want = c.files;
+        want.sort();
+        EXPECT_EQ(Files(dest), want);
+    }
+    // a cartridge title is still filtered by its catalog rows
+    const QString arc = Pack("Cart.7z", {"game.sfc", "junk.txt"});
+    ASSERT_TRUE(ExtractAllToFolder(arc, tmp.filePath("cart"), Options({}), 2, Members({"game.sfc"})));
+    EXPECT_EQ(Files(tmp.filePath("cart")), QStringList{"game.sfc"});
+}
+
+TEST_F(ExtractAll, FoldersTheFilterEmptiedAreRemovedOthersStay)
+{
+    const QString arc = Pack("Sub.7z", {"Hacks/hummer.nes", "Hacks/Deep/more.nes", "Keep/mmc3.nes"});
     const QString dest = tmp.filePath("out");
-    // catalog members of a disc title: folder paths with separators removed
-    ASSERT_TRUE(ExtractAllToFolder(arc, dest, Options({}), 8, Members({"Game A", "BoxCD1", "BoxCD2"})));
-    EXPECT_EQ(Files(dest), (QStringList{"Box/CD1/t.bin", "Box/CD2/t.bin", "Game A/a.bin", "Game A/a.cue",
-                                        "loose.txt"}));
+    QDir().mkpath(dest + "/Hacks/Mine"); // the user's own empty folder stays
+    auto members = [] { return TMemberMap{{"Hackshummer.nes", "90"}, {"HacksDeepmore.nes", "90"}, {"Keepmmc3.nes", "4"}}; };
+    ASSERT_TRUE(ExtractAllToFolder(arc, dest, Options({4}), 1, members));
+    EXPECT_EQ(Files(dest), QStringList{"Keep/mmc3.nes"});
+    EXPECT_TRUE(QFileInfo(dest + "/Hacks/Mine").isDir());
+    EXPECT_FALSE(QFileInfo::exists(dest + "/Hacks/Deep"));
 }
 
 TEST_F(ExtractAll, UnsafeMembersAreLoggedAndNeverWrittenOrRemovedOutside)

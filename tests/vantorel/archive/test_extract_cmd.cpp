@@ -115,7 +115,7 @@ TEST_F(Titles, ExtractCommandAppliesTheDialogOptionsToEverySelectedRow)
     const QString out = tmp.filePath("chosen");
     WriteFile(out + "/old.txt", "old");
 
-    ExtractCommand({a, b}, true, [&] { return out; }, [](TExtractForm &f) {
+    AnswerDialogs dialogs(out, AsForm<TExtractForm>([](TExtractForm &f) {
         EXPECT_TRUE(f.chkDelete->isVisibleTo(&f));
         EXPECT_TRUE(f.chkExtractNoSup->isVisibleTo(&f));
         f.chkExtractSubDir->click();
@@ -123,8 +123,8 @@ TEST_F(Titles, ExtractCommandAppliesTheDialogOptionsToEverySelectedRow)
         f.chkExtractNoSup->click();
         f.chkDelete->click();
         f.btnExtract->click();
-        return f.result();
-    });
+    }));
+    ExtractCommand({a, b}, true);
     // Beta's only image has a mapper the cartridge lacks; Alpha keeps both in its folder
     EXPECT_EQ(Files(out), (QStringList{"Alpha/a.nes", "Alpha/a2.nes"}));
     EXPECT_TRUE(SettingsFile->ReadBool("settings", "chkExtractSubDir", false));
@@ -136,21 +136,21 @@ TEST_F(Titles, CancelledDialogExtractsNothing)
     const QString out = tmp.filePath("chosen");
     WriteFile(out + "/old.txt", "old");
     SettingsFile->WriteBool("settings", "chkDelete", true);
-    ExtractCommand({a}, false, [&] { return out; }, [](TExtractForm &f) {
-        f.btnExtractCancel->click();
-        return f.result();
-    });
+    {
+        AnswerDialogs dialogs(out, AsForm<TExtractForm>([](TExtractForm &f) { f.btnExtractCancel->click(); }));
+        ExtractCommand({a}, false);
+    }
     EXPECT_TRUE(StopFlag);
     EXPECT_EQ(Files(out), QStringList{"old.txt"});
 
     // an empty chosen folder: the stored "delete" box is not offered and not acted on
     const QString empty = tmp.filePath("empty");
     QDir().mkpath(empty);
-    ExtractCommand({a}, false, [&] { return empty; }, [](TExtractForm &f) {
+    AnswerDialogs dialogs(empty, AsForm<TExtractForm>([](TExtractForm &f) {
         EXPECT_FALSE(f.chkDelete->isVisibleTo(&f));
         f.btnExtract->click();
-        return f.result();
-    });
+    }));
+    ExtractCommand({a}, false);
     EXPECT_EQ(Files(empty), QStringList{"a.sfc"});
 }
 
@@ -166,12 +166,74 @@ TEST_F(Titles, SplittingTwoImagesWritesTheJoinedPartsToTheChosenFolder)
     const QString out = tmp.filePath("parts");
     WriteFile(out + "/2in1_PRG.bin", "stale");
     WriteFile(AppDir + "TEMP/leftover", "x");
-    const QString base = PrgChrCommand({{"a.nes", 1, a.rec, "16", "8"}, {"b.nes", 1, b.rec, "32", "8"}},
-                                       [&] { return out; });
+    AnswerDialogs dialogs(out);
+    const QString base = PrgChrCommand({{"a.nes", 1, a.rec, "16", "8"}, {"b.nes", 1, b.rec, "32", "8"}});
     EXPECT_EQ(base, "2in1");
     EXPECT_EQ(Read(out + "/2in1_PRG.bin"), QByteArray(16384, 'p') + QByteArray(32768, 'P'));
     EXPECT_EQ(Read(out + "/2in1_CHR.bin"), QByteArray(8192, 'c') + QByteArray(8192, 'C'));
     EXPECT_FALSE(QFileInfo::exists(AppDir + "TEMP/leftover"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+}
+
+TEST_F(Titles, TitleWhoseEveryFileIsFilteredOutLeavesNoFolder)
+{
+    const TTitleRef t = AddArchive(1, "NES", "Hummer Game [p1]", {{"h.nes", "h"}, {"Sub/h2.nes", "h2"}}, "90|32|8");
+    const QString out = tmp.filePath("out");
+    QDir().mkpath(out);
+    EXPECT_TRUE(Extract(t.caption, t.platform, t.rec, out, Options({2, 3, 4})));
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+    // a missing archive takes its folders back as well
+    QFile::remove(AppDir + "ROMs7z/NES/Hummer Game [p1].7z");
+    EXPECT_FALSE(Extract(t.caption, t.platform, t.rec, out, Options({2, 3})));
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+}
+
+namespace {
+QByteArray NesImage(int prg16, int chr8, char p, char c)
+{
+    QByteArray h("NES\x1a", 4);
+    h.append(char(prg16)).append(char(chr8)).append(QByteArray(10, '\0'));
+    return h + QByteArray(prg16 * 16384, p) + QByteArray(chr8 * 8192, c);
+}
+} // namespace
+
+TEST_F(Titles, FailedSplitAsksForNoFolderAndKeepsTheEarlierOutput)
+{
+    const TTitleRef a = AddArchive(1, "NES", "A", {{"a.nes", NesImage(1, 1, 'p', 'c')}}, "0|16|8");
+    QFile::remove(AppDir + "ROMs7z/NES/A.7z");
+    const QString out = tmp.filePath("parts");
+    WriteFile(out + "/a.nes_PRG.bin", "earlier");
+    AnswerDialogs dialogs(out);
+    EXPECT_EQ(PrgChrCommand({{"a.nes", 1, a.rec, "16", "8"}}), "");
+    EXPECT_EQ(dialogs.asked, QStringList{});
+    EXPECT_EQ(Files(out), QStringList{"a.nes_PRG.bin"});
+    EXPECT_EQ(Read(out + "/a.nes_PRG.bin"), "earlier");
+    EXPECT_EQ(Files(AppDir + "TEMP"), QStringList{});
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.last().contains("Не удалось разделить на PRG и CHR: a.nes")) << boxes.join("\n").toStdString();
+}
+
+TEST_F(Titles, SplitReplacesEarlierOutputsOnlyWhenBothNewPartsCanBePlaced)
+{
+    const TTitleRef a = AddArchive(1, "NES", "A", {{"a.nes", NesImage(1, 1, 'p', 'c')}}, "0|16|8");
+    const QString out = tmp.filePath("parts");
+    WriteFile(out + "/a.nes_PRG.bin", "earlier");
+    QDir().mkpath(out + "/a.nes_CHR.bin"); // a folder where the CHR part would go
+    {
+        AnswerDialogs dialogs(out);
+        PrgChrCommand({{"a.nes", 1, a.rec, "16", "8"}});
+        EXPECT_EQ(dialogs.asked, QStringList{"Укажите папку"});
+    }
+    EXPECT_EQ(Read(out + "/a.nes_PRG.bin"), "earlier");
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("mnuPRGCHR: ")) << boxes[0].toStdString();
+
+    boxes.clear();
+    QDir(out + "/a.nes_CHR.bin").removeRecursively();
+    AnswerDialogs dialogs(out);
+    EXPECT_EQ(PrgChrCommand({{"a.nes", 1, a.rec, "16", "8"}}), "a.nes");
+    EXPECT_EQ(Read(out + "/a.nes_PRG.bin"), QByteArray(16384, 'p'));
+    EXPECT_EQ(Read(out + "/a.nes_CHR.bin"), QByteArray(8192, 'c'));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
 }
 

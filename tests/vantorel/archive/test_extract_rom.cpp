@@ -3,6 +3,7 @@
 #include "archive/Extract.h"
 #include "catalog/Catalog.h"
 #include "shell/Reporting.h"
+#include "sync/Sync.h"
 
 #include <QDirIterator>
 #include <QTemporaryDir>
@@ -79,4 +80,34 @@ TEST_F(CatalogTitles, CatalogMembersDecideWhatStays)
     // a filter condition of the game list narrows the members when the option is on in the window
     EXPECT_EQ(QueryMembers(1, id, " AND name = 'a.nes'").keys(), QStringList{"a.nes"});
     EXPECT_EQ(QueryMembers(1, id, "").value("a.nes"), "4");
+}
+
+// Sync takes archives in any letter case; the title is found, played, extracted and
+// deleted by the file as it is spelled on disk.
+TEST_F(CatalogTitles, ArchiveSpelledInAnotherLetterCaseServesItsTitle)
+{
+    struct Case {
+        QString title, file;
+    };
+    const Case cases[] = {{"Upper", "Upper.7Z"}, {"mixed", "MIXED.7z"}, {"Ёжик", "ЁЖИК.7z"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QString id = AddArchive(2, "SNES", c.title, {"g.sfc", "notes.txt"}, {"g.sfc"});
+        const QString file = AppDir + "ROMs7z/SNES/" + c.file;
+        ASSERT_TRUE(QFile::rename(AppDir + "ROMs7z/SNES/" + c.title + ".7z", file));
+        EXPECT_EQ(TitleArchive(2, c.title), file);
+
+        const QString temp = tmp.filePath("temp-" + c.title);
+        EXPECT_EQ(ExtractRom("g.sfc", 2, {id, true}, temp, false), temp + "/g.sfc");
+        const QString out = tmp.filePath("out-" + c.title);
+        EXPECT_TRUE(Extract(c.title, 2, {id, true}, out, Options({})));
+        EXPECT_EQ(Files(out), QStringList{"g.sfc"});
+
+        DeleteItem({id, true}, c.title, 2, true);
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_EQ(GamesDB.GetInt64("SELECT COUNT(*) FROM games_7z WHERE id = " + id), 0);
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    // nothing of that name: the path as the catalog spells it, for the message
+    EXPECT_EQ(TitleArchive(2, "None"), AppDir + "ROMs7z/SNES/None.7z");
 }

@@ -1,4 +1,4 @@
-// The extract and split commands driven from the main window, through their real dialogs.
+// The extract and split commands driven from the main window, the questions answered by the test.
 #include "ArchiveFixtures.h"
 #include "Func.h"
 #include "browse/ListModel.h"
@@ -9,16 +9,15 @@
 #include "shell/Settings.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QDirIterator>
-#include <QFileDialog>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -72,28 +71,7 @@ protected:
         for (int r : selected)
             list->selectionModel()->select(model->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    // Answers the modal windows as they come up: the folder chooser with folder, the
-    // options dialog through answer.
-    void Answer(const QString &folder, std::function<void(TExtractForm &)> answer = {})
-    {
-        auto *timer = new QTimer(form);
-        QObject::connect(timer, &QTimer::timeout, [=] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (auto *d = qobject_cast<QFileDialog *>(w)) {
-                titles << d->windowTitle();
-                d->setDirectory(folder);
-                d->selectFile(folder);
-                static_cast<QDialog *>(d)->accept();
-            } else if (auto *f = qobject_cast<TExtractForm *>(w)) {
-                if (answer)
-                    answer(*f);
-                else
-                    f->btnExtract->click();
-            }
-        });
-        timer->start(20);
-    }
-    QStringList boxes, titles;
+    QStringList boxes;
     TMainForm *form = nullptr;
 };
 
@@ -105,17 +83,22 @@ TEST_F(ExtractWindow, ExtractCommandOverTheSelectedTitles)
     Show(form->lvGames, rows, {{"Название", 300}}, {0, 2});
     const QString out = tmp.filePath("chosen");
     QDir().mkpath(out);
-    Answer(out, [](TExtractForm &f) {
+    AnswerDialogs dialogs(out, AsForm<TExtractForm>([](TExtractForm &f) {
         EXPECT_TRUE(f.chkExtractNoSup->isVisibleTo(&f));
         EXPECT_FALSE(f.chkDelete->isVisibleTo(&f));
         f.chkExtractSubDir->click();
         f.chkExtractAlphabet->click();
         f.btnExtract->click();
-    });
+    }));
     form->findChild<QAction *>("N6")->trigger();
-    EXPECT_EQ(titles, QStringList{"Выберите каталог для извлечения"});
+    EXPECT_EQ(dialogs.asked, QStringList{"Выберите каталог для извлечения"});
+    EXPECT_EQ(dialogs.forms, 1);
     EXPECT_EQ(Files(out), (QStringList{"A/Alpha/a.nes", "A/Alpha/a2.nes", "G/Gamma/g.nes"}));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    // the end is told, not the last title as if still at work
+    const QString done = "Извлечение завершено. Извлечено игр: 2 из 2 в " + out;
+    EXPECT_EQ(form->statusBar()->currentMessage(), done);
+    EXPECT_EQ(form->lblInfo->text(), done);
 }
 
 TEST_F(ExtractWindow, SplitCommandOverTwoSelectedFiles)
@@ -127,12 +110,36 @@ TEST_F(ExtractWindow, SplitCommandOverTwoSelectedFiles)
     Show(form->lvGames, {a, b}, {{"Файл", 200}, {"Маппер", 80}, {"PRG", 40}, {"CHR", 40}}, {0, 1});
     const QString out = tmp.filePath("parts");
     QDir().mkpath(out);
-    Answer(out);
+    AnswerDialogs dialogs(out);
     form->findChild<QAction *>("mnuPRGCHR")->trigger();
-    EXPECT_EQ(titles, QStringList{"Укажите папку"});
+    EXPECT_EQ(dialogs.asked, QStringList{"Укажите папку"});
     EXPECT_EQ(Files(out), (QStringList{"2in1_CHR.bin", "2in1_PRG.bin"}));
     EXPECT_EQ(QFileInfo(out + "/2in1_PRG.bin").size(), 16384 + 32768);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    EXPECT_EQ(form->statusBar()->currentMessage(), "Разделение PRG и CHR: 2in1");
+}
+
+// A file that cannot be split is refused before the folder question; the status
+// never reads as a split.
+TEST_F(ExtractWindow, SplitOfAnUnsplittableFileAsksNothingAndClaimsNothing)
+{
+    QByteArray garbage(20000, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 31 + 7) % 253);
+    garbage[0] = 'Z';
+    TListRow g = Title("G", 1, {{"garbage.nes", garbage}}, "256|0|0|");
+    g.cells = QStringList{"garbage.nes", "UNKNOWN", "0", "0"};
+    Show(form->lvGames, {g}, {{"Файл", 200}, {"Маппер", 80}, {"PRG", 40}, {"CHR", 40}}, {0});
+    const QString out = tmp.filePath("parts");
+    QDir().mkpath(out);
+    AnswerDialogs dialogs(out);
+    form->findChild<QAction *>("mnuPRGCHR")->trigger();
+    EXPECT_EQ(dialogs.asked, QStringList{});
+    EXPECT_EQ(Files(out), QStringList{});
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("garbage.nes")) << boxes[0].toStdString();
+    EXPECT_FALSE(form->statusBar()->currentMessage().startsWith("Разделение PRG и CHR: "))
+        << form->statusBar()->currentMessage().toStdString();
 }
 
 TEST_F(ExtractWindow, DefaultSwitchesButton)

@@ -199,6 +199,64 @@ TEST_F(NesSplit, TwoImagesJoinInListOrder)
     EXPECT_TRUE(errors.isEmpty());
 }
 
+TEST_F(NesSplit, UnifImageSplitsAtItsChunks)
+{
+    const QByteArray unif = Unif(Chunk("MAPR", 6, QByteArray("BOARD\0", 6)) + Chunk("PRG0", 16384, QByteArray(16384, 'P'))
+                                 + Chunk("CHR0", 8192, QByteArray(8192, 'C')));
+    const QString p = dir.filePath("u.unf");
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(unif);
+    f.close();
+    EXPECT_EQ(SplitPrgChr({{"U", p, 16, 8}}), "U");
+    EXPECT_EQ(Read(AppDir + "TEMP/U_PRG.bin"), QByteArray(16384, 'P'));
+    EXPECT_EQ(Read(AppDir + "TEMP/U_CHR.bin"), QByteArray(8192, 'C'));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+// An image that cannot be split is refused with its reason before anything is written.
+TEST_F(NesSplit, ImagesThatCannotBeSplitAreRefusedAndWriteNothing)
+{
+    QByteArray random(40000, '\0');
+    for (int i = 0; i < random.size(); ++i)
+        random[i] = char((i * 7919 + 13) % 251);
+    random[0] = 'x';
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"garbage.nes", random, "не образ iNES и не UNIF"},
+        {"short.nes", INes(2, 1, 0, 0, 1000), "короче, чем указано в заголовке"},
+        {"cut.unf", Unif(Chunk("PRG0", 32768, QByteArray(100, 'P'))), "блок PRG0 выходит за конец файла"},
+        {"noprg.unf", Unif(Chunk("CHR0", 4, "CCCC")), "нет блока PRG0"},
+        {"stub.unf", QByteArray("UNIF"), "заголовок UNIF неполон"},
+    };
+    const QString good = Image("good.nes", 1, 1, 'g', 'G');
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        const QString p = dir.filePath(c.name);
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        // alone and behind a good image: no part of either is left
+        EXPECT_EQ(SplitPrgChr({{c.name, p, 32, 8}}), "");
+        EXPECT_EQ(SplitPrgChr({{"good", good, 16, 8}, {c.name, p, 32, 8}}), "");
+        EXPECT_EQ(QDir(AppDir + "TEMP").entryList(QDir::Files), QStringList{});
+        ASSERT_EQ(errors.size(), 2);
+        EXPECT_TRUE(errors[0].startsWith(QString("Не удалось разделить на PRG и CHR: ") + c.name)) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].contains(c.reason)) << errors[0].toStdString();
+    }
+    // an image that was not extracted at all
+    errors.clear();
+    EXPECT_EQ(SplitPrgChr({{"lost.nes", QString(), 16, 8}}), "");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("образ не извлечён"));
+}
+
 TEST_F(NesSplit, ShortImageIsLoggedAndWritesNoPart)
 {
     const QString a = Image("a.nes", 1, 0, 'a', 'A');
