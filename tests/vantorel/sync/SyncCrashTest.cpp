@@ -30,6 +30,12 @@ QString Dump()
               .join(QLatin1Char('\n'));
 }
 
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 void CloseCatalogs()
 {
     GamesDB.Close();
@@ -96,14 +102,17 @@ TEST_F(SyncCrashTest, SyncKilledInTheMiddleOfAPassLeavesTheCatalogAsBeforeIt)
     PackMany(c, 3, 20);
     const QString before = Dump();
     CloseCatalogs();
+    const QByteArray fileBefore = ReadAll(AppDir + QStringLiteral("DB/GAMES.DB"));
 
     QProcess child;
     StartChild(child, "kill");
     QString out;
     ASSERT_FALSE(WaitForLine(child, QStringLiteral("READING"), out).isEmpty())
         << out.toStdString() << child.readAllStandardError().toStdString();
-    // The pass has written into the catalog and holds its transaction open.
+    // The pass holds its transaction open and has already written into the catalog file, so
+    // only the journal can bring the catalog back.
     EXPECT_TRUE(QFileInfo::exists(AppDir + QStringLiteral("DB/GAMES.DB-journal")));
+    EXPECT_NE(ReadAll(AppDir + QStringLiteral("DB/GAMES.DB")), fileBefore);
     ASSERT_EQ(::kill(pid_t(child.processId()), SIGKILL), 0);
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
