@@ -47,8 +47,8 @@ QVariant TListModel::data(const QModelIndex &index, int role) const
     case Qt::ForegroundRole:
         if (style_.gameList && style_.markColor && !r.rec.b)
             return style_.markColorValue;
-        if (style_.nesHighlight && r.platform == 1 && style_.mapperCell < r.cells.size()
-            && MapperTextUnsupported(r.cells[style_.mapperCell]))
+        // The row's own mapper: the cells hold other texts where the mapper is not shown.
+        if (style_.nesHighlight && r.platform == PlatformNES && !r.mapper.isEmpty() && MapperTextUnsupported(r.mapper))
             return style_.nesColor;
         return {};
     case PlatformRole:
@@ -56,7 +56,7 @@ QVariant TListModel::data(const QModelIndex &index, int role) const
     case ListRecRole:
         return QVariant::fromValue(r.rec);
     case FavRole:
-        return !style_.gameList && !r.cells.isEmpty() && r.cells.last() == QLatin1String("Y");
+        return r.fav;
     default:
         return {};
     }

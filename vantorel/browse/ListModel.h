@@ -11,6 +11,8 @@ struct TListRow {
     QStringList cells; // caption first, then the sub-items
     int platform = 0;  // image index
     TListRec rec;
+    QString mapper;    // NES file rows: the mapper text of the row's info, shown or not
+    bool fav = false;  // file rows: the file is a favourite
 };
 
 struct TListColumn {
@@ -24,7 +26,6 @@ struct TListColumn {
 struct TListStyle {
     bool gameList = false;      // the marks for unpacked titles and "CANCEL" apply
     bool nesHighlight = false;  // chkN8HL, already false where it does not apply
-    int mapperCell = 1;         // cell holding the mapper text
     QColor nesColor;
     bool markBold = false;
     bool markColor = false;

@@ -21,13 +21,13 @@
 
 std::atomic<int> ShowFilesRunning{0};
 
-namespace {
-bool Checked(TMainForm *f, const char *name)
+bool Checked(const QObject *form, const char *name)
 {
-    auto *c = f->findChild<QCheckBox *>(QLatin1String(name));
+    auto *c = form->findChild<QCheckBox *>(QLatin1String(name));
     return c && c->isChecked();
 }
 
+namespace {
 QString ComboText(TMainForm *f, const char *name)
 {
     auto *c = f->findChild<QComboBox *>(QLatin1String(name));
@@ -89,7 +89,7 @@ QVector<TListColumn> GameListColumns(const TListFilter &flt, int W, bool showSiz
         c << TListColumn{QStringLiteral("P"), 30, 2, false};
         return c;
     }
-    const bool nes = flt.platform == 1;
+    const bool nes = flt.platform == PlatformNES;
     const int X = flt.yearPubFiles ? 450 : 0;
     c << TListColumn{QStringLiteral("Имя"), W - X - (nes ? 461 : 202), 0, true};
     if (flt.yearPubFiles) {
@@ -110,16 +110,58 @@ QVector<TListColumn> FileListColumns(int platform, int W, bool showSize)
 {
     const int S = showSize ? 130 : 75;
     QVector<TListColumn> c;
-    if (platform == 1) {
+    if (platform == PlatformNES) {
         c << TListColumn{QStringLiteral("Имя"), W - S - 332, 0, true} << TListColumn{QStringLiteral("Маппер"), 140, 2, false}
           << TListColumn{QStringLiteral("PRG"), 70, 2, false} << TListColumn{QStringLiteral("CHR"), 70, 2, false};
-    } else if (platform == 23) {
+    } else if (platform == PlatformMAME) {
         c << TListColumn{QStringLiteral("Имя"), W - S - 90 - 52, 0, true} << TListColumn{QStringLiteral("Файл"), 90, 2, false};
     } else {
         c << TListColumn{QStringLiteral("Имя"), W - S - 52, 0, true};
     }
     c << TListColumn{QStringLiteral("Размер"), S, 2, false} << TListColumn{QStringLiteral("Изб."), 30, 2, false};
     return c;
+}
+
+namespace {
+QColor ComboColor(TMainForm *f, const char *name)
+{
+    auto *c = f->findChild<QComboBox *>(QLatin1String(name));
+    return c ? c->currentData().value<QColor>() : QColor();
+}
+} // namespace
+
+TListStyle GameListMarks(TMainForm *f, int mode)
+{
+    TListStyle st;
+    st.gameList = true;
+    st.nesHighlight = Checked(f, "chkN8HL") && mode != lmArchive;
+    st.nesColor = ComboColor(f, "cbbN8Colors");
+    st.markBold = Checked(f, "chkMarkUncompressBold");
+    st.markColor = Checked(f, "chkMarkUncompressColor");
+    st.markColorValue = ComboColor(f, "cbbMarkUncompressColor");
+    return st;
+}
+
+TListStyle FileListMarks(TMainForm *f)
+{
+    TListStyle st;
+    st.nesHighlight = Checked(f, "chkN8HL");
+    st.nesColor = ComboColor(f, "cbbN8Colors");
+    return st;
+}
+
+void ApplyListMarks(TMainForm *f)
+{
+    f->gamesModel->setStyle(GameListMarks(f, ReadListFilter(f).mode));
+    f->filesModel->setStyle(FileListMarks(f));
+}
+
+void EmptyLists(TMainForm *f)
+{
+    f->lastSelectedRow = -1;
+    f->gamesModel->clear();
+    f->filesModel->clear();
+    f->catModel->removeRows(0, f->catModel->rowCount());
 }
 
 TListRow FileRow(const TSQLiteTable &t, bool showBytes)
@@ -131,14 +173,16 @@ TListRow FileRow(const TSQLiteTable &t, bool showBytes)
     r.rec.b = t.FieldAsInteger(5) == 1;
     r.cells << t.FieldAsString(0);
     const QString info = t.FieldAsString(3);
-    if (r.platform == 1) {
+    r.fav = t.FieldAsInteger(4) == 1;
+    if (r.platform == PlatformNES) {
         const QStringList f = info.split(QLatin1Char('|'));
-        r.cells << MapperText(info) << Field(f, 1) << Field(f, 2);
-    } else if (r.platform == 23) {
+        r.mapper = MapperText(info);
+        r.cells << r.mapper << Field(f, 1) << Field(f, 2);
+    } else if (r.platform == PlatformMAME) {
         r.cells << info.section(QLatin1Char('|'), 0, 0);
     }
     r.cells << FormatSize(t.FieldAsString(2), showBytes);
-    r.cells << (t.FieldAsInteger(4) == 1 ? QStringLiteral("Y") : QString());
+    r.cells << (r.fav ? QStringLiteral("Y") : QString());
     return r;
 }
 
@@ -165,6 +209,7 @@ bool TShowFiles::Header()
             ShowStatus(QString::fromUtf8(e.what()));
             return;
         }
+        ShowStatus(QString()); // a search that runs replaces what an earlier one said
         if (!q.local)
             f_->FileFilter = q.fileFilter;
         if (f_->onGetInfo)
@@ -196,19 +241,7 @@ bool TShowFiles::Header()
         }
         f_->lblInfo->setText(QStringLiteral("Загружаю - ") + f_->cbbPlatform->currentText());
         if (filter_.mode != lmCat) {
-            TListStyle st;
-            st.gameList = true;
-            st.nesHighlight = Checked(f_, "chkN8HL") && filter_.mode != lmArchive;
-            st.mapperCell = (filter_.mode != lmArchive && yearPubFiles_) ? 3 : 1;
-            auto color = [&](const char *name) {
-                auto *c = f_->findChild<QComboBox *>(QLatin1String(name));
-                return c ? c->currentData().value<QColor>() : QColor();
-            };
-            st.nesColor = color("cbbN8Colors");
-            st.markBold = Checked(f_, "chkMarkUncompressBold");
-            st.markColor = Checked(f_, "chkMarkUncompressColor");
-            st.markColorValue = color("cbbMarkUncompressColor");
-            f_->gamesModel->setStyle(st);
+            f_->gamesModel->setStyle(GameListMarks(f_, filter_.mode));
             const QVector<TListColumn> cols = GameListColumns(filter_, f_->lvGames->viewport()->width(), showBytes_);
             f_->gamesModel->setColumns(cols);
             for (int i = 0; i < cols.size(); ++i)
@@ -244,15 +277,18 @@ TListRow TShowFiles::MakeRow()
         return r;
     }
     // name,platform,size,info,fav,[7z],id_z7[,year,publisher]
+    r.fav = t.FieldAsInteger(4) == 1;
+    const QString info = t.FieldAsString(3);
+    if (r.platform == PlatformNES)
+        r.mapper = MapperText(info);
     if (yearPubFiles_)
         r.cells << t.FieldAsString(7) << t.FieldAsString(8);
-    if (filter_.platform == 1) {
-        const QString info = t.FieldAsString(3);
+    if (filter_.platform == PlatformNES) {
         const QStringList f = info.split(QLatin1Char('|'));
-        r.cells << MapperText(info) << Field(f, 1) << Field(f, 2);
+        r.cells << r.mapper << Field(f, 1) << Field(f, 2);
     }
     r.cells << FormatSize(t.FieldAsString(2), showBytes_);
-    r.cells << (t.FieldAsInteger(4) == 1 ? QStringLiteral("Y") : QString());
+    r.cells << (r.fav ? QStringLiteral("Y") : QString());
     return r;
 }
 
@@ -290,10 +326,13 @@ void TShowFiles::run()
         };
         const bool cat = filter_.mode == lmCat;
         while (!table_.Eof() && !StopFlag) {
-            if (cat)
-                cats << MakeCatRow();
-            else
-                rows << MakeRow();
+            // A row that cannot be built is skipped: the list goes on with the next one.
+            Guard("TShowFiles.Body", [&] {
+                if (cat)
+                    cats << MakeCatRow();
+                else
+                    rows << MakeRow();
+            });
             ++done;
             table_.Next();
             // Small first batches so the first rows show at once, then bigger ones.

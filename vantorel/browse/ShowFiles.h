@@ -55,7 +55,16 @@ TListFilter ReadListFilter(TMainForm *f);
 // Column layouts of the game list and of the file list (W: the list's width).
 QVector<TListColumn> GameListColumns(const TListFilter &flt, int W, bool showSize);
 QVector<TListColumn> FileListColumns(int platform, int W, bool showSize);
+// Row marks of the game list for a view (lmArchive, ...) and of the file list, read from the options.
+TListStyle GameListMarks(TMainForm *f, int mode);
+TListStyle FileListMarks(TMainForm *f);
+// Redraws both lists with the marks the options give now.
+void ApplyListMarks(TMainForm *f);
+// Empties the game list, the file list and the catalog tree.
+void EmptyLists(TMainForm *f);
 // Title id, platform and texts of one file-list row read from the file statement.
 TListRow FileRow(const TSQLiteTable &t, bool showBytes);
+// A check box of the window, found by its name, is there and ticked.
+bool Checked(const QObject *form, const char *name);
 // Design texts: SafeFileName replaces each of * | \ / : " < > ? by a blank.
 QString SafeFileName(const QString &name);

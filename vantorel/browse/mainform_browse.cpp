@@ -23,12 +23,6 @@
 #include <QTreeView>
 
 namespace {
-bool Checked(TMainForm *f, const char *name)
-{
-    auto *c = f->findChild<QCheckBox *>(QLatin1String(name));
-    return c && c->isChecked();
-}
-
 int ListMode(TMainForm *f)
 {
     return f->rbFiles->isChecked() ? lmFiles : f->rbFav->isChecked() ? lmFav : f->rbCat->isChecked() ? lmCat : lmArchive;
@@ -154,18 +148,13 @@ void TMainForm::lvGamesSelectItem()
             for (int i = 0; i < cols.size(); ++i)
                 lvFiles->setColumnWidth(i, qMax(cols[i].width, 60));
         }
-        TListStyle st;
-        st.nesHighlight = Checked(this, "chkN8HL");
-        st.mapperCell = 1;
-        if (auto *c = findChild<QComboBox *>(QStringLiteral("cbbN8Colors")))
-            st.nesColor = c->currentData().value<QColor>();
-        filesModel->setStyle(st);
+        filesModel->setStyle(FileListMarks(this));
         TSQLiteTable t = GamesDB.GetTable(
             FilesOfTitleSQL(r.rec.id, Checked(this, "chkFilterFiles") ? FileFilter : QString()));
         QVector<TListRow> rows;
         rows.reserve(t.Count());
         for (; !t.Eof(); t.Next())
-            rows << FileRow(t, showBytes);
+            Guard("lvGamesSelectItem", [&] { rows << FileRow(t, showBytes); }); // a bad row is skipped
         filesModel->append(std::move(rows));
         filesPlatform = r.platform;
         if (filesModel->rowCount() > 0)
@@ -184,7 +173,7 @@ void TMainForm::lvFilesSelectItem()
     if (auto *title = findChild<QAction *>(QStringLiteral("mnuTitle")))
         title->setText(r.cells.value(0));
     if (auto *fav = findChild<QAction *>(QStringLiteral("mnuFav"))) {
-        const bool isFav = r.cells.last() == QLatin1String("Y");
+        const bool isFav = r.fav;
         fav->setText(isFav ? QStringLiteral("Удалить из избранного") : QStringLiteral("Добавить в избранное"));
         fav->setProperty("ImageIndex", isFav ? 6 : 5);
     }

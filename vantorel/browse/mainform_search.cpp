@@ -13,12 +13,6 @@
 #include <QPushButton>
 
 namespace {
-bool Checked(TMainForm *f, const char *name)
-{
-    auto *c = f->findChild<QCheckBox *>(QLatin1String(name));
-    return c && c->isChecked();
-}
-
 // Enter starts the search; the size box takes only digits, '<', '>' and Backspace;
 // a double click opens a search box's list.
 class TSearchKeys : public QObject {
@@ -62,8 +56,12 @@ void TMainForm::wireSearch()
     connect(cbbPlatform, &QComboBox::activated, this, [this] { cbbPlatformSelect(); });
     for (QComboBox *b : {cbbSearch, cbbSearch2}) {
         b->setInsertPolicy(QComboBox::NoInsert);
+        // The box holds the focus and hands keys to its edit line without that line's filters:
+        // Enter is caught on the box; double clicks land on the edit line.
+        auto *keys = new TSearchKeys(this, b, false);
+        b->installEventFilter(keys);
         if (b->lineEdit())
-            b->lineEdit()->installEventFilter(new TSearchKeys(this, b, false));
+            b->lineEdit()->installEventFilter(keys);
     }
     edtSize->installEventFilter(new TSearchKeys(this, nullptr, true));
 

@@ -7,6 +7,8 @@
 class QComboBox;
 
 constexpr int PlatformCount = 24;
+// Ids the code treats by name.
+constexpr int PlatformNES = 1, PlatformC64 = 21, PlatformMAME = 23, PlatformDOS = 24;
 
 struct PlatformRow {
     int id;

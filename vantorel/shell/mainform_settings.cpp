@@ -2,6 +2,7 @@
 #include "Func.h"
 #include "frmMain.h"
 #include "archive/Extract.h"
+#include "browse/ShowFiles.h"
 #include "shell/Platforms.h"
 #include "shell/Reporting.h"
 #include "shell/Settings.h"
@@ -66,7 +67,12 @@ void SetSearchBoxStyle(QComboBox *box, bool logged, bool dropDown, bool complete
         box->setCompleter(nullptr);
         return;
     }
-    auto *c = new QCompleter(box->model(), box);
+    // One completer per box, set up again on each switch: a new one each time would stay as a child of the box.
+    auto *c = box->findChild<QCompleter *>(QStringLiteral("cmpSearchLog"), Qt::FindDirectChildrenOnly);
+    if (!c) {
+        c = new QCompleter(box->model(), box);
+        c->setObjectName(QStringLiteral("cmpSearchLog"));
+    }
     c->setCaseSensitivity(Qt::CaseInsensitive);
     c->setCompletionMode(dropDown ? QCompleter::PopupCompletion : QCompleter::InlineCompletion);
     box->setCompleter(c);
@@ -245,6 +251,8 @@ bool TMainForm::ReadParams(IniFile &file, const QString &dir)
         // 15
         if (chk("chkShowOnStart"))
             ShowFiles();
+        else
+            EmptyLists(this); // a profile switch leaves nothing of the last profile's lists
         // 16
         ParamsLoaded = true;
     });
@@ -260,7 +268,7 @@ void TMainForm::chkClick(QCheckBox *box)
         Write(name, box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
         if (name == QLatin1String("chkMarkUncompressBold") || name == QLatin1String("chkMarkUncompressColor")
             || name == QLatin1String("chkN8HL")) {
-            lvGames->viewport()->update();
+            ApplyListMarks(this);
         } else if (name == QLatin1String("chkSkins")) {
             ApplySkin();
         } else if (name == QLatin1String("chkFilterFiles")) {

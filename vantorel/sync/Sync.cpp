@@ -2,12 +2,10 @@
 #include "archive/Archive.h"
 #include "archive/Extract.h"
 #include "catalog/Catalog.h"
-#include "frmMain.h"
 #include "nes/NesHeader.h"
 #include "shell/FileOps.h"
 #include "shell/Platforms.h"
 #include "shell/Reporting.h"
-#include "shell/Taskbar.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,29 +13,30 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QProgressBar>
 #include <QStringDecoder>
 
 const QString DosDirExts = QStringLiteral(".exe.com.bat.cmd.nfo.txt.ini.cfg.cue.iso.mdf.mds.img.bin.nrg");
 const QString Dos7zExts = QStringLiteral(".exe.com.bat.cmd.nfo.txt.ini");
 
 namespace {
-constexpr int kNES = 1;
-constexpr int kC64 = 21;
-constexpr int kDOS = 24;
+constexpr int kNES = PlatformNES;
+constexpr int kC64 = PlatformC64;
+constexpr int kDOS = PlatformDOS;
 
-void Bar2(qint64 pos, qint64 max)
+TSyncProgress &ProgressSink()
 {
-    if (TMainForm *f = MainForm) {
-        f->prbBar2->setMaximum(int(qMax<qint64>(max, 0)));
-        f->prbBar2->setValue(int(pos));
-        if (f->taskbar)
-            f->taskbar->setProgress(pos, max);
-    }
+    static TSyncProgress sink;
+    return sink;
 }
 
-// Status text, progress and pending events at most every 40 ms: repainting the window for every
-// archive would cost more than reading it. The stop button is still seen many times a second.
+void Progress(int done, int count, const QString &entry)
+{
+    if (const TSyncProgress &p = ProgressSink())
+        p(done, count, entry);
+}
+
+// Status text at most every 40 ms: repainting the window for every archive would cost more than
+// reading it.
 class TUiTick {
 public:
     bool due()
@@ -109,6 +108,82 @@ QHash<QString, QString> ByLowerName(const QStringList &names)
 }
 } // namespace
 
+namespace {
+// One archive as the catalog records it, read before anything of it is written.
+struct TArchiveRead {
+    struct Member {
+        QString name;
+        qint64 size = 0;
+        QString info;
+    };
+    qint64 size = 0;
+    QVector<Member> members;                // not on disc platforms
+    QVector<QPair<qint64, QString>> files;  // disc platforms: size and folder part of each file
+    bool hasNfo = false;
+    TVersionNfo nfo;
+};
+
+// Reads an archive's members (and on NES their headers, on C64 its version.nfo). Throws when the
+// archive cannot be read; returns false when the stop flag ends the reading first.
+bool ReadArchive(int P, const QString &path, const QString &temp, bool disc, TArchiveRead &out)
+{
+    out.size = QFileInfo(path).size();
+    TArchive arc(path);
+    arc.ListFiles();
+    if (P == kNES)
+        arc.ExtractAll(temp);
+    for (int i = 0; i < arc.ItemCount(); ++i) {
+        if (StopFlag)
+            return false;
+        TArchiveItem &it = arc.Items(i);
+        if (P == kDOS && !ExtInList(it.PackedName, Dos7zExts))
+            continue;
+        if (P == kC64 && IsVersionNfo(it.PackedName)) {
+            // Unpacked under its packed name, whatever its letter case.
+            const QString nfo = temp + it.PackedName;
+            it.Selected = true;
+            QFile::remove(nfo);
+            arc.ExtractSelected(temp);
+            it.Selected = false;
+            out.nfo = ReadVersionNfo(nfo);
+            out.hasNfo = true;
+            QFile::remove(nfo);
+        }
+        if (!disc) {
+            QString info = QStringLiteral("0");
+            if (!it.Directory && it.Size > 0 && P == kNES) {
+                const QStringList parts = SafeArchivePath(it.PackedName);
+                const QString unpacked = temp + parts.join(QLatin1Char('/'));
+                // An item extraction refused to write reads as an unrecognised image.
+                info = (!parts.isEmpty() && QFileInfo::exists(unpacked)) ? NesInfo(unpacked) : QStringLiteral("256|0|0|");
+                if (!parts.isEmpty())
+                    QFile::remove(unpacked);
+            }
+            if (it.Size > 0)
+                out.members.push_back({MemberName(it.PackedName), it.Size, info});
+        } else if (!it.Directory) {
+            out.files.push_back({it.Size, MemberName(FolderPart(it.PackedName))});
+        }
+    }
+    return true;
+}
+
+// Runs the reading of one entry: a failure there is that entry's alone. It is logged as
+// "<routine>: <entry>: <message>" and the pass goes on without it.
+template <class F>
+bool ReadEntry(const char *routine, const QString &entry, F &&read)
+{
+    try {
+        read();
+        return true;
+    } catch (const std::exception &e) {
+        LogError(QString::fromUtf8(routine) + QStringLiteral(": ") + entry + QStringLiteral(": ")
+                 + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+} // namespace
+
 int Sync7z(int P)
 {
     int rows = 0;
@@ -122,16 +197,26 @@ int Sync7z(int P)
                                                       QDir::Files | QDir::Hidden | QDir::System,
                                                       QDir::Name | QDir::IgnoreCase);
         const int N = int(files.size());
-        Bar2(0, N);
+        Progress(0, N, QString());
         int inserted = 0;
         InPass(disc, [&] {
             // Archive titles already in the catalog, by their a-z lower-cased name: read once per pass.
+            // A title without member rows (left by an older version's stopped pass) is read again
+            // under its own id.
             QSet<QString> known;
+            QHash<QString, qint64> orphans;
             {
-                TSQLiteTable k = GamesDB.GetTable(QStringLiteral("SELECT name FROM games_7z WHERE platform = ")
-                                                  + QString::number(P) + QStringLiteral(" AND [7z] = 1"));
-                for (; !k.Eof(); k.Next())
-                    known.insert(LowerAZ(k.FieldAsString(0)));
+                TSQLiteTable k = GamesDB.GetTable(
+                    QStringLiteral("SELECT id,name,EXISTS(SELECT 1 FROM games WHERE id_z7 = games_7z.id) FROM games_7z "
+                                   "WHERE platform = ")
+                    + QString::number(P) + QStringLiteral(" AND [7z] = 1"));
+                for (; !k.Eof(); k.Next()) {
+                    const QString lname = LowerAZ(k.FieldAsString(1));
+                    if (k.FieldAsInteger(2) != 0)
+                        known.insert(lname);
+                    else if (!orphans.contains(lname))
+                        orphans.insert(lname, k.FieldAsInteger(0));
+                }
             }
             TSQLitePrepared insTitle(GamesDB, QStringLiteral("INSERT INTO games_7z(id,name,platform,size)VALUES(?,?,?,?)"));
             TSQLitePrepared insMember(GamesDB,
@@ -142,71 +227,42 @@ int Sync7z(int P)
             for (const QString &file : files) {
                 if (StopFlag)
                     break;
-                if (tick.due()) {
+                if (tick.due())
                     ShowStatus(QStringLiteral("Синхронизация ") + C + QStringLiteral(": ") + Percent(done, N)
                                + QStringLiteral("% ") + file);
-                    Bar2(done, N);
-                    ProcessMessages();
-                }
+                Progress(done, N, file);
                 ++done;
                 last = file;
                 const QString name = StripExt(file, QString());
-                if (known.contains(LowerAZ(name)))
+                const QString lname = LowerAZ(name);
+                if (known.contains(lname))
                     continue;
-                known.insert(LowerAZ(name));
+                known.insert(lname);
 
-                const QString path = dir + file;
-                const qint64 size = QFileInfo(path).size();
-                TArchive arc(path);
-                arc.ListFiles();
-                if (P == kNES)
-                    arc.ExtractAll(temp);
-                const qint64 id = ++nextId;
-                insTitle.Exec({id, name, P, size});
-                if (disc)
+                // Read the whole archive first: a title and its members are written together or not
+                // at all, so neither a stop nor a damaged archive leaves a title without members.
+                TArchiveRead arc;
+                bool complete = true;
+                if (!ReadEntry("Sync7z", file, [&] { complete = ReadArchive(P, dir + file, temp, disc, arc); }))
+                    continue; // not recorded: tried again at the next pass
+                if (!complete)
+                    break;
+
+                const qint64 id = orphans.value(lname, 0) > 0 ? orphans.value(lname) : ++nextId;
+                if (!orphans.contains(lname))
+                    insTitle.Exec({id, name, P, arc.size});
+                if (arc.hasNfo)
+                    UpdateYearPublisher(id, arc.nfo);
+                if (!disc) {
+                    for (const TArchiveRead::Member &m : arc.members) {
+                        insMember.Exec({id, m.name, P, m.size, m.info});
+                        ++inserted;
+                    }
+                } else {
                     LocalDB.ExecSQL(QStringLiteral("DELETE FROM temp"));
-
-                bool reachedEnd = true;
-                for (int i = 0; i < arc.ItemCount(); ++i) {
-                    if (StopFlag) {
-                        reachedEnd = false;
-                        break;
-                    }
-                    TArchiveItem &it = arc.Items(i);
-                    if (P == kDOS && !ExtInList(it.PackedName, Dos7zExts))
-                        continue;
-                    if (P == kC64 && IsVersionNfo(it.PackedName)) {
-                        // Unpacked under its packed name, whatever its letter case.
-                        const QString nfo = temp + it.PackedName;
-                        it.Selected = true;
-                        QFile::remove(nfo);
-                        arc.ExtractSelected(temp);
-                        it.Selected = false;
-                        UpdateYearPublisher(id, ReadVersionNfo(nfo));
-                        QFile::remove(nfo);
-                    }
-                    if (!disc) {
-                        QString info = QStringLiteral("0");
-                        if (!it.Directory && it.Size > 0 && P == kNES) {
-                            const QStringList parts = SafeArchivePath(it.PackedName);
-                            const QString unpacked = temp + parts.join(QLatin1Char('/'));
-                            // An item extraction refused to write reads as an unrecognised image.
-                            info = (!parts.isEmpty() && QFileInfo::exists(unpacked)) ? NesInfo(unpacked)
-                                                                                      : QStringLiteral("256|0|0|");
-                            if (!parts.isEmpty())
-                                QFile::remove(unpacked);
-                        }
-                        if (it.Size > 0) {
-                            insMember.Exec({id, MemberName(it.PackedName), P, it.Size, info});
-                            ++inserted;
-                        }
-                    } else if (!it.Directory) {
-                        LocalDB.ExecSQL(QStringLiteral("INSERT INTO temp(size,file)VALUES(") + QString::number(it.Size)
-                                        + QLatin1Char(',') + QuotedStr(MemberName(FolderPart(it.PackedName)))
-                                        + QLatin1Char(')'));
-                    }
-                }
-                if (disc && reachedEnd) {
+                    for (const auto &[size, folder] : arc.files)
+                        LocalDB.ExecSQL(QStringLiteral("INSERT INTO temp(size,file)VALUES(") + QString::number(size)
+                                        + QLatin1Char(',') + QuotedStr(folder) + QLatin1Char(')'));
                     TSQLiteTable t = LocalDB.GetTable(QStringLiteral("SELECT file,SUM(size) FROM temp GROUP BY file"));
                     for (; !t.Eof(); t.Next()) {
                         insMember.Exec({id, t.FieldAsString(0), P, t.FieldAsInteger(1), QStringLiteral("0")});
@@ -214,12 +270,11 @@ int Sync7z(int P)
                     }
                 }
             }
+            Progress(done, N, QString());
 
-            if (done > 0) {
+            if (done > 0)
                 ShowStatus(QStringLiteral("Синхронизация ") + C + QStringLiteral(": ") + Percent(done - 1, N)
                            + QStringLiteral("% ") + last);
-                Bar2(done, N);
-            }
 
             // Titles whose archive is gone.
             const QHash<QString, QString> present = ByLowerName(files);
@@ -249,7 +304,7 @@ int SyncDir(int P)
         const bool disc = IsDiscPlatform(P);
         qint64 nextId = GamesDB.GetInt64(QStringLiteral("SELECT MAX(id) FROM games_7z"), 0);
         const int N = CountDirs(dir);
-        Bar2(0, N);
+        Progress(0, N, QString());
         const QStringList entries = QDir(dir).entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
                                                         QDir::Name | QDir::IgnoreCase);
         int inserted = 0;
@@ -260,74 +315,97 @@ int SyncDir(int P)
                 if (StopFlag)
                     break;
                 const QString titleDir = dir + entry;
-                const qint64 size = QFileInfo(titleDir).isDir() ? DirSize(titleDir, true) : 0;
-                if (tick.due()) {
+                if (tick.due())
                     ShowStatus(QStringLiteral("Синхронизация ") + C + QStringLiteral(": ") + Percent(done, N)
                                + QStringLiteral("% ") + entry);
-                    Bar2(done, N);
-                    ProcessMessages();
-                }
+                Progress(done, N, entry);
                 ++done;
+                const qint64 size = QFileInfo(titleDir).isDir() ? DirSize(titleDir, true) : 0;
                 if (size <= 0)
                     continue;
-                qint64 id;
-                TSQLiteTable found = GamesDB.GetTable(QStringLiteral("SELECT id FROM games_7z WHERE LOWER(name) = ")
-                                                      + QuotedStr(LowerAZ(entry)) + QStringLiteral(" AND platform = ")
-                                                      + QString::number(P) + QStringLiteral(" AND [7z] = 0"));
-                if (found.Count() > 0) {
-                    id = found.FieldAsInteger(0);
-                } else {
-                    id = ++nextId;
-                    GamesDB.ExecSQL(QStringLiteral("INSERT INTO games_7z(id,name,platform,size,[7z])VALUES(")
-                                    + QString::number(id) + QLatin1Char(',') + QuotedStr(entry) + QLatin1Char(',')
-                                    + QString::number(P) + QLatin1Char(',') + QString::number(size) + QStringLiteral(",0)"));
+                qint64 id = 0;
+                QSet<QString> knownMembers;
+                {
+                    TSQLiteTable found = GamesDB.GetTable(QStringLiteral("SELECT id FROM games_7z WHERE LOWER(name) = ")
+                                                          + QuotedStr(LowerAZ(entry)) + QStringLiteral(" AND platform = ")
+                                                          + QString::number(P) + QStringLiteral(" AND [7z] = 0"));
+                    if (found.Count() > 0) {
+                        id = found.FieldAsInteger(0);
+                        TSQLiteTable m = GamesDB.GetTable(QStringLiteral("SELECT LOWER(name) FROM games WHERE id_z7 = ")
+                                                          + QString::number(id) + QStringLiteral(" AND platform = ")
+                                                          + QString::number(P) + QStringLiteral(" AND [7z] = 0"));
+                        for (; !m.Eof(); m.Next())
+                            knownMembers.insert(m.FieldAsString(0));
+                    }
                 }
-                const QFileInfoList members = QDir(titleDir).entryInfoList(
-                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-                for (const QFileInfo &m : members) {
-                    if (StopFlag)
-                        break;
-                    const QString mname = m.fileName();
-                    if (P == kDOS && !ExtInList(mname, DosDirExts))
-                        continue;
-                    const bool known = GamesDB.GetTable(QStringLiteral("SELECT id_z7 FROM games WHERE id_z7 = ")
-                                                        + QString::number(id) + QStringLiteral(" AND LOWER(name) = ")
-                                                        + QuotedStr(LowerAZ(mname)) + QStringLiteral(" AND platform = ")
-                                                        + QString::number(P) + QStringLiteral(" AND [7z] = 0"))
-                                           .Count()
-                        > 0;
-                    if (known)
-                        continue;
-                    const qint64 msize = m.isDir() ? DirSize(m.filePath(), true) : m.size();
-                    QString info = QStringLiteral("0");
-                    if (P == kNES && !m.isDir())
-                        info = NesInfo(m.filePath());
-                    if (P == kC64 && !m.isDir() && IsVersionNfo(mname))
-                        UpdateYearPublisher(id, ReadVersionNfo(m.filePath()));
-                    if (msize > 0) {
+                // The new members are read first and written with their title, so a stop or an
+                // unreadable file never leaves a new title without members.
+                struct Member {
+                    QString name;
+                    qint64 size;
+                    QString info;
+                };
+                QVector<Member> add;
+                bool hasNfo = false, complete = true;
+                TVersionNfo nfo;
+                const bool read = ReadEntry("SyncDir", entry, [&] {
+                    const QFileInfoList members = QDir(titleDir).entryInfoList(
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+                    for (const QFileInfo &m : members) {
+                        if (StopFlag) {
+                            complete = false;
+                            return;
+                        }
+                        const QString mname = m.fileName();
+                        if (P == kDOS && !ExtInList(mname, DosDirExts))
+                            continue;
+                        if (knownMembers.contains(LowerAZ(mname)))
+                            continue;
+                        const qint64 msize = m.isDir() ? DirSize(m.filePath(), true) : m.size();
+                        QString info = QStringLiteral("0");
+                        if (P == kNES && !m.isDir())
+                            info = NesInfo(m.filePath());
+                        if (P == kC64 && !m.isDir() && IsVersionNfo(mname)) {
+                            nfo = ReadVersionNfo(m.filePath());
+                            hasNfo = true;
+                        }
+                        if (msize > 0)
+                            add.push_back({mname, msize, info});
+                    }
+                });
+                if (read && !complete)
+                    break;
+                if (read) {
+                    if (id == 0) {
+                        id = ++nextId;
+                        GamesDB.ExecSQL(QStringLiteral("INSERT INTO games_7z(id,name,platform,size,[7z])VALUES(")
+                                        + QString::number(id) + QLatin1Char(',') + QuotedStr(entry) + QLatin1Char(',')
+                                        + QString::number(P) + QLatin1Char(',') + QString::number(size)
+                                        + QStringLiteral(",0)"));
+                    }
+                    if (id != 0 && hasNfo)
+                        UpdateYearPublisher(id, nfo);
+                    for (const Member &m : add) {
                         GamesDB.ExecSQL(QStringLiteral("INSERT INTO games(id_z7,name,platform,size,info,[7z])VALUES(")
-                                        + QString::number(id) + QLatin1Char(',') + QuotedStr(mname) + QLatin1Char(',')
-                                        + QString::number(P) + QLatin1Char(',') + QString::number(msize) + QLatin1Char(',')
-                                        + QuotedStr(info) + QStringLiteral(",0)"));
+                                        + QString::number(id) + QLatin1Char(',') + QuotedStr(m.name) + QLatin1Char(',')
+                                        + QString::number(P) + QLatin1Char(',') + QString::number(m.size)
+                                        + QLatin1Char(',') + QuotedStr(m.info) + QStringLiteral(",0)"));
                         ++inserted;
                     }
                 }
             }
+            Progress(done, N, QString());
 
             // Titles and members whose folder or file is gone.
             const QHash<QString, QString> present = ByLowerName(
                 QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
             TSQLiteTable t = GamesDB.GetTable(QStringLiteral("SELECT id,name FROM games_7z WHERE platform = ")
                                               + QString::number(P) + QStringLiteral(" AND [7z] = 0"));
-            Bar2(0, t.Count());
+            const int count = t.Count();
+            Progress(0, count, QString());
             int pos = 0;
-            TUiTick delTick;
             for (; !t.Eof() && !StopFlag; t.Next()) {
-                ++pos;
-                if (delTick.due()) {
-                    Bar2(pos, t.Count());
-                    ProcessMessages();
-                }
+                Progress(pos++, count, QString());
                 const QString id = QString::number(t.FieldAsInteger(0));
                 const QString lname = LowerAZ(t.FieldAsString(1));
                 if (present.contains(lname)) {
@@ -354,10 +432,17 @@ int SyncDir(int P)
                                     + QStringLiteral(" AND [7z] = 0"));
                 }
             }
+            Progress(pos, count, QString());
         });
         rows = inserted;
     });
     return rows;
+}
+
+TSyncProgress SetSyncProgress(TSyncProgress p)
+{
+    std::swap(ProgressSink(), p);
+    return p;
 }
 
 TVersionNfo ParseVersionNfo(const QStringList &lines)

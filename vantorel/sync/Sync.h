@@ -2,6 +2,7 @@
 // Makes the catalog agree with the collection folders ROMs/<CODE> and ROMs7z/<CODE>.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "Func.h"
 
@@ -10,11 +11,20 @@ extern const QString DosDirExts;     // folder titles
 extern const QString Dos7zExts;      // archive titles
 
 // Walks AppDir/ROMs7z/<CODE>/*.7z: new archives become titles with their members,
-// titles whose archive is gone are deleted. One transaction; a pass that fails is
-// rolled back, logged as "Sync7z: ..." and returns 0. Returns the member rows inserted.
+// titles whose archive is gone are deleted. A title is written with its members or not
+// at all; a title without member rows is read again. An archive that cannot be read is
+// logged as "Sync7z: <file>: ..." and skipped until the next pass. One transaction: a
+// failure of the catalog itself rolls the pass back, is logged as "Sync7z: ..." and
+// returns 0. Returns the member rows inserted.
 int Sync7z(int platform);
 // The same for the folders of AppDir/ROMs/<CODE>/ ("SyncDir: ...").
 int SyncDir(int platform);
+
+// Told when a pass takes up an entry (entries done so far, their count, the entry's file
+// name), when a walk starts and when it ends (no name). The window moves its second bar and
+// handles pending events there, so the stop button is seen. Returns the previous sink.
+using TSyncProgress = std::function<void(int done, int count, const QString &entry)>;
+TSyncProgress SetSyncProgress(TSyncProgress p);
 
 struct TVersionNfo {
     QString year;

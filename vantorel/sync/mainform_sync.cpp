@@ -10,6 +10,7 @@
 #include "sync/Sync.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -19,6 +20,20 @@ void TMainForm::wireSync()
 {
     if (auto *b = findChild<QPushButton *>(QStringLiteral("btnSync")))
         connect(b, &QPushButton::clicked, this, [this] { btnSyncClick(); });
+    // Bar and pending events at most every 40 ms: repainting for every archive would cost more
+    // than reading it, and the stop button is still seen many times a second.
+    SetSyncProgress([](int done, int count, const QString &) {
+        static QElapsedTimer tick;
+        TMainForm *f = MainForm;
+        if (!f || (tick.isValid() && tick.elapsed() < 40 && done != 0 && done != count))
+            return;
+        tick.restart();
+        f->prbBar2->setMaximum(qMax(count, 0));
+        f->prbBar2->setValue(done);
+        if (f->taskbar)
+            f->taskbar->setProgress(done, count);
+        ProcessMessages();
+    });
 }
 
 void TMainForm::btnSyncClick()
@@ -64,14 +79,14 @@ void TMainForm::btnSyncClick()
             prbBar->setValue(done++);
             lblInfo->setText(QStringLiteral("Синхронизация \r\n") + SysName(id));
             ProcessMessages();
-            if (id == 23) {
+            if (id == PlatformMAME) {
                 if (onSyncMame)
                     onSyncMame();
             } else {
                 total += Sync7z(id);
                 total += SyncDir(id);
             }
-            if (id == 1)
+            if (id == PlatformNES)
                 ShowMapper();
             if (StopFlag) {
                 lblInfo->setText(QStringLiteral("Синхронизация прервана"));

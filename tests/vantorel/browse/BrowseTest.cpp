@@ -3,9 +3,13 @@
 #include "browse/ListQuery.h"
 #include "browse/ShowFiles.h"
 #include "frmMain.h"
+#include "shell/IniFile.h"
+#include "shell/Settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -13,11 +17,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTreeView>
+#include <string>
 
 using fixtures::Collection;
 
@@ -240,6 +246,9 @@ protected:
         Wait();
         MainForm = nullptr;
         delete form;
+        SettingsFile.reset();
+        ParamsLoaded = false;
+        qApp->setStyleSheet(QString());
     }
     static void Wait()
     {
@@ -337,6 +346,14 @@ TEST_F(ListWindowTest, BadSizeTextGivesAStatusMessageAndNoQuery)
     EXPECT_TRUE(form->statusBar()->currentMessage().startsWith(QStringLiteral("Размер"))) << form->statusBar()->currentMessage().toStdString();
     EXPECT_EQ(form->gamesModel->rowCount(), 1);
     EXPECT_TRUE(form->btnSearch->isEnabled());
+
+    // The next search that runs replaces the refusal.
+    form->edtSize->setText(QStringLiteral(">1"));
+    form->btnSearch->click();
+    Wait();
+    EXPECT_FALSE(form->statusBar()->currentMessage().startsWith(QStringLiteral("Размер")))
+        << form->statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(form->gamesModel->rowCount(), 1);
 }
 
 TEST_F(ListWindowTest, OnlyAllSystemsListsNothing)
@@ -464,6 +481,216 @@ TEST_F(ListWindowTest, AllSystemsPickWithBothOptionsLeavesTheList)
     form->cbbPlatformSelect();
     Wait();
     EXPECT_EQ(Column(form->gamesModel, 0), (QStringList{QStringLiteral("Mario"), QStringLiteral("Sonic")}));
+}
+
+TEST_F(ListWindowTest, RowThatCannotBeBuiltIsSkippedAndTheListGoesOn)
+{
+    AddTitle(QStringLiteral("Alpha"), SNES, true, {{"a.sfc", 100}});
+    AddTitle(QStringLiteral("Bad"), SNES, true, {{"b.sfc", 100}});
+    AddTitle(QStringLiteral("Zeta"), SNES, true, {{"z.sfc", 100}, {"z2.sfc", 100}});
+    GamesDB.ExecSQL(QStringLiteral("UPDATE games_7z SET size = 'x12' WHERE name = 'Bad'"));
+    GamesDB.ExecSQL(QStringLiteral("UPDATE games SET size = 'y34' WHERE name IN ('b.sfc', 'z2.sfc')"));
+    struct Case {
+        QRadioButton *view;
+        QStringList names;
+    };
+    for (const Case &k : {Case{form->rbArchive, {QStringLiteral("Alpha"), QStringLiteral("Zeta")}},
+                          Case{form->rbFiles, {QStringLiteral("a.sfc"), QStringLiteral("z.sfc")}}}) {
+        SCOPED_TRACE(k.view->objectName().toStdString());
+        c.messages.clear();
+        k.view->click();
+        Wait();
+        EXPECT_EQ(Column(form->gamesModel, 0), k.names);
+        ASSERT_EQ(c.messages.size(), k.view == form->rbArchive ? 1u : 2u);
+        for (const fixtures::Message &m : c.messages)
+            EXPECT_TRUE(m.text.contains(QStringLiteral("] TShowFiles.Body: '"))) << m.text.toStdString();
+        EXPECT_TRUE(form->btnSearch->isEnabled());
+    }
+    // The file list of a title skips its bad file too.
+    form->rbArchive->click();
+    Wait();
+    c.messages.clear();
+    form->lvGames->setCurrentIndex(form->gamesModel->index(1, 0));
+    EXPECT_EQ(Column(form->filesModel, 0), QStringList{QStringLiteral("z.sfc")});
+    ASSERT_EQ(c.messages.size(), 1u);
+    EXPECT_TRUE(c.messages[0].text.contains(QStringLiteral("] lvGamesSelectItem: '"))) << c.messages[0].text.toStdString();
+}
+
+TEST_F(ListWindowTest, NesMarksFollowTheRowsMapperAndTheMenuTheRowsFavouriteMark)
+{
+    // Mapper 0 is one the cartridge plays, 6 one it does not.
+    AddTitle(QStringLiteral("Plays"), NES, true, {{"plays.nes", 40976, 1, "0|32|8|"}});
+    AddTitle(QStringLiteral("Fails"), NES, true, {{"fails.nes", 40976, 0, "6|32|8|"}});
+    AddTitle(QStringLiteral("Other"), SNES, true, {{"other.sfc", 100, 1}});
+    AddPlatformEntry(form->cbbPlatform, SysName(NES), NES);
+    Check("chkN8HL", true);
+    auto *menu = form->findChild<QMenu *>(QStringLiteral("pmGames"));
+    QAction *fav = nullptr;
+    for (QAction *a : menu->findChildren<QAction *>())
+        if (a->objectName() == QLatin1String("mnuFav"))
+            fav = a;
+    ASSERT_NE(fav, nullptr);
+
+    struct Case {
+        QRadioButton *view;
+        int platform; // 0: All Systems
+        int mapperCell; // -1: not shown
+    };
+    for (const Case &k : {Case{form->rbFiles, 0, -1}, Case{form->rbFiles, NES, 1}, Case{form->rbFav, 0, -1},
+                          Case{form->rbFav, NES, 1}}) {
+        SCOPED_TRACE(k.view->objectName().toStdString() + " platform " + std::to_string(k.platform));
+        form->cbbPlatform->setCurrentIndex(k.platform == 0 ? 0 : form->cbbPlatform->count() - 1);
+        k.view->click();
+        Wait();
+        TListModel *g = form->gamesModel;
+        for (int r = 0; r < g->rowCount(); ++r) {
+            const QString name = g->text(r, 0);
+            SCOPED_TRACE(name.toStdString());
+            const bool marked = g->data(g->index(r, 0), Qt::ForegroundRole).isValid();
+            EXPECT_EQ(marked, name == QLatin1String("fails.nes"));
+            if (k.mapperCell >= 0 && g->row(r).platform == NES) {
+                EXPECT_TRUE(g->text(r, k.mapperCell).startsWith(QLatin1Char('['))) << g->text(r, k.mapperCell).toStdString();
+            }
+            // The game menu offers to add only what is not a favourite yet.
+            form->lvGames->setCurrentIndex(g->index(r, 0));
+            form->pmGamesPopup(form->lvGames, QPoint(1, 1));
+            menu->hide();
+            const bool isFav = name != QLatin1String("fails.nes");
+            EXPECT_EQ(fav->text(), isFav ? QStringLiteral("Удалить из избранного") : QStringLiteral("Добавить в избранное"));
+        }
+        EXPECT_EQ(g->rowCount(), k.view == form->rbFav ? (k.platform == 0 ? 2 : 1) : (k.platform == 0 ? 3 : 2));
+    }
+}
+
+TEST_F(ListWindowTest, SwitchingSearchLogOptionsOrProfilesMakesNoNewCompleters)
+{
+    QDir().mkpath(AppDir + QStringLiteral("CFG"));
+    for (const char *profile : {"Default", "Work"}) {
+        IniFile ini(ProfileFileName(AppDir, QString::fromLatin1(profile)));
+        ini.WriteString(QStringLiteral("settings"), QStringLiteral("chkLogSearch"), QStringLiteral("1"));
+        ini.WriteString(QStringLiteral("settings"), QStringLiteral("chkLogSearchADD"),
+                        QString::fromLatin1(profile[0] == 'D' ? "1" : "0"));
+        ini.WriteString(QStringLiteral("settings"), QStringLiteral("chkLogSearchAC"), QStringLiteral("1"));
+    }
+    form->cbbProfile->addItems({QStringLiteral("Default"), QStringLiteral("Work")});
+    form->cbbProfile->setCurrentIndex(0);
+    OpenSettingsFile(AppDir, QStringLiteral("Default"));
+    form->ReadParams(*SettingsFile, AppDir);
+    ASSERT_TRUE(ParamsLoaded);
+    auto completers = [&] { return form->findChildren<QCompleter *>().size(); };
+    const qsizetype first = completers();
+    for (int i = 0; i < 4; ++i) {
+        Check("chkLogSearchAC", i % 2 == 1);
+        Check("chkLogSearchADD", i % 2 == 1);
+        Check("chkLogSearch", false);
+        Check("chkLogSearch", true);
+        for (int profile : {1, 0}) {
+            form->cbbProfile->setCurrentIndex(profile);
+            emit form->cbbProfile->activated(profile);
+        }
+    }
+    EXPECT_EQ(completers(), first);
+    ASSERT_NE(form->cbbSearch->completer(), nullptr);
+    EXPECT_EQ(form->cbbSearch->completer()->completionMode(), QCompleter::PopupCompletion);
+}
+
+TEST_F(ListWindowTest, EnterInEitherSearchBoxSearchesAndIsConsumed)
+{
+    AddTitle(QStringLiteral("Mario"), SNES, true, {{"Mario.sfc", 100}});
+    AddTitle(QStringLiteral("Zelda"), SNES, true, {{"Zelda.sfc", 100}});
+    form->show();
+    for (const bool logged : {false, true}) {
+        Check("chkLogSearch", logged);
+        Check("chkLogSearchADD", true);
+        form->ApplySearchLogOption();
+        for (QComboBox *box : {form->cbbSearch, form->cbbSearch2}) {
+            SCOPED_TRACE(box->objectName().toStdString() + (logged ? " logged" : ""));
+            form->cbbSearch->setCurrentText(QString());
+            form->cbbSearch2->setCurrentText(QString());
+            box->setCurrentText(QStringLiteral("zelda"));
+            int returns = 0;
+            const auto c = QObject::connect(box->lineEdit(), &QLineEdit::returnPressed, [&] { ++returns; });
+            // The box itself holds the focus (its edit line is only its proxy) and gets the key.
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(box, &enter);
+            Wait();
+            QObject::disconnect(c);
+            EXPECT_EQ(Column(form->gamesModel, 0),
+                      QStringList{box == form->cbbSearch ? QStringLiteral("Zelda") : QStringLiteral("Mario")});
+            EXPECT_EQ(returns, 0);
+        }
+    }
+}
+
+TEST_F(ListWindowTest, MarkOptionsRepaintTheListAtOnce)
+{
+    AddTitle(QStringLiteral("Folder"), SNES, false, {{"f.sfc", 100}});
+    AddTitle(QStringLiteral("Packed"), SNES, true, {{"p.sfc", 100}});
+    AddTitle(QStringLiteral("Fails"), NES, true, {{"fails.nes", 40976, 0, "6|32|8|"}});
+    AddPlatformEntry(form->cbbPlatform, SysName(NES), NES);
+    // Option switches are written to the profile once it is loaded.
+    QDir().mkpath(AppDir + QStringLiteral("CFG"));
+    OpenSettingsFile(AppDir, QStringLiteral("Default"));
+    ParamsLoaded = true;
+    struct Case {
+        const char *option;
+        int role;
+        QRadioButton *view;
+        int platformIndex;
+        const char *row;
+    };
+    const Case cases[] = {
+        {"chkMarkUncompressBold", Qt::FontRole, form->rbArchive, 1, "Folder"},
+        {"chkMarkUncompressColor", Qt::ForegroundRole, form->rbArchive, 1, "Folder"},
+        {"chkN8HL", Qt::ForegroundRole, form->rbFiles, 3, "fails.nes"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.option);
+        for (const char *off : {"chkMarkUncompressBold", "chkMarkUncompressColor", "chkN8HL"})
+            Check(off, false);
+        form->cbbPlatform->setCurrentIndex(k.platformIndex);
+        k.view->click();
+        Wait();
+        TListModel *g = form->gamesModel;
+        const int row = int(Column(g, 0).indexOf(QString::fromUtf8(k.row)));
+        ASSERT_GE(row, 0);
+        EXPECT_FALSE(g->data(g->index(row, 0), k.role).isValid());
+        Check(k.option, true);
+        EXPECT_TRUE(g->data(g->index(row, 0), k.role).isValid());
+        Check(k.option, false);
+        EXPECT_FALSE(g->data(g->index(row, 0), k.role).isValid());
+    }
+}
+
+TEST_F(ListWindowTest, ProfileSwitchShowsTheNewProfilesLists)
+{
+    AddTitle(QStringLiteral("Mario"), SNES, true, {{"Mario.sfc", 100}});
+    // Platforms come into the selector from the profile only.
+    form->cbbPlatform->clear();
+    AddPlatformEntry(form->cbbPlatform, QStringLiteral("All Systems"), 0);
+    QDir().mkpath(AppDir + QStringLiteral("CFG"));
+    {
+        IniFile ini(ProfileFileName(AppDir, QStringLiteral("Default")));
+        ini.WriteString(QStringLiteral("settings"), QStringLiteral("chkShowOnStart"), QStringLiteral("1"));
+        ini.WriteString(QStringLiteral("settings"), QStringLiteral("chkChooseSNES"), QStringLiteral("1"));
+    }
+    // A new profile with no platform ticked, showing its list at start or not: nothing to show.
+    for (const char *showOnStart : {"0", "1"}) {
+        SCOPED_TRACE(showOnStart);
+        IniFile(ProfileFileName(AppDir, QStringLiteral("New"))).WriteString(
+            QStringLiteral("settings"), QStringLiteral("chkShowOnStart"), QString::fromLatin1(showOnStart));
+        form->cbbProfile->clear();
+        form->cbbProfile->addItems({QStringLiteral("Default"), QStringLiteral("New")});
+        form->cbbProfile->setCurrentIndex(0);
+        emit form->cbbProfile->activated(0);
+        Wait();
+        ASSERT_EQ(Column(form->gamesModel, 0), QStringList{QStringLiteral("Mario")});
+        form->cbbProfile->setCurrentIndex(1);
+        emit form->cbbProfile->activated(1);
+        Wait();
+        EXPECT_EQ(form->gamesModel->rowCount(), 0);
+        EXPECT_EQ(form->filesModel->rowCount(), 0);
+    }
 }
 
 } // namespace

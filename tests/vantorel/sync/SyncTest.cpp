@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <sqlite3.h>
+#include <string>
 
 using fixtures::Collection;
 
@@ -226,21 +227,107 @@ TEST_F(SyncTest, QuotesCyrillicAndEmojiInNamesSyncAndAreFoundAgain)
     EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games")), 2);
 }
 
-TEST_F(SyncTest, CorruptArchiveRollsThePassBackAndTheNextPassGoesOn)
+// Every archive title of the catalog has member rows.
+void ExpectNoTitleWithoutMembers()
 {
-    c.Pack(Collection::Roms7z(SNES) + QStringLiteral("A good one.7z"), {{QStringLiteral("g.sfc"), QByteArray(10, 'g')}});
-    Collection::Write(Collection::Roms7z(SNES) + QStringLiteral("Broken.7z"), QByteArray("7z\xbc\xaf\x27\x1c garbage after the signature"));
-    Collection::Write(Collection::Roms(SNES) + QStringLiteral("Folder/f.sfc"), QByteArray(5, 'f'));
+    EXPECT_EQ(Collection::Column(QStringLiteral("SELECT name FROM games_7z WHERE NOT EXISTS "
+                                                "(SELECT 1 FROM games WHERE id_z7 = games_7z.id)")),
+              QStringList());
+}
+
+// Installs a progress sink for one test and puts the old one back.
+class ProgressSink {
+public:
+    explicit ProgressSink(TSyncProgress p) : old_(SetSyncProgress(std::move(p))) {}
+    ~ProgressSink() { SetSyncProgress(old_); }
+
+private:
+    TSyncProgress old_;
+};
+
+TEST_F(SyncTest, StopWhileAnArchiveIsReadLeavesNoTitleWithoutMembersAndTheNextSyncCompletes)
+{
+    struct Case {
+        int platform;
+        int stopAt; // archives done when the stop is pressed
+    };
+    for (const Case k : {Case{SNES, 0}, Case{SNES, 3}, Case{PSX, 2}, Case{NES, 1}}) {
+        SCOPED_TRACE(SysCode(k.platform).toStdString() + " stop at " + std::to_string(k.stopAt));
+        GamesDB.ExecSQL(QStringLiteral("DELETE FROM games_7z"));
+        GamesDB.ExecSQL(QStringLiteral("DELETE FROM games"));
+        const QString dir = Collection::Roms7z(k.platform);
+        QDir(dir).removeRecursively();
+        for (int i = 0; i < 6; ++i)
+            c.Pack(dir + QStringLiteral("Game %1.7z").arg(i),
+                   {{QStringLiteral("d/a%1.bin").arg(i), fixtures::INes(0, 1, 1)},
+                    {QStringLiteral("d/b%1.bin").arg(i), QByteArray(50 + i, 'b')}});
+        {
+            // The stop is pressed while the next archive is being read.
+            ProgressSink sink([&](int done, int, const QString &file) {
+                if (done == k.stopAt && !file.isEmpty())
+                    StopFlag = true;
+            });
+            Sync7z(k.platform);
+        }
+        EXPECT_TRUE(c.messages.empty());
+        EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games_7z")), k.stopAt);
+        ExpectNoTitleWithoutMembers();
+
+        StopFlag = false;
+        Sync7z(k.platform);
+        EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games_7z")), 6);
+        ExpectNoTitleWithoutMembers();
+    }
+}
+
+TEST_F(SyncTest, TitleLeftWithoutMembersIsReadAgainUnderItsOwnId)
+{
+    const QString dir = Collection::Roms7z(SNES);
+    c.Pack(dir + QStringLiteral("Orphan.7z"), {{QStringLiteral("o.sfc"), QByteArray(10, 'o')}});
+    c.Pack(dir + QStringLiteral("Whole.7z"), {{QStringLiteral("w.sfc"), QByteArray(20, 'w')}});
+    ASSERT_EQ(Sync7z(SNES), 2);
+    const qint64 orphan = TitleId(QStringLiteral("Orphan"), 1);
+    // What a stopped pass of an older version left behind.
+    GamesDB.ExecSQL(QStringLiteral("DELETE FROM games WHERE id_z7 = %1").arg(orphan));
+
+    EXPECT_EQ(Sync7z(SNES), 1);
+    EXPECT_EQ(TitleId(QStringLiteral("Orphan"), 1), orphan);
+    EXPECT_EQ(Members(orphan), QStringLiteral("o.sfc=10"));
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games_7z")), 2);
     EXPECT_EQ(Sync7z(SNES), 0);
-    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games_7z WHERE [7z] = 1")), 0);
-    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games WHERE [7z] = 1")), 0);
+}
+
+TEST_F(SyncTest, BrokenArchiveIsLoggedAndSkippedWhileThePassGoesOn)
+{
+    const QString dir = Collection::Roms7z(SNES);
+    c.Pack(dir + QStringLiteral("Removed later.7z"), {{QStringLiteral("r.sfc"), QByteArray(10, 'r')}});
+    ASSERT_EQ(Sync7z(SNES), 1);
+    ASSERT_TRUE(QFile::remove(dir + QStringLiteral("Removed later.7z")));
+
+    for (int i = 0; i < 10; ++i)
+        c.Pack(dir + QStringLiteral("Good %1.7z").arg(i),
+               {{QStringLiteral("g%1.sfc").arg(i), QByteArray(10 + i, 'g')}, {QStringLiteral("g.txt"), "t"}});
+    QByteArray junk("7z\xbc\xaf\x27\x1c", 6);
+    for (int i = 0; i < 4096; ++i)
+        junk.append(char((i * 7919 + 13) & 0xff));
+    Collection::Write(dir + QStringLiteral("Broken Archive (U).7z"), junk);
+
+    EXPECT_EQ(Sync7z(SNES), 20);
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games_7z")), 10);
+    EXPECT_EQ(TitleId(QStringLiteral("Removed later"), 1), -1);
+    EXPECT_EQ(TitleId(QStringLiteral("Broken Archive (U)"), 1), -1);
+    ExpectNoTitleWithoutMembers();
     ASSERT_EQ(c.messages.size(), 1u);
-    EXPECT_TRUE(c.messages[0].text.contains(QStringLiteral("] Sync7z: "))) << c.messages[0].text.toStdString();
-    EXPECT_TRUE(Collection::ErrorLog().contains(QStringLiteral("Sync7z: ")));
+    EXPECT_TRUE(c.messages[0].text.contains(QStringLiteral("] Sync7z: Broken Archive (U).7z: ")))
+        << c.messages[0].text.toStdString();
+    EXPECT_TRUE(Collection::ErrorLog().contains(QStringLiteral("Sync7z: Broken Archive (U).7z: ")));
     EXPECT_FALSE(GamesDB.InTransaction());
 
-    EXPECT_EQ(SyncDir(SNES), 1);
-    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games_7z WHERE [7z] = 0")), 1);
+    // Tried again at the next pass; the rest is known and stays.
+    c.messages.clear();
+    EXPECT_EQ(Sync7z(SNES), 0);
+    EXPECT_EQ(c.messages.size(), 1u);
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games_7z")), 10);
 }
 
 TEST_F(SyncTest, LockedDatabaseIsReportedNotWaitedOnForever)
