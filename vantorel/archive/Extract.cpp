@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -101,15 +102,20 @@ bool ExtractAllToFolder(const QString &archive, const QString &dest, const TCFG 
             }
         }
 
+        const bool filter = platform > 0 && CatalogListsEveryMember(platform);
         // folders the archive's paths will make, so those the filter empties can go again
         QStringList made;
-        for (int i = 0; i < arc.ItemCount(); ++i) {
+        QSet<QString> seen;
+        for (int i = 0; filter && i < arc.ItemCount(); ++i) {
             const QStringList parts = SafeArchivePath(arc.Items(i).PackedName);
             const int depth = arc.Items(i).Directory ? int(parts.size()) : int(parts.size()) - 1;
             for (int k = 1; k <= depth; ++k) {
                 const QString dir = d + QLatin1Char('/') + parts.mid(0, k).join(QLatin1Char('/'));
-                if (!made.contains(dir) && !QFileInfo::exists(dir))
-                    made << dir;
+                if (!seen.contains(dir)) {
+                    seen.insert(dir);
+                    if (!QFileInfo::exists(dir))
+                        made << dir;
+                }
             }
         }
 
@@ -120,7 +126,6 @@ bool ExtractAllToFolder(const QString &archive, const QString &dest, const TCFG 
                      + arc.Skipped().join(QStringLiteral(", ")));
 
         QStringList kept;
-        const bool filter = platform > 0 && CatalogListsEveryMember(platform);
         if (filter) {
             const TMemberMap rows = members ? members() : TMemberMap();
             const bool n8 = platform == 1 && o.opt(4);
