@@ -369,8 +369,10 @@ int SyncDir(int P)
                             nfo = ReadVersionNfo(m.filePath());
                             hasNfo = true;
                         }
-                        if (msize > 0)
+                        if (msize > 0) {
                             add.push_back({mname, msize, info});
+                            knownMembers.insert(LowerAZ(mname)); // a name differing only in a-z case is the same member
+                        }
                     }
                 });
                 if (read && !complete)

@@ -100,6 +100,16 @@ TEST_F(SyncTest, FolderTitleFollowsItsFilesButKeepsItsFirstSize)
     EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games")), 0);
 }
 
+TEST_F(SyncTest, FilesWhoseNamesDifferOnlyInCaseAreOneMember)
+{
+    const QString t = Collection::Roms(SNES) + QStringLiteral("Game/");
+    Collection::Write(t + QStringLiteral("a.sfc"), QByteArray(10, 'a'));
+    Collection::Write(t + QStringLiteral("A.SFC"), QByteArray(20, 'A'));
+    EXPECT_EQ(SyncDir(SNES), 1);
+    EXPECT_EQ(SyncDir(SNES), 0);
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games")), 1);
+}
+
 TEST_F(SyncTest, EmptyFolderZeroByteFileAndLooseFileCreateNothing)
 {
     const QString r = Collection::Roms(SNES);
