@@ -1,33 +1,14 @@
 // Auditor group handlers of the main window.
-#include "auditor/AuditorWindow.h"
 #include "auditor/KestConfig.h"
 #include "Func.h"
 #include "frmMain.h"
+#include "shell/Dialogs.h"
 #include "shell/Reporting.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
-
-namespace {
-DatFileAsker datFileAsker;
-} // namespace
-
-DatFileAsker SetDatFileAsker(DatFileAsker asker)
-{
-    DatFileAsker old = std::move(datFileAsker);
-    datFileAsker = std::move(asker);
-    return old;
-}
-
-QString AskDatFile(QWidget *parent, const QString &caption, const QString &start, const QString &filter)
-{
-    if (datFileAsker)
-        return datFileAsker(caption, start, filter);
-    return QFileDialog::getOpenFileName(parent, caption, start, filter);
-}
 
 void TMainForm::wireAuditor()
 {
@@ -48,8 +29,8 @@ void TMainForm::btnKMDatClick()
         }
         const QString current = ReadDatFile(cfg);
         const QString start = current.isEmpty() ? AppDir : QFileInfo(current).absolutePath();
-        const QString dat = AskDatFile(this, QStringLiteral("DAT файл для Kest") + KestCode(id), start,
-                                       QStringLiteral("DAT (*.dat *.xml);;* (*)"));
+        const QString dat = AskOpenFile(this, QStringLiteral("DAT файл для Kest") + KestCode(id), start,
+                                        QStringLiteral("DAT (*.dat *.xml);;* (*)"));
         if (dat.isEmpty())
             return;
         WriteDatFile(cfg, QFileInfo(dat).absoluteFilePath());

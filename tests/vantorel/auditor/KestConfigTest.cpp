@@ -1,6 +1,6 @@
 // The DAT button of the auditor group and the DatFile= line it writes into KestInfo.cfg.
 #include "Func.h"
-#include "auditor/AuditorWindow.h"
+#include "shell/Dialogs.h"
 #include "auditor/KestConfig.h"
 #include "frmMain.h"
 #include "shell/Reporting.h"
@@ -111,7 +111,7 @@ protected:
             msgs << caption + QLatin1Char('|') + text;
             return int(ID_OK);
         });
-        oldAsker = SetDatFileAsker([this](const QString &caption, const QString &, const QString &) {
+        oldAsker = SetFileAsker([this](const QString &caption, const QString &, const QString &) {
             asked << caption;
             return answer;
         });
@@ -122,7 +122,7 @@ protected:
     {
         MainForm = nullptr;
         form.reset();
-        SetDatFileAsker(oldAsker);
+        SetFileAsker(oldAsker);
         SetMsgPresenter(oldPresenter);
         AppDir = oldAppDir;
     }
@@ -144,7 +144,7 @@ protected:
     QTemporaryDir tmp;
     QString oldAppDir;
     MsgPresenter oldPresenter;
-    DatFileAsker oldAsker;
+    FileAsker oldAsker;
     std::unique_ptr<TMainForm> form;
     QStringList msgs, asked;
     QString answer;
