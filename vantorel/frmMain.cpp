@@ -3,6 +3,7 @@
 #include "nes/NesWindow.h"
 #include "frmMainPages.h"
 #include "shell/Platforms.h"
+#include "shell/ReadableMarks.h"
 #include "shell/Settings.h"
 #include "shell/Taskbar.h"
 
@@ -212,12 +213,14 @@ void TMainForm::buildListGroup(QWidget *host)
     lvGames->setRootIsDecorated(false);
     lvGames->setUniformRowHeights(true);
     lvGames->setAlternatingRowColors(true);
+    lvGames->setItemDelegate(new TReadableMarksDelegate(lvGames)); // marks stay readable on a dark skin
     spnl2 = named(new QWidget(splitLists), "spnl2");
     auto *sp = new QVBoxLayout(spnl2);
     sp->setContentsMargins(0, 0, 0, 0);
     lvFiles = named(new QTreeView(spnl2), "lvFiles");
     lvFiles->setRootIsDecorated(false);
     lvFiles->setUniformRowHeights(true);
+    lvFiles->setItemDelegate(new TReadableMarksDelegate(lvFiles));
     sp->addWidget(lvFiles);
     splitLists->addWidget(lvGames);
     splitLists->addWidget(spnl2);
