@@ -29,6 +29,7 @@
 #include <QWheelEvent>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
@@ -84,7 +85,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
     tpMain = named(new QTabWidget(central), "tpMain");
     tpMain->setDocumentMode(true);
-    tpMain->setMinimumWidth(560);
+    // Every page tab stays in view: the page control is never narrower than its tabs.
+    tpMain->tabBar()->setUsesScrollButtons(false);
     buildPages();
     row->addWidget(tpMain, 0);
     setCentralWidget(central);
@@ -195,6 +197,9 @@ void TMainForm::buildListGroup(QWidget *host)
     grid->addWidget(cbbNESCHR, 2, 5);
     grid->addWidget(btnSearch, 0, 8, 2, 1);
     grid->addWidget(btnClear, 2, 8);
+    // Filter lists may hold long entries; they must not push the window past a 1280-pixel screen.
+    for (QWidget *w : std::initializer_list<QWidget *>{cbbYear, cbbPublisher, cbbNESMapper, cbbNESPRG, cbbNESCHR, edtSize})
+        w->setMinimumWidth(76);
     v->addLayout(grid);
     auto *opts = new QHBoxLayout;
     opts->addWidget(chkShowOnSel);
