@@ -71,10 +71,10 @@ QString PrgChrCommand(const QVector<TNesRowRef> &rows, const std::function<QStri
             for (const QString &part : {QStringLiteral("_PRG.bin"), QStringLiteral("_CHR.bin")}) {
                 const QString to = folder + QLatin1Char('/') + base + part;
                 if (QFileInfo::exists(to) && !QFile::remove(to))
-                    throw EVantorel(QStringLiteral("Cannot delete %1").arg(to));
+                    throw EVantorel(QStringLiteral("Не удалось удалить %1").arg(to));
                 const QString from = AppDir + QStringLiteral("TEMP/") + base + part;
                 if (!QFile::rename(from, to))
-                    throw EVantorel(QStringLiteral("Cannot move %1 to %2").arg(from, to));
+                    throw EVantorel(QStringLiteral("Не удалось переместить %1 в %2").arg(from, to));
             }
         });
     }

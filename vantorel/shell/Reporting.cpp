@@ -69,10 +69,10 @@ void LogError(const QString &text)
     QDir().mkpath(AppDir + QStringLiteral("LOG"));
     QFile f(AppDir + QStringLiteral("LOG/error.log"));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        throw EVantorel(QStringLiteral("Cannot open %1: %2").arg(f.fileName(), f.errorString()));
+        throw EVantorel(QStringLiteral("Не удалось открыть %1: %2").arg(f.fileName(), f.errorString()));
     const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
     if (f.write(bytes) != bytes.size() || !f.flush())
-        throw EVantorel(QStringLiteral("Cannot write %1: %2").arg(f.fileName(), f.errorString()));
+        throw EVantorel(QStringLiteral("Не удалось записать %1: %2").arg(f.fileName(), f.errorString()));
 }
 
 void ShowStatus(const QString &text)
