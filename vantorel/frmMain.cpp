@@ -3,6 +3,7 @@
 #include "nes/NesWindow.h"
 #include "frmMainPages.h"
 #include "shell/Platforms.h"
+#include "shell/ReadableMarks.h"
 #include "shell/Settings.h"
 #include "shell/Taskbar.h"
 
@@ -28,6 +29,7 @@
 #include <QWheelEvent>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
@@ -83,7 +85,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
     tpMain = named(new QTabWidget(central), "tpMain");
     tpMain->setDocumentMode(true);
-    tpMain->setMinimumWidth(560);
+    // Every page tab stays in view: the page control is never narrower than its tabs.
+    tpMain->tabBar()->setUsesScrollButtons(false);
     buildPages();
     row->addWidget(tpMain, 0);
     setCentralWidget(central);
@@ -195,6 +198,9 @@ void TMainForm::buildListGroup(QWidget *host)
     grid->addWidget(cbbNESCHR, 2, 5);
     grid->addWidget(btnSearch, 0, 8, 2, 1);
     grid->addWidget(btnClear, 2, 8);
+    // Filter lists may hold long entries; they must not push the window past a 1280-pixel screen.
+    for (QWidget *w : std::initializer_list<QWidget *>{cbbYear, cbbPublisher, cbbNESMapper, cbbNESPRG, cbbNESCHR, edtSize})
+        w->setMinimumWidth(76);
     v->addLayout(grid);
     auto *opts = new QHBoxLayout;
     opts->addWidget(chkShowOnSel);
@@ -213,12 +219,14 @@ void TMainForm::buildListGroup(QWidget *host)
     lvGames->setRootIsDecorated(false);
     lvGames->setUniformRowHeights(true);
     lvGames->setAlternatingRowColors(true);
+    lvGames->setItemDelegate(new TReadableMarksDelegate(lvGames)); // marks stay readable on a dark skin
     spnl2 = named(new QWidget(splitLists), "spnl2");
     auto *sp = new QVBoxLayout(spnl2);
     sp->setContentsMargins(0, 0, 0, 0);
     lvFiles = named(new QTreeView(spnl2), "lvFiles");
     lvFiles->setRootIsDecorated(false);
     lvFiles->setUniformRowHeights(true);
+    lvFiles->setItemDelegate(new TReadableMarksDelegate(lvFiles));
     sp->addWidget(lvFiles);
     splitLists->addWidget(lvGames);
     splitLists->addWidget(spnl2);

@@ -1,6 +1,7 @@
 // Program start, in the order the window program has always used.
 #include "Func.h"
 #include "frmMain.h"
+#include "shell/QtTranslation.h"
 #include "shell/Reporting.h"
 #include "shell/Startup.h"
 #include "shell/Taskbar.h"
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     InitResources();
+    LoadQtTranslation(); // without it Qt's buttons and dialogs stay English
 
     SingleInstance instance(InstanceKey());
     if (!instance.acquire())
@@ -32,8 +34,8 @@ int main(int argc, char **argv)
     MigrateArchiveFolder(AppDir);
     CreateFolderTree(AppDir);
 
+    // The application title; no display name, which the window system would append to the caption.
     QApplication::setApplicationName(QStringLiteral("Vantorel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Vantorel"));
     TMainForm form;
     MainForm = &form;
     instance.onRaiseRequest = [&form] {

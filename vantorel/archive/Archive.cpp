@@ -26,7 +26,7 @@ using ArchivePtr = std::unique_ptr<struct archive, ArchiveCloser>;
 QString ArchiveError(struct archive *a)
 {
     const char *e = archive_error_string(a);
-    return e ? QString::fromLocal8Bit(e) : QStringLiteral("unknown archive error");
+    return e ? QString::fromLocal8Bit(e) : QStringLiteral("неизвестная ошибка архива");
 }
 
 // The reader is chosen by extension, as for the original archive library.
@@ -34,7 +34,7 @@ ArchivePtr OpenReader(const QString &fileName)
 {
     ArchivePtr a(archive_read_new());
     if (!a)
-        throw EVantorel(QStringLiteral("Out of memory"));
+        throw EVantorel(QStringLiteral("Недостаточно памяти"));
     const QString ext = QFileInfo(fileName).suffix().toLower();
     if (ext == QLatin1String("zip")) {
         archive_read_support_format_zip(a.get());
@@ -46,7 +46,7 @@ ArchivePtr OpenReader(const QString &fileName)
     }
     const QByteArray name = QFile::encodeName(fileName);
     if (archive_read_open_filename(a.get(), name.constData(), 64 * 1024) != ARCHIVE_OK)
-        throw EVantorel(QStringLiteral("Cannot open archive %1: %2").arg(fileName, ArchiveError(a.get())));
+        throw EVantorel(QStringLiteral("Не удалось открыть архив %1: %2").arg(fileName, ArchiveError(a.get())));
     return a;
 }
 
@@ -85,7 +85,7 @@ QString PrepareParents(const QString &root, const QStringList &parts, int count,
         struct stat st;
         if (::lstat(enc.constData(), &st) != 0) {
             if (::mkdir(enc.constData(), 0755) != 0 && errno != EEXIST) {
-                why = QStringLiteral("cannot create folder %1: %2").arg(next, SysError(errno));
+                why = QStringLiteral("не удалось создать папку %1: %2").arg(next, SysError(errno));
                 return QString();
             }
         } else if (S_ISLNK(st.st_mode)) {
@@ -167,7 +167,7 @@ void TArchive::ListFiles()
         items_ << it;
     }
     if (r != ARCHIVE_EOF)
-        throw EVantorel(QStringLiteral("Cannot read archive %1: %2").arg(fileName_, ArchiveError(a.get())));
+        throw EVantorel(QStringLiteral("Не удалось прочитать архив %1: %2").arg(fileName_, ArchiveError(a.get())));
     listed_ = true;
 }
 
@@ -177,10 +177,10 @@ void TArchive::extract(const QString &dest, bool selectedOnly)
         ListFiles();
     skipped_.clear();
     if (!QDir().mkpath(dest))
-        throw EVantorel(QStringLiteral("Cannot create folder %1").arg(dest));
+        throw EVantorel(QStringLiteral("Не удалось создать папку %1").arg(dest));
     const QString root = QFileInfo(dest).canonicalFilePath();
     if (root.isEmpty())
-        throw EVantorel(QStringLiteral("Cannot resolve folder %1").arg(dest));
+        throw EVantorel(QStringLiteral("Не удалось определить папку %1").arg(dest));
 
     qint64 total = 0;
     for (const TArchiveItem &it : items_)
@@ -201,7 +201,7 @@ void TArchive::extract(const QString &dest, bool selectedOnly)
     while ((r = archive_read_next_header(a.get(), &e)) == ARCHIVE_OK || r == ARCHIVE_WARN) {
         ++index;
         if (index >= items_.size())
-            throw EVantorel(QStringLiteral("Archive %1 changed while being read").arg(fileName_));
+            throw EVantorel(QStringLiteral("Архив %1 изменился во время чтения").arg(fileName_));
         const TArchiveItem &it = items_[index];
         if (selectedOnly && !it.Selected)
             continue;
@@ -241,7 +241,7 @@ void TArchive::extract(const QString &dest, bool selectedOnly)
                 }
                 ::unlink(enc.constData());
                 if (!QFile::copy(srcCanon, target))
-                    throw EVantorel(QStringLiteral("Cannot write %1").arg(target));
+                    throw EVantorel(QStringLiteral("Не удалось записать %1").arg(target));
                 continue;
             }
             if (!LinkStaysInside(parts, linkTarget)) {
@@ -252,7 +252,7 @@ void TArchive::extract(const QString &dest, bool selectedOnly)
             if (::lstat(enc.constData(), &st) == 0 && !S_ISDIR(st.st_mode))
                 ::unlink(enc.constData());
             if (::symlink(QFile::encodeName(linkTarget).constData(), enc.constData()) != 0)
-                throw EVantorel(QStringLiteral("Cannot create link %1: %2").arg(target, SysError(errno)));
+                throw EVantorel(QStringLiteral("Не удалось создать ссылку %1: %2").arg(target, SysError(errno)));
             continue;
         }
 
@@ -263,14 +263,14 @@ void TArchive::extract(const QString &dest, bool selectedOnly)
 
         struct stat st;
         if (::lstat(enc.constData(), &st) == 0 && S_ISDIR(st.st_mode))
-            throw EVantorel(QStringLiteral("Cannot write %1: a folder of that name exists").arg(target));
+            throw EVantorel(QStringLiteral("Не удалось записать %1: есть папка с таким именем").arg(target));
 
         // Written beside the target and renamed over it at the end, so a damaged
         // archive never leaves a half file in place of a good one.
         QByteArray tmpl = QFile::encodeName(parent + QStringLiteral("/.~extract.XXXXXX"));
         const int fd = ::mkstemp(tmpl.data());
         if (fd < 0)
-            throw EVantorel(QStringLiteral("Cannot write %1: %2").arg(target, SysError(errno)));
+            throw EVantorel(QStringLiteral("Не удалось записать %1: %2").arg(target, SysError(errno)));
         bool ok = true;
         QString error;
         for (;;) {
@@ -282,13 +282,13 @@ void TArchive::extract(const QString &dest, bool selectedOnly)
                 break;
             if (rr != ARCHIVE_OK && rr != ARCHIVE_WARN) {
                 ok = false;
-                error = QStringLiteral("Cannot extract %1 from %2: %3").arg(name, fileName_, ArchiveError(a.get()));
+                error = QStringLiteral("Не удалось извлечь %1 из %2: %3").arg(name, fileName_, ArchiveError(a.get()));
                 break;
             }
             // sparse blocks come with an offset past what was written
             if (::lseek(fd, offset, SEEK_SET) < 0) {
                 ok = false;
-                error = QStringLiteral("Cannot write %1: %2").arg(target, SysError(errno));
+                error = QStringLiteral("Не удалось записать %1: %2").arg(target, SysError(errno));
                 break;
             }
             const char *p = static_cast<const char *>(block);
@@ -299,7 +299,7 @@ void TArchive::extract(const QString &dest, bool selectedOnly)
                     if (errno == EINTR)
                         continue;
                     ok = false;
-                    error = QStringLiteral("Cannot write %1: %2").arg(target, SysError(errno));
+                    error = QStringLiteral("Не удалось записать %1: %2").arg(target, SysError(errno));
                     break;
                 }
                 p += w;
@@ -312,17 +312,17 @@ void TArchive::extract(const QString &dest, bool selectedOnly)
         }
         if (ok && ::ftruncate(fd, archive_entry_size_is_set(e) ? archive_entry_size(e) : ::lseek(fd, 0, SEEK_CUR)) != 0) {
             ok = false;
-            error = QStringLiteral("Cannot write %1: %2").arg(target, SysError(errno));
+            error = QStringLiteral("Не удалось записать %1: %2").arg(target, SysError(errno));
         }
         const mode_t mode = archive_entry_perm(e) & 0777;
         ::fchmod(fd, (mode & 0111) ? 0755 : 0644);
         if (::close(fd) != 0 && ok) {
             ok = false;
-            error = QStringLiteral("Cannot write %1: %2").arg(target, SysError(errno));
+            error = QStringLiteral("Не удалось записать %1: %2").arg(target, SysError(errno));
         }
         if (ok && ::rename(tmpl.constData(), enc.constData()) != 0) {
             ok = false;
-            error = QStringLiteral("Cannot write %1: %2").arg(target, SysError(errno));
+            error = QStringLiteral("Не удалось записать %1: %2").arg(target, SysError(errno));
         }
         if (!ok) {
             ::unlink(tmpl.constData());
@@ -330,7 +330,7 @@ void TArchive::extract(const QString &dest, bool selectedOnly)
         }
     }
     if (r != ARCHIVE_EOF)
-        throw EVantorel(QStringLiteral("Cannot read archive %1: %2").arg(fileName_, ArchiveError(a.get())));
+        throw EVantorel(QStringLiteral("Не удалось прочитать архив %1: %2").arg(fileName_, ArchiveError(a.get())));
     done = total;
     progress();
 }

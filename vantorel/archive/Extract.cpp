@@ -166,7 +166,7 @@ bool ExtractAllToFolder(const QString &archive, const QString &dest, const TCFG 
             const QString to = QFileInfo(d).path() + QLatin1Char('/') + QFileInfo(from).fileName();
             if (QFileInfo::exists(from)) {
                 if (const int err = RenameNoReplace(from, to))
-                    throw EVantorel(QStringLiteral("Cannot move %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(strerror(err))));
+                    throw EVantorel(QStringLiteral("Не удалось переместить %1 в %2: %3").arg(from, to, QString::fromLocal8Bit(strerror(err))));
                 // the archive-named folder goes; anything the user had put there stays
                 if (OnlyEmptyFolders(d))
                     QDir(d).removeRecursively();
@@ -187,11 +187,11 @@ bool ExtractAllToFolder(const QString &archive, const QString &dest, const TCFG 
                     const QString k = QString::number(moved / n + 1);
                     folder = o.opt(2) ? d + QLatin1Char('/') + k : d + QLatin1Char('/') + base + QStringLiteral(" - ") + k;
                     if (!QDir().mkpath(folder))
-                        throw EVantorel(QStringLiteral("Cannot create folder %1").arg(folder));
+                        throw EVantorel(QStringLiteral("Не удалось создать папку %1").arg(folder));
                 }
                 const QString to = folder + QLatin1Char('/') + QFileInfo(file).fileName();
                 if (const int err = RenameNoReplace(file, to))
-                    throw EVantorel(QStringLiteral("Cannot move %1 to %2: %3").arg(file, to, QString::fromLocal8Bit(strerror(err))));
+                    throw EVantorel(QStringLiteral("Не удалось переместить %1 в %2: %3").arg(file, to, QString::fromLocal8Bit(strerror(err))));
                 ++moved;
             }
         }
@@ -333,7 +333,7 @@ int RunSevenZip(const QStringList &args, const QString &workDir, QString *output
 {
     const QString program = SevenZipProgram();
     if (program.isEmpty())
-        throw EVantorel(QStringLiteral("7-Zip program 7zz not found in %1 or on PATH").arg(AppDir + QStringLiteral("UTILS/7z/")));
+        throw EVantorel(QStringLiteral("Программа 7-Zip (7zz) не найдена ни в %1, ни в PATH").arg(AppDir + QStringLiteral("UTILS/7z/")));
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     if (!workDir.isEmpty())

@@ -13,7 +13,7 @@ void MakeFolder(const QString &dir, QStringList &created)
     if (QFileInfo(dir).isDir())
         return;
     if (!QDir().mkpath(dir))
-        throw EVantorel(QStringLiteral("Cannot create folder %1").arg(dir));
+        throw EVantorel(QStringLiteral("Не удалось создать папку %1").arg(dir));
     created.prepend(dir);
 }
 } // namespace

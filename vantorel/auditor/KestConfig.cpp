@@ -46,12 +46,12 @@ QByteArray ReadWhole(const QString &cfgFile)
 {
     QFile f(cfgFile);
     if (!QFileInfo(cfgFile).isFile())
-        throw EVantorel(QStringLiteral("File not found: %1").arg(cfgFile));
+        throw EVantorel(QStringLiteral("Файл не найден: %1").arg(cfgFile));
     if (!f.open(QIODevice::ReadOnly))
-        throw EVantorel(QStringLiteral("Cannot read %1: %2").arg(cfgFile, f.errorString()));
+        throw EVantorel(QStringLiteral("Не удалось прочитать %1: %2").arg(cfgFile, f.errorString()));
     const QByteArray data = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw EVantorel(QStringLiteral("Cannot read %1: %2").arg(cfgFile, f.errorString()));
+        throw EVantorel(QStringLiteral("Не удалось прочитать %1: %2").arg(cfgFile, f.errorString()));
     return data;
 }
 } // namespace
@@ -84,11 +84,11 @@ void WriteDatFile(const QString &cfgFile, const QString &datFile)
     const QByteArray value = datFile.toUtf8();
     for (const char c : value)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            throw EVantorel(QStringLiteral("The file name %1 holds a control character").arg(datFile));
+            throw EVantorel(QStringLiteral("Имя файла %1 содержит управляющий символ").arg(datFile));
     if (value.trimmed().isEmpty())
-        throw EVantorel(QStringLiteral("No DAT file given"));
+        throw EVantorel(QStringLiteral("DAT файл не указан"));
     if (key.size() + value.size() > maxLine)
-        throw EVantorel(QStringLiteral("The file name %1 is too long for %2").arg(datFile, cfgFile));
+        throw EVantorel(QStringLiteral("Имя файла %1 слишком длинное для %2").arg(datFile, cfgFile));
 
     const QByteArray old = ReadWhole(cfgFile);
     QList<QByteArray> lines = SplitKeepingEnds(old);
@@ -108,5 +108,5 @@ void WriteDatFile(const QString &cfgFile, const QString &datFile)
     }
     const QByteArray data = lines.join();
     if (!WriteAtomically(cfgFile, data))
-        throw EVantorel(QStringLiteral("Cannot write %1: %2").arg(cfgFile, QString::fromLocal8Bit(std::strerror(errno))));
+        throw EVantorel(QStringLiteral("Не удалось записать %1: %2").arg(cfgFile, QString::fromLocal8Bit(std::strerror(errno))));
 }

@@ -70,7 +70,7 @@ QString MapperNumber(const QString &caption)
     bool ok = false;
     const int n = caption.mid(1, close - 1).toInt(&ok);
     if (!caption.startsWith(QLatin1Char('[')) || close < 0 || !ok)
-        throw EVantorel(QStringLiteral("'%1' is not a valid mapper").arg(caption));
+        throw EVantorel(QStringLiteral("'%1' не является маппером").arg(caption));
     return QString::number(n);
 }
 } // namespace

@@ -54,16 +54,16 @@ QString LowerAZ(const QString &s)
 const TSQLiteTable::Cell &TSQLiteTable::cell(int col) const
 {
     if (row_ >= rows_)
-        throw EVantorel("Table is at End of File");
+        throw EVantorel("Таблица в конце выборки");
     if (col < 0 || col >= ColCount())
-        throw EVantorel(QStringLiteral("Field index out of range: %1").arg(col));
+        throw EVantorel(QStringLiteral("Номер поля вне диапазона: %1").arg(col));
     return cells_[size_t(row_) * names_.size() + size_t(col)];
 }
 
 QString TSQLiteTable::FieldName(int col) const
 {
     if (col < 0 || col >= ColCount())
-        throw EVantorel(QStringLiteral("Field index out of range: %1").arg(col));
+        throw EVantorel(QStringLiteral("Номер поля вне диапазона: %1").arg(col));
     return names_[size_t(col)];
 }
 
@@ -98,7 +98,7 @@ void TSQLiteDatabase::Open(const QString &fileName, int busyTimeoutMs)
 {
     Close();
     auto openError = [&](const QString &why) {
-        return EVantorel(QStringLiteral("Cannot open database %1: %2").arg(fileName, why));
+        return EVantorel(QStringLiteral("Не удалось открыть базу данных %1: %2").arg(fileName, why));
     };
     if (!sqlite3_threadsafe())
         throw openError(QStringLiteral("the SQLite library is built without thread support"));
@@ -125,7 +125,7 @@ void TSQLiteDatabase::Open(const QString &fileName, int busyTimeoutMs)
     // the catalog must be writable, so say so now.
     if (sqlite3_db_readonly(db, "main") == 1) {
         sqlite3_close(db);
-        throw openError(QStringLiteral("the file is read-only"));
+        throw openError(QStringLiteral("файл только для чтения"));
     }
     db_ = db;
     fileName_ = fileName;
@@ -142,7 +142,7 @@ void TSQLiteDatabase::Close()
 void TSQLiteDatabase::requireOpen() const
 {
     if (!db_)
-        throw EVantorel(QStringLiteral("Database is not open"));
+        throw EVantorel(QStringLiteral("База данных не открыта"));
 }
 
 void TSQLiteDatabase::fail(const QString &what, const QByteArray &sql) const
@@ -157,7 +157,7 @@ void TSQLiteDatabase::bind(sqlite3_stmt *st, const QVariantList &params, const Q
 {
     const int n = sqlite3_bind_parameter_count(st);
     if (n != params.size())
-        fail(QStringLiteral("Statement takes %1 parameters, %2 given").arg(n).arg(params.size()), sql);
+        fail(QStringLiteral("Запрос принимает параметров: %1, передано: %2").arg(n).arg(params.size()), sql);
     for (int i = 0; i < n; ++i) {
         const QVariant &v = params[i];
         int rc;
@@ -237,7 +237,7 @@ void TSQLiteDatabase::ExecSQL(const QString &sql, const QVariantList &params)
             fail(QString(), text);
     }
     if (first && !params.isEmpty())
-        fail(QStringLiteral("No statement to bind parameters to"), text);
+        fail(QStringLiteral("Нет запроса для привязки параметров"), text);
 }
 
 TSQLiteTable TSQLiteDatabase::GetTable(const QString &sql, const QVariantList &params)
@@ -251,7 +251,7 @@ TSQLiteTable TSQLiteDatabase::GetTable(const QString &sql, const QVariantList &p
         fail(QString(), text);
     Stmt st(raw);
     if (!st)
-        fail(QStringLiteral("Empty query"), text);
+        fail(QStringLiteral("Пустой запрос"), text);
     // A query is one statement; anything after it would be silently dropped.
     {
         sqlite3_stmt *rest = nullptr;
@@ -347,7 +347,7 @@ TSQLitePrepared::TSQLitePrepared(TSQLiteDatabase &db, const QString &sql) : db_(
         != SQLITE_OK)
         db_.fail(QString(), sql_);
     if (!st_)
-        db_.fail(QStringLiteral("No statement to prepare"), sql_);
+        db_.fail(QStringLiteral("Нет запроса для подготовки"), sql_);
 }
 
 TSQLitePrepared::~TSQLitePrepared() { sqlite3_finalize(st_); }

@@ -18,9 +18,9 @@ QString ReplaceExt(const QString &path, const QString &ext)
         return path;
     const QString target = StripExt(path, ext);
     if (QFileInfo::exists(target) && !QFile::remove(target))
-        throw EVantorel(QStringLiteral("Cannot delete %1").arg(target));
+        throw EVantorel(QStringLiteral("Не удалось удалить %1").arg(target));
     if (!QFile::rename(path, target))
-        throw EVantorel(QStringLiteral("Cannot rename %1 to %2").arg(path, target));
+        throw EVantorel(QStringLiteral("Не удалось переименовать %1 в %2").arg(path, target));
     return target;
 }
 
@@ -42,7 +42,7 @@ void CheckUnif(const QString &folder)
             MainProgress(done, total);
             QFile file(fi.filePath());
             if (!file.open(QIODevice::ReadOnly))
-                throw EVantorel(QStringLiteral("Cannot open %1: %2").arg(fi.filePath(), file.errorString()));
+                throw EVantorel(QStringLiteral("Не удалось открыть %1: %2").arg(fi.filePath(), file.errorString()));
             const QByteArray head = file.read(4);
             file.close();
             if (head == "UNIF")

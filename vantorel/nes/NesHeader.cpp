@@ -230,10 +230,10 @@ QString NesInfo(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw EVantorel(QStringLiteral("Cannot open %1: %2").arg(path, f.errorString()));
+        throw EVantorel(QStringLiteral("Не удалось открыть %1: %2").arg(path, f.errorString()));
     const QByteArray data = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw EVantorel(QStringLiteral("Cannot read %1: %2").arg(path, f.errorString()));
+        throw EVantorel(QStringLiteral("Не удалось прочитать %1: %2").arg(path, f.errorString()));
     return NesInfoBytes(data);
 }
 
@@ -313,18 +313,18 @@ bool SeporatePRGCHR(const QString &source, const QString &target, qint64 offset,
     return Guard("SeporatePRGCHR", [&] {
         QFile in(source);
         if (!in.open(QIODevice::ReadOnly))
-            throw EVantorel(QStringLiteral("Cannot open %1: %2").arg(source, in.errorString()));
+            throw EVantorel(QStringLiteral("Не удалось открыть %1: %2").arg(source, in.errorString()));
         if (offset < 0 || count < 0 || !in.seek(offset))
-            throw EVantorel(QStringLiteral("Cannot seek %1 to %2").arg(source).arg(offset));
+            throw EVantorel(QStringLiteral("Не удалось перейти в %1 к смещению %2").arg(source).arg(offset));
         const QByteArray data = in.read(count);
         if (data.size() != count)
-            throw EVantorel(QStringLiteral("Read error: %1 holds %2 of %3 bytes from offset %4")
+            throw EVantorel(QStringLiteral("Ошибка чтения: в %1 только %2 из %3 байт от смещения %4")
                                 .arg(source).arg(data.size()).arg(count).arg(offset));
         QFile out(target);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw EVantorel(QStringLiteral("Cannot create %1: %2").arg(target, out.errorString()));
+            throw EVantorel(QStringLiteral("Не удалось создать %1: %2").arg(target, out.errorString()));
         if (out.write(data) != data.size() || !out.flush())
-            throw EVantorel(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
+            throw EVantorel(QStringLiteral("Не удалось записать %1: %2").arg(target, out.errorString()));
     });
 }
 
@@ -334,18 +334,18 @@ int JoinFiles(const QStringList &names, const QString &target)
     try {
         QFile out(TempDir() + target);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw EVantorel(QStringLiteral("Cannot create %1: %2").arg(out.fileName(), out.errorString()));
+            throw EVantorel(QStringLiteral("Не удалось создать %1: %2").arg(out.fileName(), out.errorString()));
         for (const QString &n : names) {
             QFile in(QFileInfo(n).isAbsolute() ? n : TempDir() + n);
             if (!in.open(QIODevice::ReadOnly))
-                throw EVantorel(QStringLiteral("Cannot open %1: %2").arg(in.fileName(), in.errorString()));
+                throw EVantorel(QStringLiteral("Не удалось открыть %1: %2").arg(in.fileName(), in.errorString()));
             const QByteArray data = in.readAll();
             if (out.write(data) != data.size())
-                throw EVantorel(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
+                throw EVantorel(QStringLiteral("Не удалось записать %1: %2").arg(out.fileName(), out.errorString()));
             ++joined;
         }
         if (!out.flush())
-            throw EVantorel(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
+            throw EVantorel(QStringLiteral("Не удалось записать %1: %2").arg(out.fileName(), out.errorString()));
     } catch (const std::exception &e) {
         LogError(QString::fromUtf8(e.what()));
     }

@@ -4,7 +4,9 @@
 
 #include <QComboBox>
 #include <QHash>
+#include <QImage>
 #include <QPainter>
+#include <QSvgRenderer>
 #include <algorithm>
 
 namespace {
@@ -35,18 +37,35 @@ const PlatformRow Rows[PlatformCount] = {
     {24, "DOS", "MS-DOS", "MS-DOS"},
 };
 
-// Icon colours by maker, so the pictures group visually.
-QColor MakerColour(int id)
+// Our own drawing of each platform's console, cartridge or machine, in its own colours.
+QString PictureFile(int id)
 {
-    switch (id) {
-    case 1: case 2: case 3: case 4: case 5: case 16: case 19: case 20: case 22: return QColor(0xC8, 0x1E, 0x2A);
-    case 6: case 7: case 10: case 14: case 17: case 18: return QColor(0x17, 0x55, 0xB5);
-    case 8: case 11: return QColor(0x3A, 0x3A, 0x48);
-    case 9: case 15: return QColor(0xD9, 0x7A, 0x12);
-    case 12: case 13: case 21: return QColor(0x2E, 0x8B, 0x57);
-    case 23: case 24: return QColor(0x6A, 0x3D, 0x9A);
-    default: return QColor(0x55, 0x55, 0x55);
+    return QStringLiteral(":/platforms/") + (id == 0 ? QStringLiteral("ALL") : SysCode(id)) + QStringLiteral(".svg");
+}
+
+QImage Render(int id, QSize size)
+{
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QSvgRenderer svg(PictureFile(id));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    svg.render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
+    return img;
+}
+
+// Unchosen platforms share one light grey scale; only the shape tells them apart, as before.
+QImage Greyed(QImage img)
+{
+    img = img.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const int grey = 150 + qGray(line[x]) * 70 / 255;
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]));
+        }
     }
+    return img;
 }
 } // namespace
 
@@ -111,31 +130,24 @@ QPixmap PlatformPicture(int id, bool grey)
     auto it = cache.constFind(key);
     if (it != cache.constEnd())
         return *it;
-    QPixmap pm(96, 64);
-    pm.fill(Qt::transparent);
-    {
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor c = id == 0 ? QColor(0x44, 0x44, 0x44) : MakerColour(id);
-        if (grey)
-            c = QColor(0xB4, 0xB4, 0xB4); // one shade for every unchosen platform
-        p.setBrush(c);
-        p.setPen(c.darker(130));
-        p.drawRoundedRect(QRectF(2, 2, 92, 60), 10, 10);
-        p.setPen(grey ? QColor(0xF0, 0xF0, 0xF0) : Qt::white);
-        QFont f(QStringLiteral("Sans"));
-        f.setBold(true);
-        f.setPixelSize(id == 0 ? 16 : 20);
-        p.setFont(f);
-        p.drawText(pm.rect(), Qt::AlignCenter, id == 0 ? QStringLiteral("ALL") : SysCode(id));
-    }
+    const QImage img = Render(id, QSize(96, 64));
+    const QPixmap pm = QPixmap::fromImage(grey ? Greyed(img) : img);
     cache.insert(key, pm);
     return pm;
 }
 
 QIcon PlatformIcon(int id)
 {
-    return QIcon(PlatformPicture(id, false).scaled(24, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    static QHash<int, QIcon> cache;
+    auto it = cache.constFind(id);
+    if (it != cache.constEnd())
+        return *it;
+    // Drawn at list size, so the small icon stays sharp.
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(Render(id, QSize(24, 16))));
+    icon.addPixmap(QPixmap::fromImage(Render(id, QSize(48, 32))));
+    cache.insert(id, icon);
+    return icon;
 }
 
 int EntryPlatform(const QComboBox *box, int index)

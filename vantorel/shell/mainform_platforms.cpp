@@ -51,7 +51,7 @@ void TMainForm::imgSysClick(int id)
     Guard("imgSysClick", [&] {
         auto *chk = tsPlatforms->findChild<QCheckBox *>(QStringLiteral("chkChoose") + SysCode(id));
         if (!chk)
-            throw EVantorel(QStringLiteral("no check box for platform %1").arg(id));
+            throw EVantorel(QStringLiteral("нет флажка платформы %1").arg(id));
         chk->setChecked(!chk->isChecked());
     });
 }

@@ -135,7 +135,7 @@ void TMainForm::ApplySkin()
     if (chkSkins->isChecked() && lvSkins->currentItem()) {
         QFile f(SkinFileName(AppDir, lvSkins->currentItem()->text()));
         if (!f.open(QIODevice::ReadOnly))
-            throw EVantorel(QStringLiteral("Cannot read %1: %2").arg(f.fileName(), f.errorString()));
+            throw EVantorel(QStringLiteral("Не удалось прочитать %1: %2").arg(f.fileName(), f.errorString()));
         sheet = QString::fromUtf8(f.readAll());
     }
     qApp->setStyleSheet(sheet);

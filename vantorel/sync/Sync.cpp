@@ -478,7 +478,7 @@ TVersionNfo ReadVersionNfo(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw EVantorel(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+        throw EVantorel(QStringLiteral("Не удалось открыть файл \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString()));
     const QByteArray data = f.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(data);
@@ -503,13 +503,13 @@ void DeleteItem(const TListRec &rec, const QString &caption, int platform, bool 
         // The caption is a catalog name: it must name an entry of the platform folder, nothing above it.
         if (caption.isEmpty() || caption.contains(QLatin1Char('/')) || caption == QLatin1String("..")
             || caption == QLatin1String("."))
-            throw EVantorel(QStringLiteral("'%1' is not a file name").arg(caption));
+            throw EVantorel(QStringLiteral("'%1' не является именем файла").arg(caption));
         const QString code = SysCode(platform);
         if (rec.b) {
             const QString file = TitleArchive(platform, caption);
             ShowStatus(QStringLiteral("Удален архив: ") + QDir::toNativeSeparators(file));
             if (QFileInfo::exists(file) && !QFile::remove(file))
-                throw EVantorel(QStringLiteral("Cannot delete file \"%1\"").arg(QDir::toNativeSeparators(file)));
+                throw EVantorel(QStringLiteral("Не удалось удалить файл \"%1\"").arg(QDir::toNativeSeparators(file)));
         } else {
             const QString folder = AppDir + QStringLiteral("ROMs/") + code + QLatin1Char('/') + caption;
             ShowStatus(QStringLiteral("Удалена папка: ") + QDir::toNativeSeparators(folder));

@@ -209,13 +209,13 @@ TEST_F(CatalogTest, ResultTableReadsFieldsAndStopsAtEnd)
     EXPECT_TRUE(t.FieldAsString(1).isEmpty());
     t.Next();
     EXPECT_TRUE(t.Eof());
-    EXPECT_EQ(errorOf([&] { t.FieldAsString(0); }), "Table is at End of File");
-    EXPECT_EQ(errorOf([&] { t.FieldIsNull(0); }), "Table is at End of File");
+    EXPECT_EQ(errorOf([&] { t.FieldAsString(0); }), QStringLiteral("Таблица в конце выборки"));
+    EXPECT_EQ(errorOf([&] { t.FieldIsNull(0); }), QStringLiteral("Таблица в конце выборки"));
 
     TSQLiteTable empty = db.GetTable("SELECT a FROM t WHERE 0");
     EXPECT_EQ(empty.Count(), 0);
     EXPECT_TRUE(empty.Eof());
-    EXPECT_EQ(errorOf([&] { empty.FieldAsInteger(0); }), "Table is at End of File");
+    EXPECT_EQ(errorOf([&] { empty.FieldAsInteger(0); }), QStringLiteral("Таблица в конце выборки"));
 }
 
 TEST_F(CatalogTest, EngineErrorsRaise)
@@ -230,7 +230,7 @@ TEST_F(CatalogTest, EngineErrorsRaise)
     db.ExecSQL("INSERT INTO t VALUES ('')");
     EXPECT_EQ(db.GetInt64("SELECT COUNT(*) FROM t WHERE a = \"\""), 1);
     db.Close();
-    EXPECT_EQ(errorOf([&] { db.ExecSQL("SELECT 1"); }), "Database is not open");
+    EXPECT_EQ(errorOf([&] { db.ExecSQL("SELECT 1"); }), QStringLiteral("База данных не открыта"));
 }
 
 TEST_F(CatalogTest, TransactionsCommitAndRollBack)
@@ -302,7 +302,7 @@ TEST_F(CatalogTest, UnusableFilesGiveClearErrors)
     if (geteuid() != 0) {
         ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0444), 0);
         err = errorOf([&] { db.Open(path); });
-        EXPECT_TRUE(err.contains(path) && err.contains("read-only")) << qPrintable(err);
+        EXPECT_TRUE(err.contains(path) && err.contains(QStringLiteral("только для чтения"))) << qPrintable(err);
     }
 }
 

@@ -224,7 +224,7 @@ TEST_F(FileOpsTest, MoveFilesNeverReplacesAFolder)
     EXPECT_EQ(Read("src/game.nes"), "rom");   // left where it was
     EXPECT_EQ(Read("dst/other.nes"), "rom2"); // the rest still moved
     ASSERT_EQ(Errors().size(), 1);
-    EXPECT_TRUE(Errors()[0].contains("MoveFiles: Cannot move")) << qPrintable(Errors()[0]);
+    EXPECT_TRUE(Errors()[0].contains(QStringLiteral("MoveFiles: Не удалось переместить"))) << qPrintable(Errors()[0]);
 }
 
 // Source and target that are one folder, however written: nothing moves and nothing is deleted.
@@ -321,7 +321,7 @@ TEST_F(FileOpsTest, CopyFolderArrivesUnderItsName)
     EXPECT_EQ(Read("dest/Doom/DOOM.EXE"), "mz");
     EXPECT_FALSE(CopyFolder(root + "ROMs/DOS/Missing", root + "dest"));
     ASSERT_EQ(Errors().size(), 1);
-    EXPECT_TRUE(Errors()[0].contains("CopyFolder: Folder not found"));
+    EXPECT_TRUE(Errors()[0].contains(QStringLiteral("CopyFolder: Папка не найдена")));
 }
 
 TEST_F(FileOpsTest, RunReportsAMissingProgram)
@@ -366,7 +366,7 @@ TEST_F(FileOpsTest, ShellExecuteAndWaitReturnsTheExitCodeAndKeepsEventsFlowing)
     EXPECT_EQ(ShellExecute_AndWait("open", prog, "0", QString(), SW_HIDE, false), 0);
     EXPECT_EQ(ShellExecute_AndWait("open", root + "bin/none", "", root, SW_HIDE, true), -1);
     ASSERT_EQ(Errors().size(), 1);
-    EXPECT_TRUE(Errors()[0].contains("ShellExecute_AndWait: File not found"));
+    EXPECT_TRUE(Errors()[0].contains(QStringLiteral("ShellExecute_AndWait: Файл не найден")));
 }
 
 // The child's end is handled inside a nested event loop (as while a modal box is open):

@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QApplication>
 #include <QDir>
+#include <QSvgRenderer>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -144,6 +146,33 @@ TEST_F(PlatformPageTest, ClickOnPictureTogglesItsBoxAndTheGreyPicture)
     QApplication::sendEvent(img, &press);
     EXPECT_FALSE(box("N64")->isChecked());
     EXPECT_EQ(img->pixmap().toImage(), grey);
+}
+
+// Each platform and "All Systems" has its own valid drawing; the greyed one keeps the shape without colour.
+TEST(Platforms, EveryPlatformHasItsOwnDrawingAndItsGreyHasNoColour)
+{
+    QSet<QByteArray> seen;
+    for (int id = 0; id <= PlatformCount; ++id) {
+        const QString file = QStringLiteral(":/platforms/") + (id ? SysCode(id) : QStringLiteral("ALL")) + QStringLiteral(".svg");
+        EXPECT_TRUE(QSvgRenderer(file).isValid()) << file.toStdString();
+        const QImage normal = PlatformPicture(id, false).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage grey = PlatformPicture(id, true).toImage().convertToFormat(QImage::Format_ARGB32);
+        int drawn = 0;
+        bool colourless = true, sameShape = true;
+        for (int y = 0; y < grey.height(); ++y)
+            for (int x = 0; x < grey.width(); ++x) {
+                const QRgb g = grey.pixel(x, y);
+                drawn += qAlpha(normal.pixel(x, y)) > 0;
+                colourless = colourless && qRed(g) == qGreen(g) && qGreen(g) == qBlue(g);
+                sameShape = sameShape && qAlpha(g) == qAlpha(normal.pixel(x, y));
+            }
+        EXPECT_GT(drawn, normal.width() * normal.height() / 5) << file.toStdString();
+        EXPECT_TRUE(colourless) << file.toStdString();
+        EXPECT_TRUE(sameShape) << file.toStdString();
+        seen.insert(QByteArray(reinterpret_cast<const char *>(normal.constBits()), int(normal.sizeInBytes())));
+        EXPECT_FALSE(PlatformIcon(id).pixmap(24, 16).isNull()) << id;
+    }
+    EXPECT_EQ(seen.size(), PlatformCount + 1); // no two platforms share a drawing
 }
 
 TEST_F(PlatformPageTest, CatalogModeShowsAllAndLeavingRestoresCheckedInPageOrder)
