@@ -257,6 +257,87 @@ TEST(KilledRun, EveryImageAtItsOldOrNewName)
     EXPECT_TRUE(CountOf(ReadAll(work / "SNESHave.txt"), " You have " + std::to_string(kImages) + " of ") == 1);
 }
 
+// Files that go away or are cut short after the folder was listed are handled as when they
+// change before the walk reaches them: a file gone is passed over, a cut one is taken at its
+// new size, and nothing read before the change is lost.
+TEST(WalkOnce, FilesGoneOrCutAfterTheListing)
+{
+    KestInstall kest("Delay=200\n[SNES]\nEXT=.smc\n");
+    TempDir work;
+    const int files = 10;
+    for (int i = 0; i < files; ++i)
+        WriteAll(work / ("f" + std::to_string(i) + ".smc"), Image(i));
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 2);
+        if (chdir(work.path.c_str()) != 0)
+            _exit(127);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        execl(kest.exe.c_str(), kest.exe.c_str(), "list", "changes", "nodb", nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    std::string console;
+    char buf[4096];
+    auto readSome = [&] {
+        pollfd p{out[0], POLLIN, 0};
+        if (poll(&p, 1, 60000) <= 0)
+            return false;
+        ssize_t n = read(out[0], buf, sizeof buf);
+        if (n <= 0)
+            return false;
+        console.append(buf, static_cast<std::size_t>(n));
+        return true;
+    };
+    while (CountOf(console, "Old: ") == 0)
+        ASSERT_TRUE(readSome()) << console;
+    std::set<int> removed, cut;
+    for (int i = 0; i < files; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".smc";
+        if (CountOf(console, "Old: \"" + name + "\"") != 0)
+            continue;
+        if (i % 2 == 0) {
+            fs::remove(work / name);
+            removed.insert(i);
+        } else {
+            fs::resize_file(work / name, 1000);
+            cut.insert(i);
+        }
+    }
+    while (readSome()) {
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(CountOf(console, "Cannot open"), 0u) << console;
+    int processed = 0;
+    for (int i = 0; i < files; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".smc";
+        SCOPED_TRACE(name);
+        const bool logged = CountOf(console, "Old: \"" + name + "\"") == 1;
+        processed += logged;
+        if (removed.count(i)) {
+            // read before it went, or passed over without a word
+            EXPECT_EQ(CountOf(console, name), logged ? 1u : 0u) << console;
+        } else if (cut.count(i)) {
+            const bool small = CountOf(console, "Unrecognized image size 1000 in " + name + "\n") == 1;
+            const bool shrank = CountOf(console, "Error reading " + name + " ... skipping\n") == 1;
+            EXPECT_TRUE(logged || small || shrank) << console;
+        } else {
+            EXPECT_TRUE(logged) << console;
+        }
+    }
+    EXPECT_EQ(CountOf(ReadAll(work / "SNESHave.txt"), " You have " + std::to_string(processed) + " of "), 1u) << console;
+}
+
 // A disk that fills while a report is written: the old report stays whole, no part of the
 // new one is left, and the run says so.
 TEST(FullDisk, ReportWriteKeepsTheOldReport)
