@@ -1,6 +1,7 @@
 #include "core/Messages.h"
 
 #include "core/Constants.h"
+#include "core/Reports.h"
 #include "core/RunContext.h"
 #include "core/RunOptions.h"
 
@@ -14,7 +15,10 @@
 namespace kest {
 
 namespace {
-FILE *messageLog = nullptr;
+// "SNESMsgs.txt" under its temporary name until the end of the run
+ReplacementFile messageLog;
+bool messageLogTried = false;
+bool ending = false;
 
 void OnBreak(int)
 {
@@ -25,18 +29,33 @@ void OnBreak(int)
 }
 } // namespace
 
+namespace {
+// Logs that were written whole replace the old ones; one that failed is dropped.
+void CloseLogsForExit()
+{
+    ending = true; // nothing more goes to the console or into the message log
+    CloseScanLog();
+    CloseChangeLog();
+    if (messageLog.IsOpen() && std::ferror(messageLog.File()) == 0)
+        messageLog.Commit();
+    messageLog.Abandon();
+}
+} // namespace
+
 void IoErrorExit(int err)
 {
-    std::fprintf(stdout, "I/O error, Ending Kest%s [Error: %d]\n", kPlatformCode, err);
-    std::fflush(stdout);
+    if (!ending) {
+        std::fprintf(stdout, "I/O error, Ending Kest%s [Error: %d]\n", kPlatformCode, err);
+        std::fflush(stdout);
+        CloseLogsForExit();
+    }
     std::_Exit(kExitIoError);
 }
 
 void FatalExit()
 {
     std::fflush(stdout);
-    if (messageLog)
-        std::fflush(messageLog);
+    CloseLogsForExit();
     std::_Exit(kExitFatal);
 }
 
@@ -49,17 +68,20 @@ void PrintMessage(const char *format, ...)
     std::vsnprintf(buffer, sizeof buffer, format, ap);
     va_end(ap);
 
-    static bool openingLog = false; // OpenReportFile may itself print a message
+    if (ending)
+        return;
+    static bool openingLog = false; // BeginReportFile may itself print a message
     if (Options.logMsgs && !openingLog) {
-        if (!messageLog) {
+        if (!messageLogTried) {
+            messageLogTried = true;
             openingLog = true;
             errno = 0;
-            messageLog = OpenReportFile(std::string(kPlatformCode) + "Msgs", "a");
+            const bool opened = BeginReportFile(messageLog, std::string(kPlatformCode) + "Msgs", true);
             openingLog = false;
-            if (!messageLog)
+            if (!opened)
                 IoErrorExit(errno ? errno : EIO);
         }
-        if (std::fputs(buffer, messageLog) < 0 || std::fflush(messageLog) != 0)
+        if (messageLog.IsOpen() && (std::fputs(buffer, messageLog.File()) < 0 || std::fflush(messageLog.File()) != 0))
             IoErrorExit(errno ? errno : EIO);
     }
     if (!Options.quiet) {
@@ -82,14 +104,22 @@ void InstallBreakHandler()
     sa.sa_flags = SA_RESTART;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    // A closed pipe or a file-size limit shows as a failed write, handled where it happens,
+    // instead of ending the process without a word.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void CloseMessageLog()
 {
-    if (messageLog) {
-        std::fclose(messageLog);
-        messageLog = nullptr;
+    if (messageLog.IsOpen()) {
+        // a failure to replace the log is a failed write of the log: the run ends with 1
+        if (std::ferror(messageLog.File()) != 0 || !messageLog.Commit()) {
+            messageLog.Abandon();
+            IoErrorExit(errno ? errno : EIO);
+        }
     }
+    messageLogTried = false;
 }
 
 } // namespace kest

@@ -94,10 +94,8 @@ void SavePresentState()
         PrintMessage("NODB specified, %s was not updated\n", kCacheFileName);
         return;
     }
-    std::string path = ExeFolder + kCacheFileName;
-    std::string temp = path + ".tmp";
-    FILE *f = std::fopen(temp.c_str(), "wb");
-    if (!f)
+    ReplacementFile cache;
+    if (!cache.Begin(ExeFolder + kCacheFileName, false))
         return; // a cache that cannot be written is simply not written
     std::string data("KEST\0\0\0\7", 8);
     for (int i = 0; i < KnownList.size(); ++i) {
@@ -107,11 +105,9 @@ void SavePresentState()
         char rec[4] = {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
         data.append(rec, 4);
     }
-    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    ok = std::fclose(f) == 0 && ok;
+    std::fwrite(data.data(), 1, data.size(), cache.File());
     // replaced only when complete, so a full disc leaves the previous cache
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0)
-        std::remove(temp.c_str());
+    cache.Commit();
 }
 
 void PrintListStatistics()

@@ -260,15 +260,20 @@ std::string FormatTargetName(const std::string &knownName)
         if (n.size() >= 39)
             n = n.substr(0, 12) + n.substr(n.size() - 26);
     }
+    return ApplySeparator(n);
+}
+
+std::string ApplySeparator(std::string name)
+{
     if (Options.sepOn) {
         if (Options.sepRemove)
-            RemoveChars(n, " ");
+            RemoveChars(name, " ");
         else
-            for (char &c : n)
+            for (char &c : name)
                 if (c == ' ')
                     c = Options.sepChar;
     }
-    return n;
+    return name;
 }
 
 void ResetRenameState()
@@ -294,8 +299,8 @@ bool RenameStep(uint32_t crc, const std::string &name, std::size_t size)
 
     std::string finalName;
     if (Options.listCmd) {
-        // 4: a list run moves nothing
-        finalName = known;
+        // 4: a list run moves nothing; its log names the name a rename would give
+        finalName = ApplySeparator(known);
     } else {
         // 5
         std::string target = Options.inPlace ? "./" : std::string(kRenameFolder) + "/";
@@ -342,6 +347,7 @@ bool RenameStep(uint32_t crc, const std::string &name, std::size_t size)
                     c = '^';
             err = MoveNoReplace(name, target);
         }
+        std::string got = err == 0 ? target : current; // where the file is now
         bool toDupes = false;
         if (IsTaken(err) && Options.inPlace && !SecondPassMode) {
             std::string parked = "./{Kest}" + target.substr(target.find('/') + 1);
@@ -349,6 +355,7 @@ bool RenameStep(uint32_t crc, const std::string &name, std::size_t size)
             if (perr == 0) {
                 SecondPassRequested = true;
                 target = parked;
+                got = parked;
             }
             toDupes = IsTaken(perr) || IsDenied(perr);
         } else if (IsTaken(err) || IsDenied(err)) {
@@ -369,9 +376,9 @@ bool RenameStep(uint32_t crc, const std::string &name, std::size_t size)
                 PrintMessage("Untrapped File Error \"%s\" Renaming %s to %s\n", ErrorText(derr).c_str(), name.c_str(),
                              dupe.c_str());
             else
-                target = dupe;
+                got = dupe;
         }
-        finalName = BaseName(target);
+        finalName = BaseName(got);
     }
     // 8: counted whatever happened to the file
     if (!SecondPassMode) {
@@ -381,7 +388,7 @@ bool RenameStep(uint32_t crc, const std::string &name, std::size_t size)
         if (sessionCount[k] < 255)
             ++sessionCount[k];
     }
-    // 9
+    // 9: the name the file really got (a move keeps its name, a duplicate its known name)
     WriteChangeEntry(name, finalName);
     return true;
 }

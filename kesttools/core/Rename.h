@@ -22,6 +22,8 @@ int IdentifyImage(uint32_t crc, std::size_t size);
 
 // Name part of a target: the Joliet, Dreamcast and XBOX length rules, then the separator.
 std::string FormatTargetName(const std::string &knownName);
+// The separator rule alone: spaces replaced by the separator character, or removed.
+std::string ApplySeparator(std::string name);
 
 // Moves without ever replacing a file: 0, or the errno of the failure (EEXIST when the
 // target is taken). Across file systems the copy is verified before the source goes.

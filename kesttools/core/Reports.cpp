@@ -44,9 +44,10 @@ void WriteMissingReport()
                       kImageWord, kVersion, "");
     }
     PrintMessage("%s", head);
-    FILE *f = OpenReportFile(Stem("Miss"), "w");
-    if (!f)
+    ReplacementFile report;
+    if (!BeginReportFile(report, Stem("Miss"), false))
         return;
+    FILE *f = report.File();
     std::fprintf(f, " %s", head);
     for (int i = 0; i < KnownList.size(); ++i) {
         if (haveCount[static_cast<std::size_t>(i)] != 0)
@@ -56,7 +57,7 @@ void WriteMissingReport()
             continue;
         std::fprintf(f, "%s\n", KnownList.name(i));
     }
-    std::fclose(f);
+    report.Commit();
 }
 
 void WritePresentReport()
@@ -66,9 +67,10 @@ void WritePresentReport()
         present += c > 0;
     if (present == 0)
         return;
-    FILE *f = OpenReportFile(Stem("Have"), "w");
-    if (!f)
+    ReplacementFile have;
+    if (!BeginReportFile(have, Stem("Have"), false))
         return;
+    FILE *f = have.File();
     char head[600];
     if (Options.oldFormat)
         std::snprintf(head, sizeof head, "You have %d of %d known %s (%s) %s\n\n", present, KnownList.size(), kLongName,
@@ -79,7 +81,8 @@ void WritePresentReport()
     PrintMessage("%s", head);
     std::fprintf(f, " %s", head);
     SavePresentState();
-    FILE *global = nullptr, *local = nullptr;
+    ReplacementFile global, local;
+    bool localStarted = false;
     int dupes = 0;
     for (int i = 0; i < KnownList.size(); ++i) {
         std::size_t k = static_cast<std::size_t>(i);
@@ -87,33 +90,36 @@ void WritePresentReport()
             std::fprintf(f, "%s\n", KnownList.name(i));
         if (haveCount[k] >= 2) {
             ++dupes;
-            if (!global)
-                global = OpenReportFile(Stem("DupesG"), "w");
-            if (global)
-                std::fprintf(global, "%s [%ld copies]\n", KnownList.name(i), long(haveCount[k]));
+            if (dupes == 1)
+                BeginReportFile(global, Stem("DupesG"), false);
+            if (global.IsOpen())
+                std::fprintf(global.File(), "%s [%ld copies]\n", KnownList.name(i), long(haveCount[k]));
         }
         if (sessionCount[k] >= 2) {
-            if (!local) {
+            if (!localStarted) {
+                localStarted = true;
                 PrintMessage("Multiple copies of the following were found (this session):\n");
-                local = OpenReportFile(Stem("DupesL"), "a");
+                BeginReportFile(local, Stem("DupesL"), true);
             }
             PrintMessage("%s [%ld copies]\n", KnownList.name(i), long(sessionCount[k]));
-            if (local)
-                std::fprintf(local, "%s [%ld copies]\n", KnownList.name(i), long(sessionCount[k]));
+            if (local.IsOpen())
+                std::fprintf(local.File(), "%s [%ld copies]\n", KnownList.name(i), long(sessionCount[k]));
         }
     }
-    std::fclose(f);
-    if (global)
-        std::fclose(global);
-    if (local)
-        std::fclose(local);
+    have.Commit();
+    if (global.IsOpen())
+        global.Commit();
+    if (local.IsOpen())
+        local.Commit();
     if (dupes > 0)
         PrintMessage("%d duplicates in total were found (previous + this session)\n", dupes);
 }
 
 namespace {
 
-FILE *scanLog = nullptr;
+// Kept open for the run under temporary names; they replace the old logs whole at the end.
+ReplacementFile scanLog, changeLog;
+bool scanLogTried = false, changeLogTried = false;
 
 std::string LastComponent(const std::string &path)
 {
@@ -177,11 +183,12 @@ void WriteScanRecord(uint32_t headerCrc, const std::string &name)
 {
     if (Options.scanNewOnly && !Options.deep && FindKnownImage() >= 0)
         return;
-    if (!scanLog) {
-        scanLog = OpenReportFile(Stem("Scan"), "a");
-        if (!scanLog)
-            return;
+    if (!scanLogTried) {
+        scanLogTried = true;
+        BeginReportFile(scanLog, Stem("Scan"), true);
     }
+    if (!scanLog.IsOpen())
+        return;
     std::string text = LastComponent(name);
     std::size_t dot = text.rfind('.');
     if (dot != std::string::npos)
@@ -189,35 +196,32 @@ void WriteScanRecord(uint32_t headerCrc, const std::string &name)
     char sha[64];
     std::snprintf(sha, sizeof sha, "|%08x %08x %08x %08x %08x", Current.sha1[0], Current.sha1[1], Current.sha1[2],
                   Current.sha1[3], Current.sha1[4]);
-    std::fprintf(scanLog, "\"%s%04lx %08lx %s%s\",\n", Base85Text(headerCrc).c_str(),
+    std::fprintf(scanLog.File(), "\"%s%04lx %08lx %s%s\",\n", Base85Text(headerCrc).c_str(),
                  static_cast<unsigned long>(Current.internalChecksum), static_cast<unsigned long>(Current.crc),
                  text.c_str(), sha);
-    std::fflush(scanLog);
+    // flushed per record, so a full disk shows at once; the log appears whole at the end
+    std::fflush(scanLog.File());
 }
 
 void CloseScanLog()
 {
-    if (scanLog) {
-        std::fclose(scanLog);
-        scanLog = nullptr;
-    }
+    if (scanLog.IsOpen())
+        scanLog.Commit();
+    scanLogTried = false;
+}
+
+void CloseChangeLog()
+{
+    if (changeLog.IsOpen())
+        changeLog.Commit();
+    changeLogTried = false;
 }
 
 void WriteChangeEntry(const std::string &currentName, const std::string &newName)
 {
     if (!Options.logChanges)
         return;
-    std::string newText = LastComponent(newName);
-    if (Options.sepOn) {
-        std::string t;
-        for (char c : newText) {
-            if (c != ' ')
-                t += c;
-            else if (!Options.sepRemove)
-                t += Options.sepChar;
-        }
-        newText = t;
-    }
+    const std::string newText = LastComponent(newName);
     std::string oldText = LastComponent(currentName);
     if (!Options.logUnchanged) {
         if (oldText == newText)
@@ -235,9 +239,13 @@ void WriteChangeEntry(const std::string &currentName, const std::string &newName
     const std::string &first = Options.reverseLog ? oldLabel : newLabel;
     const std::string &second = Options.reverseLog ? newLabel : oldLabel;
     PrintMessage("%s  %s\n", first.c_str(), second.c_str());
-    if (FILE *f = OpenReportFile(Stem("Log"), "a")) {
-        std::fprintf(f, "%s  %s\n", first.c_str(), second.c_str());
-        std::fclose(f);
+    if (!changeLogTried) {
+        changeLogTried = true;
+        BeginReportFile(changeLog, Stem("Log"), true);
+    }
+    if (changeLog.IsOpen()) {
+        std::fprintf(changeLog.File(), "%s  %s\n", first.c_str(), second.c_str());
+        std::fflush(changeLog.File());
     }
 }
 

@@ -106,7 +106,23 @@ void ShowHelp(bool bannerToStdout)
     std::fflush(e);
 }
 
-int RunKest(const std::vector<std::string> &args)
+namespace {
+
+// Every command run says so when the list it identifies against is the synthetic one the
+// tests use, since nothing in a real collection will then be found.
+void NoteTestList(bool datLoaded)
+{
+#ifndef KEST_CUSTOM_DAT
+    if (!datLoaded)
+        PrintMessage("Known-image list: the built-in test list of %d synthetic images; give a DAT with "
+                     "-DKEST_DAT=<file> when building, or DatFile=<file> in %s\n",
+                     KnownList.size(), kConfigFileName);
+#else
+    (void)datLoaded;
+#endif
+}
+
+int RunSteps(const std::vector<std::string> &args)
 {
     // 1
     Options = RunOptions();
@@ -153,14 +169,17 @@ int RunKest(const std::vector<std::string> &args)
         PrintMessage("Valid Kestinfo.cfg in same folder as %s.exe is needed to run\n", kProductName);
         return kExitOk;
     }
+    bool datLoaded = false;
     if (!Config.datFile.empty()) {
         std::string path = Config.datFile[0] == '/' ? Config.datFile : ExeFolder + Config.datFile;
         std::string error;
-        if (UseDatFileList(path, error))
+        datLoaded = UseDatFileList(path, error);
+        if (datLoaded)
             PrintMessage("Using known-image list %s\n", path.c_str());
         else
             PrintMessage("Cannot use DatFile %s (%s), using the built-in list\n", path.c_str(), error.c_str());
     }
+    NoteTestList(datLoaded);
     // 7
     LoadPresentState();
     PrintListStatistics();
@@ -168,7 +187,6 @@ int RunKest(const std::vector<std::string> &args)
     if (Options.auditCmd) {
         RunAuditReports();
         BackToStart();
-        CloseMessageLog();
         return kExitOk;
     }
     // 9
@@ -200,10 +218,19 @@ int RunKest(const std::vector<std::string> &args)
         WritePresentReport();
     }
     BackToStart();
-    // 12
-    CloseScanLog();
-    CloseMessageLog();
     return kExitOk;
+}
+
+} // namespace
+
+int RunKest(const std::vector<std::string> &args)
+{
+    const int code = RunSteps(args);
+    // 12, on every way out: the logs kept for the run replace the old ones
+    CloseScanLog();
+    CloseChangeLog();
+    CloseMessageLog();
+    return code;
 }
 
 } // namespace kest

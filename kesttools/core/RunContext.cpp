@@ -2,9 +2,14 @@
 
 #include "core/Messages.h"
 
+#include <cerrno>
+#include <csignal>
+#include <dirent.h>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -34,23 +39,175 @@ std::string HomeFolder()
 }
 } // namespace
 
-FILE *OpenReportFile(const std::string &stem, const char *mode)
+namespace {
+
+std::string ReportName(const std::string &stem)
 {
-    std::string name = stem;
-    if (name.find(".txt") == std::string::npos)
-        name += ".txt";
-    std::string folder = StartFolder;
+    return stem.find(".txt") == std::string::npos ? stem + ".txt" : stem;
+}
+
+std::string WithSlash(std::string folder)
+{
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
-    if (FILE *f = std::fopen((folder + name).c_str(), mode))
-        return f;
+    return folder;
+}
+
+// Copies the current file into `out`; a missing file or a link gives an empty start.
+bool CopyCurrent(const std::string &path, FILE *out)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ELOOP;
+    char buf[65536];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (std::fwrite(buf, 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) {
+            ok = false;
+            break;
+        }
+    }
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
+}
+
+// Temporary names carry the writer's process id: "<name>.kest<pid>-XXXXXX".
+std::string TempPrefix(const std::string &finalPath) { return finalPath + ".kest"; }
+
+// Removes the temporary files of runs that ended without finishing them (killed, power
+// lost); those of a run still going are left alone.
+void RemoveStaleTemps(const std::string &finalPath)
+{
+    const std::size_t slash = finalPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : finalPath.substr(0, slash + 1);
+    const std::string prefix = TempPrefix(finalPath.substr(slash == std::string::npos ? 0 : slash + 1));
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent *e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::size_t dash = name.find('-', prefix.size());
+        if (dash == std::string::npos || dash == prefix.size() || name.size() != dash + 7 ||
+            name.find_first_not_of("0123456789", prefix.size()) != dash)
+            continue;
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            ::unlink((folder + name).c_str());
+    }
+    ::closedir(dir);
+}
+
+} // namespace
+
+bool ReplacementFile::Begin(const std::string &finalPath, bool append)
+{
+    Abandon();
+    RemoveStaleTemps(finalPath);
+    std::string temp = TempPrefix(finalPath) + std::to_string(::getpid()) + "-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // mkostemp makes 0600; a report gets the mode a newly created file would get
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    FILE *f = ::fdopen(fd, "w");
+    if (!f) {
+        const int saved = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        errno = saved;
+        return false;
+    }
+    if (append && !CopyCurrent(finalPath, f)) {
+        const int saved = errno;
+        std::fclose(f);
+        ::unlink(temp.c_str());
+        errno = saved;
+        return false;
+    }
+    file_ = f;
+    path_ = finalPath;
+    temp_ = temp;
+    return true;
+}
+
+bool ReplacementFile::Commit()
+{
+    if (!file_)
+        return false;
+    int err = 0;
+    if (std::ferror(file_) != 0)
+        err = errno ? errno : EIO;
+    if (!err && std::fflush(file_) != 0)
+        err = errno;
+    if (!err && ::fsync(::fileno(file_)) != 0)
+        err = errno;
+    if (std::fclose(file_) != 0 && !err)
+        err = errno;
+    file_ = nullptr;
+    if (!err && std::rename(temp_.c_str(), path_.c_str()) != 0)
+        err = errno;
+    if (err) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+        PrintMessage("Cannot write %s [Error %d]\n", path_.c_str(), err);
+        return false;
+    }
+    temp_.clear();
+    return true;
+}
+
+void ReplacementFile::Abandon()
+{
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+}
+
+bool BeginReportFile(ReplacementFile &file, const std::string &stem, bool append)
+{
+    const std::string name = ReportName(stem);
+    if (file.Begin(WithSlash(StartFolder) + name, append))
+        return true;
     // the home folder stands in for the root of drive C
+    const std::string home = HomeFolder();
+    if (home.empty())
+        return false;
+    const std::string fallback = WithSlash(home) + name;
+    if (!file.Begin(fallback, append))
+        return false;
+    PrintMessage("Using default log: %s\n", fallback.c_str());
+    return true;
+}
+
+FILE *OpenReportFile(const std::string &stem, const char *mode)
+{
+    const std::string name = ReportName(stem);
+    if (FILE *f = std::fopen((WithSlash(StartFolder) + name).c_str(), mode))
+        return f;
     std::string home = HomeFolder();
     if (home.empty())
         return nullptr;
-    if (home.back() != '/')
-        home += '/';
-    std::string fallback = home + name;
+    std::string fallback = WithSlash(home) + name;
     FILE *f = std::fopen(fallback.c_str(), mode);
     if (f)
         PrintMessage("Using default log: %s\n", fallback.c_str());

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "core/ByteSource.h"
 #include "core/Config.h"
@@ -134,29 +135,38 @@ void DispatchFile(const std::string &name, uint64_t size)
 
 void ScanFolder(const std::string &folder)
 {
-    DIR *dir = ::opendir(folder.c_str());
-    if (!dir) {
-        PrintMessage("[Error scanning item. Error # %d\n", errno);
-        return;
+    // The entries are listed before any is processed: files the run itself creates or
+    // renames here (targets, parked "{Kest}" names, joined .fig files) are never met again
+    // in the same pass. The order stays the enumeration order.
+    std::vector<std::string> names;
+    int listError = 0;
+    {
+        DIR *dir = ::opendir(folder.c_str());
+        if (!dir) {
+            PrintMessage("[Error scanning item. Error # %d\n", errno);
+            return;
+        }
+        for (;;) {
+            errno = 0;
+            const dirent *entry = ::readdir(dir);
+            if (!entry) {
+                listError = errno;
+                break;
+            }
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        ::closedir(dir);
     }
     const bool descend = Options.listDirs || Options.scanDirs;
-    for (;;) {
+    for (const std::string &name : names) {
         if (StopRequested)
             break;
-        errno = 0;
-        const dirent *entry = ::readdir(dir);
-        if (!entry) {
-            if (errno != 0)
-                PrintMessage("[Error scanning item. Error # %d\n", errno);
-            break;
-        }
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
         const std::string path = folder == "." ? name : folder + "/" + name;
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0)
-            continue;
+            continue; // gone since the listing (moved by the run or by someone else)
         if (S_ISLNK(st.st_mode)) {
             // Linked files are read; linked folders are not entered (they can loop).
             if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -191,7 +201,9 @@ void ScanFolder(const std::string &folder)
             DispatchFile(path, static_cast<uint64_t>(st.st_size));
         }
     }
-    ::closedir(dir);
+    // as before: what was listed is processed, then the folder ends with the error
+    if (listError != 0 && !StopRequested)
+        PrintMessage("[Error scanning item. Error # %d\n", listError);
 }
 
 } // namespace kest

@@ -197,8 +197,11 @@ void ReadGzipFile(const std::string &name)
         break;
     }
     const uint32_t size = gz.StoredSize();
-    if (size > GzipReader::kMaxSize)
+    if (size > GzipReader::kMaxSize) {
+        // no image is that large: a cut-off stream's trailer is whatever bytes it ends with
+        PrintMessage("Error reading %s ... skipping\n", name.c_str());
         return;
+    }
     if (!GrowImageBuffer(size, name))
         return;
     ImageBuffer &buf = TheImageBuffer();

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace kest {
@@ -281,13 +283,23 @@ std::string ConvertedFileName(const SnesImageInfo &info, const char *suffix)
 bool SaveConverted(const SnesImageInfo &info, const uint8_t *bytes, std::size_t size, const char *suffix)
 {
     const std::string name = ConvertedFileName(info, suffix);
-    FILE *f = std::fopen(name.c_str(), "wb");
-    bool ok = f != nullptr;
+    // Created, never replaced: a file or a link already at the name is left alone.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    bool ok = fd >= 0;
     if (ok) {
-        ok = std::fwrite(bytes, 1, size, f) == size;
-        ok = (std::fclose(f) == 0) && ok;
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::write(fd, bytes + done, size - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        ok = done == size;
+        ok = (::close(fd) == 0) && ok;
         if (!ok)
-            std::remove(name.c_str()); // no half-written image left behind
+            ::unlink(name.c_str()); // ours, made above: no half-written image left behind
     }
     if (!ok)
         PrintMessage("Converted File Save Error for %s\n", name.c_str());

@@ -55,17 +55,21 @@ struct KestInstall {
     explicit KestInstall(const std::string &config)
     {
         exe = dir / "KestSNES";
-        std::filesystem::copy_file(KEST_BIN, exe);
+        // KEST_TEST_BIN runs the same tests against another build (an older one, say)
+        const char *other = std::getenv("KEST_TEST_BIN");
+        std::filesystem::copy_file(other && *other ? other : KEST_BIN, exe);
         if (!config.empty())
             WriteAll(dir / "KestInfo.cfg", config);
     }
 };
 
 // Runs `exe args...` in `cwd` with `input` on standard input. Output goes through files, so
-// a child that writes much cannot block. `stdoutPath` replaces the captured standard output.
+// a child that writes much cannot block. `stdoutPath` replaces the captured standard output;
+// `inChild` runs in the child just before the program starts (limits, say).
 inline RunResult RunKest(const std::filesystem::path &exe, const std::vector<std::string> &args,
                          const std::filesystem::path &cwd, const std::string &input = "\n\n",
-                         const std::vector<std::string> &env = {}, const char *stdoutPath = nullptr)
+                         const std::vector<std::string> &env = {}, const char *stdoutPath = nullptr,
+                         const std::function<void()> &inChild = {})
 {
     TempDir io;
     WriteAll(io / "in", input);
@@ -81,6 +85,8 @@ inline RunResult RunKest(const std::filesystem::path &exe, const std::vector<std
         for (const std::string &e : env)
             putenv(const_cast<char *>(e.c_str()));
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        if (inChild)
+            inChild();
         std::vector<char *> argv;
         std::string exeStr = exe.string();
         argv.push_back(exeStr.data());

@@ -88,6 +88,7 @@ protected:
     }
     void TearDown() override
     {
+        kest::CloseChangeLog();
         kest::MessageCapture = nullptr;
         kest::SecondPassMode = false;
         kest::InsideArchive = false;
@@ -225,6 +226,44 @@ TEST_F(RenameEngine, InPlaceTwoCopiesParkAndSecondPass)
         << messages;
     EXPECT_NE(messages.find("New: \"" + kGood + ".smc\"  Old: \"" + kGood + ".smc\"\n"), std::string::npos)
         << "the change log leaves the {Kest} prefix out: " << messages;
+}
+
+// The change log names the file the name it really got: a duplicate keeps its known name
+// with spaces, a move keeps the file's name; a list run names what a rename would give.
+TEST_F(RenameEngine, ChangeLogNamesTheNameTheFileGot)
+{
+    const std::string sepGood = "Kest_Test_Game_(U)_[!]";
+    struct {
+        std::vector<std::string> args;
+        std::string file;
+        bool targetTaken;
+        std::string logged;  // the "New:" name
+        std::string landsAt; // where the file is afterwards; empty: not moved
+    } cases[] = {
+        {{"rename", "changes", "sep_"}, "a b.smc", false, sepGood + ".smc", "SNESRen/" + sepGood + ".smc"},
+        {{"rename", "changes", "sep_"}, "a b.smc", true, kGood + ".smc", "SNESDupes/" + kGood + ".smc"},
+        {{"rename", "changes", "nosep"}, "a b.smc", true, kGood + ".smc", "SNESDupes/" + kGood + ".smc"},
+        {{"move", "sep_", "changes"}, "my game.smc", false, "my game.smc", "SNESRen/my game.smc"},
+        {{"list", "sep_", "changes"}, "a b.smc", false, sepGood, ""},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.args[2] + " " + c.args[0] + (c.targetTaken ? " taken" : ""));
+        fs::remove_all(dir / "SNESRen");
+        fs::remove_all(dir / "SNESDupes");
+        Configure("[SNES]\nEXT=.smc\n", c.args);
+        if (c.targetTaken) {
+            fs::create_directory(dir / "SNESRen");
+            WriteAll(dir / "SNESRen" / (kest::FormatTargetName(kGood) + ".smc"), "taken");
+        }
+        EXPECT_TRUE(Place(0, c.file));
+        EXPECT_NE(messages.find("New: \"" + c.logged + "\"  Old: \"" + c.file + "\"\n"), std::string::npos)
+            << messages;
+        if (!c.landsAt.empty()) {
+            EXPECT_EQ(fs::path(c.landsAt).filename().string(), c.logged);
+            EXPECT_EQ(fs::file_size(dir / c.landsAt), 0x20000u);
+        }
+        fs::remove(dir / c.file);
+    }
 }
 
 TEST_F(RenameEngine, InPlaceOverACorrectlyNamedFileLeavesItAlone)

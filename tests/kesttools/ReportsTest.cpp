@@ -42,8 +42,9 @@ protected:
     }
     void TearDown() override
     {
-        kest::MessageCapture = nullptr;
         kest::CloseScanLog();
+        kest::CloseChangeLog();
+        kest::MessageCapture = nullptr;
         kest::UseBuiltinList();
         kest::ClearCounters();
         kest::Options = kest::RunOptions();
@@ -107,11 +108,11 @@ TEST_F(Reports, ReportFileFallsBackToTheHomeFolder)
         fs::remove(start / "SNESMiss.txt");
         fs::remove(home / "SNESMiss.txt");
         messages.clear();
-        FILE *f = kest::OpenReportFile(c.stem, "w");
-        EXPECT_EQ(f != nullptr, !c.expectedPath.empty());
-        if (f) {
-            std::fputs("x\n", f);
-            std::fclose(f);
+        kest::ReplacementFile f;
+        EXPECT_EQ(kest::BeginReportFile(f, c.stem, false), !c.expectedPath.empty());
+        if (f.IsOpen()) {
+            std::fputs("x\n", f.File());
+            EXPECT_TRUE(f.Commit());
             EXPECT_EQ(ReadAll(c.expectedPath), "x\n");
         }
         EXPECT_EQ(messages, c.announced ? "Using default log: " + c.expectedPath + "\n" : "");
@@ -209,7 +210,8 @@ TEST_F(Reports, ScanRecordsAndBase85)
         kest::WriteScanRecord(c.headerCrc, "Some Game (U).v1.smc");
         expected += std::string("\"") + c.base85 +
                     "001f 0000ab12 Some Game (U).v1|01020304 02040608 0306090c 04080c10 050a0f14\",\n";
-        EXPECT_EQ(ReadAll(start / "SNESScan.txt"), expected) << "flushed after every record";
+        kest::CloseScanLog(); // the end of a run: the records so far replace the log, appended to
+        EXPECT_EQ(ReadAll(start / "SNESScan.txt"), expected);
     }
 }
 
@@ -224,6 +226,7 @@ TEST_F(Reports, ScanNewRecordsOnlyUnknownImagesUnlessDeep)
     kest::Options.deep = 1;
     kest::Current.sha1[0] = 0x11;
     kest::WriteScanRecord(3, "known-deep.smc");
+    kest::CloseScanLog();
     std::string scan = ReadAll(start / "SNESScan.txt");
     EXPECT_EQ(scan.find(" known|"), std::string::npos) << scan;
     EXPECT_NE(scan.find(" unknown|"), std::string::npos);
@@ -254,14 +257,52 @@ TEST_F(Reports, ChangeLogRules)
         fs::remove(start / "SNESLog.txt");
         messages.clear();
         kest::WriteChangeEntry(c.oldName, c.newName);
+        kest::CloseChangeLog();
         EXPECT_EQ(messages, c.line) << c.args << " " << c.oldName;
         EXPECT_EQ(ReadAll(start / "SNESLog.txt"), c.line);
     }
+    // the name given is the name the file got: no separator is applied to it here
     kest::Options = kest::RunOptions();
     ASSERT_TRUE(kest::ParseArguments({"rename", "changes", "sep_"}, kest::Options).ok);
     messages.clear();
     kest::WriteChangeEntry("a b.smc", "C D.smc");
-    EXPECT_EQ(messages, "New: \"C_D.smc\"  Old: \"a b.smc\"\n");
+    EXPECT_EQ(messages, "New: \"C D.smc\"  Old: \"a b.smc\"\n");
+    kest::CloseChangeLog();
+}
+
+// Every report replaces the old file whole under its name: a link there is replaced, never
+// written through, and nothing is left under a temporary name.
+TEST_F(Reports, ReportsReplaceTheOldFileAndNeverWriteThroughALink)
+{
+    TempDir outside;
+    const std::vector<std::string> reports = {"SNESMiss.txt", "SNESHave.txt", "SNESDupesG.txt", "SNESDupesL.txt",
+                                              "SNESLog.txt", "SNESScan.txt"};
+    for (const std::string &r : reports) {
+        WriteAll(outside / r, "outside " + r);
+        fs::create_symlink(outside / r, start / r);
+    }
+    SetHave({0, 2, 0, 0, 0}, {0, 2, 0, 0, 0});
+    kest::Options.noDb = 1;
+    kest::Options.logChanges = 1;
+    kest::Options.scanCmd = 1;
+    kest::WriteChangeEntry("a.smc", "Alpha (U) [!].smc");
+    kest::WriteScanRecord(1, "a.smc");
+    kest::WriteMissingReport();
+    kest::WritePresentReport();
+    kest::CloseChangeLog();
+    kest::CloseScanLog();
+    for (const std::string &r : reports) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(ReadAll(outside / r), "outside " + r);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(start / r)));
+        EXPECT_FALSE(ReadAll(start / r).empty());
+    }
+    EXPECT_EQ(ReadAll(start / "SNESLog.txt"), "New: \"Alpha (U) [!].smc\"  Old: \"a.smc\"\n")
+        << "an appended log does not take over what a link pointed to";
+    int files = 0;
+    for ([[maybe_unused]] const auto &e : fs::directory_iterator(start.path))
+        ++files;
+    EXPECT_EQ(files, static_cast<int>(reports.size())) << "no temporary file left";
 }
 
 TEST_F(Reports, AuditReports)

@@ -164,6 +164,40 @@ TEST(Run, DatFileReplacesTheBuiltinList)
     }
 }
 
+#ifndef KEST_CUSTOM_DAT
+// Built without a DAT, every command run says that the list is the synthetic test list and
+// how to give a real one; a DAT that loads silences it.
+TEST(Run, TestListIsAnnouncedUntilADatIsGiven)
+{
+    const std::string note = "Known-image list: the built-in test list of 14 synthetic images; give a DAT with "
+                             "-DKEST_DAT=<file> when building, or DatFile=<file> in KestInfo.cfg\n";
+    TempDir lists;
+    WriteAll(lists / "good.dat", "game (\n name \"Only Game (U)\"\n rom ( name x size 1 crc 01020304 sha1 0102030405060708090a0b0c0d0e0f1011121314 )\n)\n");
+    struct {
+        std::string config;
+        std::vector<std::string> args;
+        int notes;
+    } cases[] = {
+        {kConfig, {"list"}, 1},
+        {kConfig, {"audit"}, 1},
+        {kConfig, {"scan", "logmsgs"}, 1},
+        {"DatFile=" + (lists / "good.dat").string() + "\n" + kConfig, {"list"}, 0},
+        {"DatFile=" + (lists / "missing.dat").string() + "\n" + kConfig, {"list"}, 1},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.config + c.args[0]);
+        KestInstall kest(c.config);
+        TempDir work;
+        auto r = RunKest(kest.exe, c.args, work.path);
+        EXPECT_EQ(r.exitCode, 0);
+        std::size_t count = 0;
+        for (std::size_t at = r.out.find(note); at != std::string::npos; at = r.out.find(note, at + 1))
+            ++count;
+        EXPECT_EQ(count, static_cast<std::size_t>(c.notes)) << r.out;
+    }
+}
+#endif
+
 TEST(Run, BreakSetsTheStopFlagWithoutEndingTheProcess)
 {
     KestInstall kest(kConfig);

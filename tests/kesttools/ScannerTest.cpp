@@ -46,8 +46,9 @@ public:
     }
     void TearDown() override
     {
-        kest::MessageCapture = nullptr;
         kest::CloseScanLog();
+        kest::CloseChangeLog();
+        kest::MessageCapture = nullptr;
         kest::StopRequested = false;
         kest::Options = kest::RunOptions();
         kest::Config = kest::Configuration();
@@ -340,7 +341,7 @@ TEST_F(ScannerTest, JoinsSplitImagesInListRuns)
     Known({{"Game A (U)", kGameA}});
     Run("list");
     EXPECT_TRUE(Said("Scanning Multipart file ssgame A.078\n")) << out_;
-    EXPECT_GE(Count("Game A (U)"), 1);
+    EXPECT_EQ(Count("Game A (U)"), 1) << "the joined file written during the walk is not read again";
     EXPECT_EQ(ReadAll(Here("ssgame .fig")), kGameA);
 
     // Rename runs take the parts one by one.
@@ -384,7 +385,9 @@ TEST_F(ScannerTest, BadFilesGetTheirMessageAndTheWalkGoesOn)
     WriteAll(Here("lying.zip"), lying);
     WriteGzip(Here("big.gz"), kGameA);
     Bytes bigTrailer = ReadAll(Here("big.gz"));
-    bigTrailer[bigTrailer.size() - 1] = 0x7F; // stored size far above any image
+    // cut off: the last bytes that stand for the trailer claim a size far above any image
+    bigTrailer.resize(bigTrailer.size() / 2);
+    bigTrailer[bigTrailer.size() - 1] = 0x7F;
     WriteAll(Here("absurd.gz"), bigTrailer);
     fs::remove(Here("big.gz"));
     WriteAll(Here("good.sfc"), kGameB);
@@ -394,7 +397,7 @@ TEST_F(ScannerTest, BadFilesGetTheirMessageAndTheWalkGoesOn)
     EXPECT_TRUE(Said("fake.7z is not a 7z file\n")) << out_;
     EXPECT_TRUE(Said("fake.gz is not a GZ file\n")) << out_;
     EXPECT_TRUE(Said("Error reading lying.zip ... skipping\n")) << out_;
-    EXPECT_FALSE(Said("absurd.gz")) << out_; // passed over silently
+    EXPECT_TRUE(Said("Error reading absurd.gz ... skipping\n")) << out_;
     EXPECT_EQ(Count("Game A (U)"), 0);
     EXPECT_EQ(Count("Game B (J)"), 1);
 

@@ -500,11 +500,27 @@ TEST(SnesConvert, GivenCrcWritesNothingAndSaveErrorsAreReported)
     EXPECT_FALSE(fs::exists("member.noheader.smc"));
     EXPECT_EQ(info->crc, 0x12345678u);
 
-    fs::create_directory("busy.noheader.smc"); // the name is taken by a folder
-    CaptureMessages capture;
-    Normalise(*info, WithCopierHeader(plain), "busy.smc");
-    EXPECT_EQ(capture.text, "Converted File Save Error for busy.noheader.smc\n");
+    // A taken name is never replaced nor written through: a folder, a file, a link to a
+    // file outside, a dangling link (which would otherwise create its target).
+    const fs::path outside = fs::current_path() / "outside";
+    fs::create_directory(outside);
+    fs::create_directory("busy.noheader.smc");
+    std::ofstream("file.noheader.smc") << "unrelated";
+    std::ofstream(outside / "victim") << "outside";
+    fs::create_symlink(outside / "victim", "link.noheader.smc");
+    fs::create_symlink(outside / "created", "dangling.noheader.smc");
+    for (const char *name : {"busy", "file", "link", "dangling"}) {
+        CaptureMessages capture;
+        Normalise(*info, WithCopierHeader(plain), (std::string(name) + ".smc").c_str());
+        EXPECT_EQ(capture.text, "Converted File Save Error for " + std::string(name) + ".noheader.smc\n");
+    }
     EXPECT_TRUE(fs::is_directory("busy.noheader.smc"));
+    EXPECT_EQ(InTempFolder::Read("file.noheader.smc"), Bytes({'u', 'n', 'r', 'e', 'l', 'a', 't', 'e', 'd'}));
+    EXPECT_EQ(InTempFolder::Read(outside / "victim"), Bytes({'o', 'u', 't', 's', 'i', 'd', 'e'}));
+    EXPECT_FALSE(fs::exists(outside / "created"));
+    // and the run goes on with the next image
+    Normalise(*info, WithCopierHeader(plain), "next.smc");
+    EXPECT_TRUE(InTempFolder::Read("next.noheader.smc") == plain);
 }
 
 } // namespace
