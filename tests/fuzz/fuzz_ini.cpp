@@ -23,8 +23,9 @@ void Fail(const char *what, const QString &detail)
     std::abort();
 }
 
-// The lines of a file as the reader sees them: without the byte order mark, each line without
-// its "\r\n" or "\n", and no empty line for the final line end.
+// The lines of a file as the reader takes them: without the byte order mark, each without
+// its line end, and no empty line for the final line end. Carriage returns left at a line's end
+// are dropped too: a save writes "\n" line ends, and the reader trims them anyway.
 QList<QByteArray> LinesOf(QByteArray data)
 {
     if (data.startsWith("\xEF\xBB\xBF"))
@@ -35,6 +36,9 @@ QList<QByteArray> LinesOf(QByteArray data)
             l.chop(1);
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
+    for (QByteArray &l : lines)
+        while (l.endsWith('\r'))
+            l.chop(1);
     return lines;
 }
 
@@ -51,14 +55,16 @@ QByteArray ReadAll(const std::string &path)
     return out;
 }
 
-// Names the program itself could write: printable, without the characters that end a name.
+// Names the program itself could write: printable, without the characters that end a name,
+// and without format characters (a name that starts with U+FEFF reads back without it).
 bool Plain(const QString &s)
 {
     if (s.isEmpty() || s.trimmed() != s)
         return false;
     for (QChar c : s)
         if (c.unicode() < 32 || c == QLatin1Char('=') || c == QLatin1Char('[') || c == QLatin1Char(']')
-            || c == QLatin1Char(';') || c == QLatin1Char('#') || c.unicode() == 0xFFFD)
+            || c == QLatin1Char(';') || c == QLatin1Char('#') || c.unicode() == 0xFFFD
+            || c.category() == QChar::Other_Format)
             return false;
     return true;
 }
