@@ -25,10 +25,11 @@ void Fail(const char *what, const QString &detail)
 
 // The lines of a file as the reader takes them: without the byte order mark, each without
 // its line end, and no empty line for the final line end. Carriage returns left at a line's end
-// are dropped too: a save writes "\n" line ends, and the reader trims them anyway.
+// are dropped too: a save writes "\n" line ends, and the reader trims them anyway; so are
+// further byte order marks at the start (a save drops the first, the next one then leads).
 QList<QByteArray> LinesOf(QByteArray data)
 {
-    if (data.startsWith("\xEF\xBB\xBF"))
+    while (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
     QList<QByteArray> lines = data.split('\n');
     for (QByteArray &l : lines)
