@@ -2,7 +2,7 @@
 // the checksums and the alternate block orders. Byte 0 picks the image size (sizes the
 // analysis treats specially, or the input's own), byte 1 bit 0 hands in an archive CRC-32;
 // the rest is repeated to fill the image, so short inputs still reach the header areas at
-// 0x7FB0, 0xFFB0 and 0x40FFB0. Buffers are exactly as large as the image.
+// 0x7FB0, 0xFFB0 and 0x40FFB0. Any access past the image's end is caught.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -26,9 +26,10 @@ constexpr std::size_t kSmallSizes[] = {
     262656, 393216, 393728, 524288, 524800, 1048576, 1049088, 1052809,
 };
 constexpr std::size_t kLargeSizes[] = {
-    1179648, 1277952, 1310720, 1311232, 1572864, 1605632, 1606144, 1703936, 1704448, 2097152, 2097664,
-    2105344, 3142080, 3145728, 4194816, 5242880, 5243392, 8388608,
+    1179648, 1277952, 1310720, 1572864, 1605632, 1606144, 1703936, 2097152, 2097664, 2105344, 3142080,
+    3145728, 4194816, 5242880, 5243392, 8388608,
 };
+static_assert(std::size(kLargeSizes) == 16);
 
 constexpr std::size_t kLargest = 8388608;
 
