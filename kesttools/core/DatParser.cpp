@@ -147,9 +147,26 @@ void ReadBlock(Lexer &lx, Pair onPair, Block onBlock)
     }
 }
 
+// The same checks as ReadBlock, without recursion: a file may nest blocks deeper than any stack.
 void SkipBlock(Lexer &lx)
 {
-    ReadBlock(lx, [](const std::string &, const Token &) {}, [&](const std::string &, int) { SkipBlock(lx); });
+    std::size_t depth = 1;
+    while (depth > 0) {
+        Token key = lx.Next();
+        if (key.kind == Token::Close) {
+            --depth;
+            continue;
+        }
+        if (key.kind == Token::End)
+            throw SyntaxError{key.line, "missing ')' at end of file"};
+        if (key.kind != Token::Word)
+            throw SyntaxError{key.line, "expected a key, found '" + key.text + "'"};
+        Token value = lx.Next();
+        if (value.kind == Token::Open)
+            ++depth;
+        else if (value.kind != Token::Word && value.kind != Token::String)
+            throw SyntaxError{value.line, "key '" + key.text + "' has no value"};
+    }
 }
 
 void ParseClrMamePro(const std::string &text, const std::string &file, std::vector<DatEntry> &out,
