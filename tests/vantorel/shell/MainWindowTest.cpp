@@ -597,9 +597,9 @@ TEST_F(MainWindowTest, AFullDiskDuringASettingsWriteLeavesTheProfileWholeAndIsRe
     EXPECT_EQ(QDir(app + "CFG").entryList(QDir::Files | QDir::Hidden), QStringList({"Default.ini"}));
     ASSERT_EQ(errors.size(), 2) << errors.join('\n').toStdString();
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("ОШИБКА|"))) << errors[0].toStdString();
-    EXPECT_TRUE(errors[0].contains(QStringLiteral("] chkClick: Cannot write ") + profilePath()));
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("] chkClick: Не удалось записать ") + profilePath()));
     EXPECT_TRUE(errors[0].contains(QStringLiteral("Не удалось записать журнал ошибок")));
-    EXPECT_TRUE(errors[1].contains(QStringLiteral("] FormClose: Cannot write ") + profilePath()));
+    EXPECT_TRUE(errors[1].contains(QStringLiteral("] FormClose: Не удалось записать ") + profilePath()));
     StopFlag = false;
 }
 
