@@ -3,6 +3,7 @@
 #include "shell/Platforms.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <algorithm>
 
 int TListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
@@ -18,6 +19,27 @@ QString TListModel::text(int row, int column) const
     if (style_.gameList && column == 1 && r.cells[1] == QLatin1String("0"))
         return QStringLiteral("CANCEL");
     return r.cells[column];
+}
+
+bool TListModel::rowBold(int row) const
+{
+    return style_.gameList && style_.markBold && !rows_[row].rec.b;
+}
+
+int TListModel::widestRow(int column, const QFont &font, int from) const
+{
+    QFont boldFont = font;
+    boldFont.setBold(true);
+    const QFontMetrics normal(font), bold(boldFont);
+    int best = -1, widest = -1;
+    for (int i = qMax(from, 0); i < rows_.size(); ++i) {
+        const int w = (rowBold(i) ? bold : normal).horizontalAdvance(text(i, column));
+        if (w > widest) {
+            widest = w;
+            best = i;
+        }
+    }
+    return best;
 }
 
 QVariant TListModel::data(const QModelIndex &index, int role) const
@@ -38,7 +60,7 @@ QVariant TListModel::data(const QModelIndex &index, int role) const
             return int(Qt::AlignCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::FontRole:
-        if (style_.gameList && style_.markBold && !r.rec.b) {
+        if (rowBold(index.row())) {
             QFont f;
             f.setBold(true);
             return f;

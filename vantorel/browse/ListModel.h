@@ -2,6 +2,7 @@
 // Rows of the game list and the file list: texts per column, the platform (icon) and TListRec.
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QFont>
 #include <QStringList>
 #include <QVector>
 
@@ -19,7 +20,9 @@ struct TListColumn {
     QString caption;
     int width = 0;
     int alignment = 0; // 0 left, 2 centre
-    bool autoSize = false;
+    bool autoSize = false; // takes the list's width less `reserve`, within the viewport
+    int reserve = 0;
+    bool fitText = false;  // at least as wide as its widest text
 };
 
 // How rows are drawn; read from the options when a list is filled.
@@ -55,6 +58,11 @@ public:
     const TListStyle &style() const { return style_; }
     // The text shown in a cell ("CANCEL" for a year 0 in the game list).
     QString text(int row, int column) const;
+    // The row is drawn bold (unpacked titles in the game list).
+    bool rowBold(int row) const;
+    // The row from `from` on whose text in the column is widest in `font` (bold rows in its bold
+    // form); -1 when there is none.
+    int widestRow(int column, const QFont &font, int from = 0) const;
 
 private:
     QVector<TListColumn> cols_;

@@ -79,19 +79,20 @@ QVector<TListColumn> GameListColumns(const TListFilter &flt, int W, bool showSiz
 {
     QVector<TListColumn> c;
     if (flt.mode == lmArchive) {
-        const int name = W - 651 + (flt.showYear ? 0 : 50) + (flt.showPublisher ? 0 : 400) + (showSize ? 0 : 75);
-        c << TListColumn{QStringLiteral("Имя"), name, 0, true};
+        const int reserve = 651 - (flt.showYear ? 0 : 50) - (flt.showPublisher ? 0 : 400) - (showSize ? 0 : 75);
+        c << TListColumn{QStringLiteral("Имя"), W - reserve, 0, true, reserve};
         if (flt.showYear)
             c << TListColumn{QStringLiteral("Год"), 50, 2, false};
         if (flt.showPublisher)
             c << TListColumn{QStringLiteral("Издатель / Разработчик"), 400, 2, false};
-        c << TListColumn{QStringLiteral("Размер"), showSize ? 150 : 75, 0, false};
+        c << TListColumn{QStringLiteral("Размер"), showSize ? 150 : 75, 0, false, 0, true};
         c << TListColumn{QStringLiteral("P"), 30, 2, false};
         return c;
     }
     const bool nes = flt.platform == PlatformNES;
     const int X = flt.yearPubFiles ? 450 : 0;
-    c << TListColumn{QStringLiteral("Имя"), W - X - (nes ? 461 : 202), 0, true};
+    const int reserve = X + (nes ? 461 : 202);
+    c << TListColumn{QStringLiteral("Имя"), W - reserve, 0, true, reserve};
     if (flt.yearPubFiles) {
         c << TListColumn{QStringLiteral("Год"), 50, 2, false};
         c << TListColumn{QStringLiteral("Издатель / Разработчик"), 400, 2, false};
@@ -101,7 +102,7 @@ QVector<TListColumn> GameListColumns(const TListFilter &flt, int W, bool showSiz
         c << TListColumn{QStringLiteral("PRG"), 50, 2, false};
         c << TListColumn{QStringLiteral("CHR"), 50, 2, false};
     }
-    c << TListColumn{QStringLiteral("Размер"), 150, 2, false};
+    c << TListColumn{QStringLiteral("Размер"), 150, 2, false, 0, true};
     c << TListColumn{QStringLiteral("Из"), 30, 2, false};
     return c;
 }
@@ -109,16 +110,16 @@ QVector<TListColumn> GameListColumns(const TListFilter &flt, int W, bool showSiz
 QVector<TListColumn> FileListColumns(int platform, int W, bool showSize)
 {
     const int S = showSize ? 130 : 75;
+    const int reserve = S + (platform == PlatformNES ? 332 : platform == PlatformMAME ? 90 + 52 : 52);
     QVector<TListColumn> c;
+    c << TListColumn{QStringLiteral("Имя"), W - reserve, 0, true, reserve};
     if (platform == PlatformNES) {
-        c << TListColumn{QStringLiteral("Имя"), W - S - 332, 0, true} << TListColumn{QStringLiteral("Маппер"), 140, 2, false}
-          << TListColumn{QStringLiteral("PRG"), 70, 2, false} << TListColumn{QStringLiteral("CHR"), 70, 2, false};
+        c << TListColumn{QStringLiteral("Маппер"), 140, 2, false} << TListColumn{QStringLiteral("PRG"), 70, 2, false}
+          << TListColumn{QStringLiteral("CHR"), 70, 2, false};
     } else if (platform == PlatformMAME) {
-        c << TListColumn{QStringLiteral("Имя"), W - S - 90 - 52, 0, true} << TListColumn{QStringLiteral("Файл"), 90, 2, false};
-    } else {
-        c << TListColumn{QStringLiteral("Имя"), W - S - 52, 0, true};
+        c << TListColumn{QStringLiteral("Файл"), 90, 2, false};
     }
-    c << TListColumn{QStringLiteral("Размер"), S, 2, false} << TListColumn{QStringLiteral("Изб."), 30, 2, false};
+    c << TListColumn{QStringLiteral("Размер"), S, 2, false, 0, true} << TListColumn{QStringLiteral("Изб."), 30, 2, false};
     return c;
 }
 
@@ -154,6 +155,9 @@ void ApplyListMarks(TMainForm *f)
 {
     f->gamesModel->setStyle(GameListMarks(f, ReadListFilter(f).mode));
     f->filesModel->setStyle(FileListMarks(f));
+    // Bold rows on or off change what the size texts need.
+    FitColumns(f->lvGames);
+    FitColumns(f->lvFiles);
 }
 
 void EmptyLists(TMainForm *f)
@@ -242,10 +246,8 @@ bool TShowFiles::Header()
         f_->lblInfo->setText(QStringLiteral("Загружаю - ") + f_->cbbPlatform->currentText());
         if (filter_.mode != lmCat) {
             f_->gamesModel->setStyle(GameListMarks(f_, filter_.mode));
-            const QVector<TListColumn> cols = GameListColumns(filter_, f_->lvGames->viewport()->width(), showBytes_);
-            f_->gamesModel->setColumns(cols);
-            for (int i = 0; i < cols.size(); ++i)
-                f_->lvGames->setColumnWidth(i, qMax(cols[i].width, 60));
+            f_->gamesModel->setColumns(GameListColumns(filter_, f_->lvGames->width(), showBytes_));
+            FitColumns(f_->lvGames);
         }
         f_->prbBar->setMaximum(count_);
         started = true;
@@ -368,8 +370,11 @@ void TShowFiles::Body(QVector<TListRow> &rows, QVector<TCatRow> &cats, int done)
                 lastCatPlatform_ = c.platform;
             }
         }
-        if (!rows.isEmpty())
+        if (!rows.isEmpty()) {
+            const int from = f_->gamesModel->rowCount();
             f_->gamesModel->append(std::move(rows));
+            FitColumns(f_->lvGames, from, false);
+        }
     });
     f_->prbBar->setMaximum(count_);
     f_->prbBar->setValue(done);

@@ -10,6 +10,7 @@
 #include "catalog/SQLite.h"
 
 class TMainForm;
+class QTreeView;
 
 // A catalog-view row: node record of the tree.
 struct TCatRow {
@@ -52,12 +53,18 @@ extern std::atomic<int> ShowFilesRunning;
 
 // Filter state of the window's list group and options.
 TListFilter ReadListFilter(TMainForm *f);
-// Column layouts of the game list and of the file list (W: the list's width).
+// Column layouts of the game list and of the file list (W: the list's width, frame included).
 QVector<TListColumn> GameListColumns(const TListFilter &flt, int W, bool showSize);
 QVector<TListColumn> FileListColumns(int platform, int W, bool showSize);
 // Row marks of the game list for a view (lmArchive, ...) and of the file list, read from the options.
 TListStyle GameListMarks(TMainForm *f, int mode);
 TListStyle FileListMarks(TMainForm *f);
+// Lays out a list's columns. Fixed columns: reset to their layout width (never narrower than their
+// caption) or, without reset, kept; text-fitted ones widened to their widest text of the rows from
+// `fromRow` on. The auto-size column then takes the list's width less its reserve, within the viewport.
+void FitColumns(QTreeView *view, int fromRow = 0, bool reset = true);
+// The auto-size column alone, after the list or its viewport changed size.
+void FitNameColumn(QTreeView *view);
 // Redraws both lists with the marks the options give now.
 void ApplyListMarks(TMainForm *f);
 // Empties the game list, the file list and the catalog tree.

@@ -47,7 +47,73 @@ private:
     TMainForm *f_;
 };
 
+// The name column follows the list's size, as the viewport loses or regains its scroll bar too;
+// a new font changes what every text needs.
+class TColumnFit : public QObject {
+public:
+    explicit TColumnFit(QTreeView *view) : QObject(view), view_(view)
+    {
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Resize)
+            FitNameColumn(view_);
+        else if (e->type() == QEvent::FontChange)
+            FitColumns(view_);
+        return false;
+    }
+
+private:
+    QTreeView *view_;
+};
+
+constexpr int MinNameWidth = 60;
+
 } // namespace
+
+void FitColumns(QTreeView *view, int fromRow, bool reset)
+{
+    auto *m = qobject_cast<TListModel *>(view->model());
+    if (!m)
+        return;
+    const QVector<TListColumn> &cols = m->columns();
+    QHeaderView *h = view->header();
+    for (int i = 0; i < cols.size(); ++i) {
+        if (cols[i].autoSize)
+            continue;
+        int w = reset ? qMax(cols[i].width, h->sectionSizeHint(i)) : view->columnWidth(i);
+        if (cols[i].fitText) {
+            const int row = m->widestRow(i, view->font(), fromRow);
+            if (row >= 0)
+                w = qMax(w, view->sizeHintForIndex(m->index(row, i)).width());
+        }
+        if (w != view->columnWidth(i))
+            view->setColumnWidth(i, w);
+    }
+    FitNameColumn(view);
+}
+
+void FitNameColumn(QTreeView *view)
+{
+    auto *m = qobject_cast<TListModel *>(view->model());
+    if (!m)
+        return;
+    const QVector<TListColumn> &cols = m->columns();
+    int name = -1, others = 0;
+    for (int i = 0; i < cols.size(); ++i) {
+        if (cols[i].autoSize)
+            name = i;
+        else if (!view->isColumnHidden(i))
+            others += view->columnWidth(i);
+    }
+    if (name < 0)
+        return;
+    const int w = qMax(MinNameWidth, qMin(view->width() - cols[name].reserve, view->viewport()->width() - others));
+    if (w != view->columnWidth(name))
+        view->setColumnWidth(name, w);
+}
 
 void TMainForm::wireBrowse()
 {
@@ -66,6 +132,7 @@ void TMainForm::wireBrowse()
         v->setEditTriggers(QAbstractItemView::NoEditTriggers);
         v->setContextMenuPolicy(Qt::CustomContextMenu);
         v->header()->setStretchLastSection(false);
+        new TColumnFit(v);
     }
     vtCat->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vtCat->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -142,12 +209,9 @@ void TMainForm::lvGamesSelectItem()
         filesModel->clear();
         const TListRow &r = gamesModel->row(row);
         const bool showBytes = Checked(this, "chkSize");
-        if (r.platform != filesPlatform) {
-            const QVector<TListColumn> cols = FileListColumns(r.platform, lvFiles->viewport()->width(), showBytes);
-            filesModel->setColumns(cols);
-            for (int i = 0; i < cols.size(); ++i)
-                lvFiles->setColumnWidth(i, qMax(cols[i].width, 60));
-        }
+        const bool rebuild = r.platform != filesPlatform;
+        if (rebuild)
+            filesModel->setColumns(FileListColumns(r.platform, lvFiles->width(), showBytes));
         filesModel->setStyle(FileListMarks(this));
         TSQLiteTable t = GamesDB.GetTable(
             FilesOfTitleSQL(r.rec.id, Checked(this, "chkFilterFiles") ? FileFilter : QString()));
@@ -156,6 +220,7 @@ void TMainForm::lvGamesSelectItem()
         for (; !t.Eof(); t.Next())
             Guard("lvGamesSelectItem", [&] { rows << FileRow(t, showBytes); }); // a bad row is skipped
         filesModel->append(std::move(rows));
+        FitColumns(lvFiles, 0, rebuild);
         filesPlatform = r.platform;
         if (filesModel->rowCount() > 0)
             lvFiles->setCurrentIndex(filesModel->index(0, 0));

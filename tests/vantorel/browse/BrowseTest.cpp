@@ -12,6 +12,7 @@
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTreeView>
@@ -257,6 +259,12 @@ protected:
         while (ShowFilesRunning > 0 && t.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_EQ(ShowFilesRunning, 0);
+    }
+    // Lets the shown window lay out its lists and scroll bars (posted layout requests only).
+    static void Settle()
+    {
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
     }
     QStringList Column(TListModel *m, int col)
     {
@@ -690,6 +698,81 @@ TEST_F(ListWindowTest, ProfileSwitchShowsTheNewProfilesLists)
         Wait();
         EXPECT_EQ(form->gamesModel->rowCount(), 0);
         EXPECT_EQ(form->filesModel->rowCount(), 0);
+    }
+}
+
+TEST_F(ListWindowTest, NameColumnsTakeTheirWidthAtStartAndFollowTheList)
+{
+    AddTitle(QStringLiteral("Bomberman"), SNES, true, {{"Bomberman (U).sfc", 100}});
+    form->cbbPlatform->clear();
+    AddPlatformEntry(form->cbbPlatform, QStringLiteral("All Systems"), 0);
+    QDir().mkpath(AppDir + QStringLiteral("CFG"));
+    {
+        IniFile ini(ProfileFileName(AppDir, QStringLiteral("Default")));
+        ini.WriteString(QStringLiteral("settings"), QStringLiteral("chkShowOnStart"), QStringLiteral("1"));
+        ini.WriteString(QStringLiteral("settings"), QStringLiteral("chkChooseSNES"), QStringLiteral("1"));
+    }
+    // As at start: the settings fill both lists before the window is shown.
+    OpenSettingsFile(AppDir, QStringLiteral("Default"));
+    form->ReadParams(*SettingsFile, AppDir);
+    Wait();
+    ASSERT_EQ(Column(form->gamesModel, 0), QStringList{QStringLiteral("Bomberman")});
+    ASSERT_EQ(Column(form->filesModel, 0), QStringList{QStringLiteral("Bomberman (U).sfc")});
+    form->show();
+    Settle();
+    // Year, publisher and byte counts hidden: the game list's name takes W - 126, the file list's W - 75 - 52.
+    for (const QSize size : {QSize(), QSize(1000, 700), QSize(1500, 800)}) {
+        SCOPED_TRACE(size.width());
+        if (size.isValid()) {
+            form->resize(size);
+            Settle();
+        }
+        EXPECT_EQ(form->lvGames->columnWidth(0), form->lvGames->width() - 126);
+        EXPECT_EQ(form->lvFiles->columnWidth(0), form->lvFiles->width() - 75 - 52);
+    }
+}
+
+TEST_F(ListWindowTest, SizeColumnsFitTheirWidestTextAndAllColumnsFitTheList)
+{
+    // The widest size text is on an unpacked title's file, drawn bold in the file view.
+    AddTitle(QStringLiteral("Folder"), SNES, false, {{"folder.sfc", 1099511627776LL}});
+    AddTitle(QStringLiteral("Packed"), SNES, true, {{"packed.sfc", 262160}, {"big.sfc", 1099511627775LL}});
+    Check("chkSize", true);
+    Check("chkMarkUncompressBold", true);
+    form->show();
+    struct Case {
+        QRadioButton *view;
+        QTreeView *list;
+        TListModel *model;
+    };
+    for (const Case &k : {Case{form->rbFiles, form->lvGames, form->gamesModel},
+                          Case{form->rbArchive, form->lvGames, form->gamesModel},
+                          Case{form->rbArchive, form->lvFiles, form->filesModel}}) {
+        SCOPED_TRACE(k.view->objectName().toStdString() + " " + k.list->objectName().toStdString());
+        k.view->click();
+        Wait();
+        if (k.list == form->lvFiles)
+            form->lvGames->setCurrentIndex(form->gamesModel->index(1, 0));
+        Settle();
+        TListModel *m = k.model;
+        ASSERT_GT(m->rowCount(), 1);
+        int size = -1;
+        for (int i = 0; i < m->columnCount(); ++i)
+            if (m->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString() == QStringLiteral("Размер"))
+                size = i;
+        ASSERT_GE(size, 0);
+        int widest = 0;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QFont font = k.list->font();
+            if (m->data(m->index(r, 0), Qt::FontRole).isValid())
+                font.setBold(true);
+            widest = qMax(widest, QFontMetrics(font).horizontalAdvance(m->text(r, size)));
+        }
+        EXPECT_GE(k.list->columnWidth(size), widest);
+        QHeaderView *h = k.list->header();
+        const int last = m->columnCount() - 1;
+        EXPECT_LE(h->sectionViewportPosition(last) + h->sectionSize(last), k.list->viewport()->width());
+        EXPECT_FALSE(k.list->horizontalScrollBar()->isVisible());
     }
 }
 
