@@ -1,0 +1,18 @@
+#pragma once
+// Detached Ed25519 signatures over an update archive's bytes, so the program unpacks only
+// what the holder of the release key published.
+#include <QByteArray>
+#include <QString>
+
+struct Ed25519KeyPair {
+    QByteArray privateKey; // 32 raw bytes
+    QByteArray publicKey;  // 32 raw bytes
+};
+Ed25519KeyPair GenerateEd25519KeyPair(); // throws EVantorel
+// The 64-byte signature of data; throws EVantorel on a bad key.
+QByteArray Ed25519Sign(const QByteArray &privateKey, const QByteArray &data);
+bool Ed25519Verify(const QByteArray &publicKey, const uchar *data, qint64 size, const QByteArray &signature);
+
+// Checks archiveFile against the signature stored in signatureFile. Empty when it verifies,
+// else why not (in words for the status line).
+QString CheckFileSignature(const QString &archiveFile, const QString &signatureFile, const QByteArray &publicKey);
