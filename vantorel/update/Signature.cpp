@@ -90,3 +90,51 @@ QString CheckFileSignature(const QString &archiveFile, const QString &signatureF
         archive.unmap(bytes);
     return ok ? QString() : QStringLiteral("подпись не совпадает: ") + Native(archiveFile);
 }
+
+QByteArray UpdatePublicKey()
+{
+#ifdef VANTOREL_UPDATE_PUBLIC_KEY
+    const QByteArray key = QByteArray::fromHex(VANTOREL_UPDATE_PUBLIC_KEY);
+    return key.size() == KeySize ? key : QByteArray();
+#else
+    return QByteArray();
+#endif
+}
+
+QString MakeReleaseKey(const QString &privateKeyFile)
+{
+    const Ed25519KeyPair pair = GenerateEd25519KeyPair();
+    QFile f(privateKeyFile);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw EVantorel(QStringLiteral("Не удалось создать файл ключа ") + Native(privateKeyFile) + QStringLiteral(": ") + f.errorString());
+    const QByteArray text = pair.privateKey.toHex() + '\n';
+    if (f.write(text) != text.size() || !f.flush()) {
+        const QString err = f.errorString();
+        f.remove();
+        throw EVantorel(QStringLiteral("Не удалось записать файл ключа ") + Native(privateKeyFile) + QStringLiteral(": ") + err);
+    }
+    return QString::fromLatin1(pair.publicKey.toHex());
+}
+
+QString SignReleaseArchive(const QString &privateKeyFile, const QString &archiveFile)
+{
+    QFile k(privateKeyFile);
+    if (!k.open(QIODevice::ReadOnly))
+        throw EVantorel(QStringLiteral("Не удалось прочитать ключ ") + Native(privateKeyFile) + QStringLiteral(": ") + k.errorString());
+    const QByteArray hex = k.read(200).trimmed();
+    const QByteArray key = QByteArray::fromHex(hex);
+    if (hex.size() != 2 * KeySize || key.size() != KeySize)
+        throw EVantorel(QStringLiteral("Файл ключа ") + Native(privateKeyFile) + QStringLiteral(" не содержит 64 шестнадцатеричных цифр"));
+    QFile a(archiveFile);
+    if (!a.open(QIODevice::ReadOnly))
+        throw EVantorel(QStringLiteral("Не удалось прочитать ") + Native(archiveFile) + QStringLiteral(": ") + a.errorString());
+    const QString sigFile = archiveFile + QStringLiteral(".sig");
+    QFile s(sigFile);
+    const QByteArray sig = Ed25519Sign(key, a.readAll());
+    if (!s.open(QIODevice::WriteOnly | QIODevice::Truncate) || s.write(sig) != sig.size() || !s.flush()) {
+        const QString err = s.errorString();
+        s.remove();
+        throw EVantorel(QStringLiteral("Не удалось записать подпись ") + Native(sigFile) + QStringLiteral(": ") + err);
+    }
+    return sigFile;
+}

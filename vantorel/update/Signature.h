@@ -16,3 +16,15 @@ bool Ed25519Verify(const QByteArray &publicKey, const uchar *data, qint64 size, 
 // Checks archiveFile against the signature stored in signatureFile. Empty when it verifies,
 // else why not (in words for the status line).
 QString CheckFileSignature(const QString &archiveFile, const QString &signatureFile, const QByteArray &publicKey);
+
+// The key update archives must be signed with: the build setting VANTOREL_UPDATE_PUBLIC_KEY
+// (64 hex digits). Empty when the build has none; then every update is refused.
+QByteArray UpdatePublicKey();
+
+// The release command's two jobs. Key files hold 64 hex digits and a line end.
+// Writes a new private key to privateKeyFile (owner-only, never over an existing file) and
+// returns the public key as hex, for the build setting.
+QString MakeReleaseKey(const QString &privateKeyFile);
+// Signs archiveFile with the private key in privateKeyFile into archiveFile + ".sig"; returns
+// that name.
+QString SignReleaseArchive(const QString &privateKeyFile, const QString &archiveFile);

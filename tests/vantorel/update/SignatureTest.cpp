@@ -59,3 +59,21 @@ TEST(UpdateSignature, OnlyTheRightKeyOverTheUnchangedArchiveVerifies)
 }
 
 } // namespace
+
+namespace {
+
+TEST(UpdateSignature, TheReleaseCommandsKeyAndSignatureVerify)
+{
+    QTemporaryDir dir;
+    const QString keyFile = dir.filePath("release.key"), a = dir.filePath("update1.17.7z");
+    Write(a, QByteArray("7z archive bytes"));
+    const QByteArray pub = QByteArray::fromHex(MakeReleaseKey(keyFile).toLatin1());
+    EXPECT_EQ(QFile(keyFile).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    EXPECT_THROW(MakeReleaseKey(keyFile), EVantorel); // an existing key is never replaced
+    EXPECT_EQ(SignReleaseArchive(keyFile, a), a + ".sig");
+    EXPECT_EQ(CheckFileSignature(a, a + ".sig", pub), "");
+    Write(keyFile, "not a key\n");
+    EXPECT_THROW(SignReleaseArchive(keyFile, a), EVantorel);
+}
+
+} // namespace
