@@ -211,7 +211,7 @@ TEST_F(Fetch, RefusedConnection)
 {
     const QString url = QStringLiteral("http://127.0.0.1:%1/x.jpg").arg(LocalHttpServer::ClosedPort());
     EXPECT_FALSE(Run(Op::GetFile, url, Target()));
-    EXPECT_TRUE(QFileInfo::exists(Target())); // the Part's result: an empty target
+    EXPECT_TRUE(QFileInfo::exists(Target())); // an address that cannot be opened leaves an empty target
     EXPECT_EQ(QFileInfo(Target()).size(), 0);
     EXPECT_TRUE(boxes.isEmpty());
     QFile::remove(Target());
