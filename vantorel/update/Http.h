@@ -1,0 +1,62 @@
+#pragma once
+// The fetch operations: each takes a URL and a full local file name, blocks its thread until
+// the transfer ends (the thread's events keep being processed meanwhile, so the window stays
+// responsive) and answers whether a file was received. No widgets here: progress goes
+// through HttpProgress, which the window fills in.
+#include "Func.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+// Every request of every operation says it is this browser.
+inline const char *UserAgent() { return "Mozilla/5.0 (Windows NT 6.1; WOW64; rv:12.0) Gecko/20100101 Firefox/12.0"; }
+
+struct HttpProgress {
+    std::function<void(qint64 max)> workBegin; // expected bytes; 0 when the server does not say
+    std::function<void(qint64 done)> work;     // bytes received so far, after they were stored
+};
+
+// A transfer that receives no byte for this long ends as a failure. 30 s by default.
+void SetHttpIdleTimeout(int ms);
+int HttpIdleTimeout();
+
+// The progress GetHTTPFilePBar shows (the main window's bar); returns the previous one.
+HttpProgress SetPBarProgress(HttpProgress p);
+
+// Why a transfer failed.
+struct EHttp : EVantorel {
+    enum Kind {
+        Connect, // no answer: refused, unreachable, bad address, re-entered
+        Status,  // an HTTP error status (400 and above); status holds it
+        Timeout, // nothing received for HttpIdleTimeout
+        Body,    // the answer broke off, or storing it failed
+    };
+    EHttp(Kind k, const QString &msg, int st = 0) : EVantorel(msg), kind(k), status(st) {}
+    Kind kind;
+    int status;
+};
+
+// The two kinds of request. The system one asks in Russian and never from a cache.
+enum class HttpTransport { System, Client };
+struct HttpRequest {
+    HttpTransport transport = HttpTransport::Client;
+    bool followRedirects = true;     // not followed: a redirect's own body is the answer
+    HttpProgress progress;
+};
+// GETs url, handing each received piece of the body to sink. Throws EHttp.
+void HttpFetch(const QString &url, const HttpRequest &request, const std::function<void(const QByteArray &)> &sink);
+
+// System transport: the target is created (or emptied) first, then the body appended. True
+// when the file holds at least a byte. A failed transfer leaves it empty.
+bool GetFile(const QString &url, const QString &fileName);
+// Client transport, redirects followed: the whole body in memory, the file written only when
+// the body is not empty. Reports nothing.
+bool GetFileMem(const QString &url, const QString &fileName);
+// Client transport, redirects followed, progress on the main window's bar: the body streams
+// into the target; an empty or failed target is deleted. An HTTP error status is reported
+// here and gives false; any other failure is thrown to the caller.
+bool GetHTTPFilePBar(const QString &url, const QString &fileName);
+// As GetFile, for the scraper worker: true when no error occurred; a file under 1,600 bytes
+// is deleted afterwards; an error goes to logLine as "GetInetFile " + message.
+bool GetInetFile(const QString &url, const QString &fileName, const std::function<void(const QString &)> &logLine);

@@ -1,0 +1,140 @@
+#include "update/Signature.h"
+
+#include "Func.h"
+
+#include <QDir>
+#include <QFile>
+#include <memory>
+#include <openssl/evp.h>
+
+namespace {
+constexpr int KeySize = 32, SignatureSize = 64;
+
+struct PkeyFree {
+    void operator()(EVP_PKEY *k) const { EVP_PKEY_free(k); }
+};
+struct MdFree {
+    void operator()(EVP_MD_CTX *c) const { EVP_MD_CTX_free(c); }
+};
+using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
+using MdCtx = std::unique_ptr<EVP_MD_CTX, MdFree>;
+
+QString Native(const QString &f) { return QDir::toNativeSeparators(f); }
+} // namespace
+
+Ed25519KeyPair GenerateEd25519KeyPair()
+{
+    EVP_PKEY *raw = nullptr;
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr), EVP_PKEY_CTX_free);
+    if (!ctx || EVP_PKEY_keygen_init(ctx.get()) != 1 || EVP_PKEY_keygen(ctx.get(), &raw) != 1)
+        throw EVantorel(QStringLiteral("Не удалось создать ключ Ed25519"));
+    Pkey key(raw);
+    Ed25519KeyPair pair;
+    size_t n = KeySize;
+    pair.privateKey.resize(KeySize);
+    pair.publicKey.resize(KeySize);
+    if (EVP_PKEY_get_raw_private_key(key.get(), reinterpret_cast<uchar *>(pair.privateKey.data()), &n) != 1 || n != KeySize)
+        throw EVantorel(QStringLiteral("Не удалось создать ключ Ed25519"));
+    n = KeySize;
+    if (EVP_PKEY_get_raw_public_key(key.get(), reinterpret_cast<uchar *>(pair.publicKey.data()), &n) != 1 || n != KeySize)
+        throw EVantorel(QStringLiteral("Не удалось создать ключ Ed25519"));
+    return pair;
+}
+
+QByteArray Ed25519Sign(const QByteArray &privateKey, const QByteArray &data)
+{
+    Pkey key(privateKey.size() == KeySize
+                 ? EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const uchar *>(privateKey.constData()), KeySize)
+                 : nullptr);
+    MdCtx ctx(EVP_MD_CTX_new());
+    QByteArray sig(SignatureSize, '\0');
+    size_t n = SignatureSize;
+    if (!key || !ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1
+        || EVP_DigestSign(ctx.get(), reinterpret_cast<uchar *>(sig.data()), &n, reinterpret_cast<const uchar *>(data.constData()), size_t(data.size())) != 1
+        || n != SignatureSize)
+        throw EVantorel(QStringLiteral("Не удалось подписать: неверный закрытый ключ Ed25519"));
+    return sig;
+}
+
+bool Ed25519Verify(const QByteArray &publicKey, const uchar *data, qint64 size, const QByteArray &signature)
+{
+    if (publicKey.size() != KeySize || signature.size() != SignatureSize || size < 0)
+        return false;
+    Pkey key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const uchar *>(publicKey.constData()), KeySize));
+    MdCtx ctx(EVP_MD_CTX_new());
+    static const uchar none = 0;
+    return key && ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1
+        && EVP_DigestVerify(ctx.get(), reinterpret_cast<const uchar *>(signature.constData()), SignatureSize, size ? data : &none, size_t(size)) == 1;
+}
+
+QString CheckFileSignature(const QString &archiveFile, const QString &signatureFile, const QByteArray &publicKey)
+{
+    if (publicKey.size() != KeySize)
+        return QStringLiteral("в программу не встроен ключ проверки обновлений");
+    QFile sig(signatureFile);
+    if (!sig.open(QIODevice::ReadOnly))
+        return QStringLiteral("нет подписи ") + Native(signatureFile);
+    const QByteArray signature = sig.read(SignatureSize + 1);
+    if (signature.size() != SignatureSize)
+        return QStringLiteral("подпись повреждена: ") + Native(signatureFile);
+    QFile archive(archiveFile);
+    if (!archive.open(QIODevice::ReadOnly))
+        return QStringLiteral("не удалось прочитать ") + Native(archiveFile) + QStringLiteral(": ") + archive.errorString();
+    // Ed25519 needs the whole message at once; a mapping keeps a large archive off the heap.
+    const qint64 size = archive.size();
+    uchar *bytes = size > 0 ? archive.map(0, size) : nullptr;
+    if (size > 0 && !bytes)
+        return QStringLiteral("не удалось прочитать ") + Native(archiveFile) + QStringLiteral(": ") + archive.errorString();
+    const bool ok = Ed25519Verify(publicKey, bytes, size, signature);
+    if (bytes)
+        archive.unmap(bytes);
+    return ok ? QString() : QStringLiteral("подпись не совпадает: ") + Native(archiveFile);
+}
+
+QByteArray UpdatePublicKey()
+{
+#ifdef VANTOREL_UPDATE_PUBLIC_KEY
+    const QByteArray key = QByteArray::fromHex(VANTOREL_UPDATE_PUBLIC_KEY);
+    return key.size() == KeySize ? key : QByteArray();
+#else
+    return QByteArray();
+#endif
+}
+
+QString MakeReleaseKey(const QString &privateKeyFile)
+{
+    const Ed25519KeyPair pair = GenerateEd25519KeyPair();
+    QFile f(privateKeyFile);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw EVantorel(QStringLiteral("Не удалось создать файл ключа ") + Native(privateKeyFile) + QStringLiteral(": ") + f.errorString());
+    const QByteArray text = pair.privateKey.toHex() + '\n';
+    if (f.write(text) != text.size() || !f.flush()) {
+        const QString err = f.errorString();
+        f.remove();
+        throw EVantorel(QStringLiteral("Не удалось записать файл ключа ") + Native(privateKeyFile) + QStringLiteral(": ") + err);
+    }
+    return QString::fromLatin1(pair.publicKey.toHex());
+}
+
+QString SignReleaseArchive(const QString &privateKeyFile, const QString &archiveFile)
+{
+    QFile k(privateKeyFile);
+    if (!k.open(QIODevice::ReadOnly))
+        throw EVantorel(QStringLiteral("Не удалось прочитать ключ ") + Native(privateKeyFile) + QStringLiteral(": ") + k.errorString());
+    const QByteArray hex = k.read(200).trimmed();
+    const QByteArray key = QByteArray::fromHex(hex);
+    if (hex.size() != 2 * KeySize || key.size() != KeySize)
+        throw EVantorel(QStringLiteral("Файл ключа ") + Native(privateKeyFile) + QStringLiteral(" не содержит 64 шестнадцатеричных цифр"));
+    QFile a(archiveFile);
+    if (!a.open(QIODevice::ReadOnly))
+        throw EVantorel(QStringLiteral("Не удалось прочитать ") + Native(archiveFile) + QStringLiteral(": ") + a.errorString());
+    const QString sigFile = archiveFile + QStringLiteral(".sig");
+    QFile s(sigFile);
+    const QByteArray sig = Ed25519Sign(key, a.readAll());
+    if (!s.open(QIODevice::WriteOnly | QIODevice::Truncate) || s.write(sig) != sig.size() || !s.flush()) {
+        const QString err = s.errorString();
+        s.remove();
+        throw EVantorel(QStringLiteral("Не удалось записать подпись ") + Native(sigFile) + QStringLiteral(": ") + err);
+    }
+    return sigFile;
+}
