@@ -203,7 +203,7 @@ TEST_F(UpdateCheck, ASignedUpdateReplacesTheProgramAppliesItsSqlAndRestarts)
                 1);
     answer = ID_YES;
     EXPECT_TRUE(form->CheckUpdate());
-    ASSERT_EQ(messages.size(), 1u) << messages.back().text.toStdString();
+    ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "Vantorel v.1.17\r\nНовое \u00a8\r\nОбновить ?");
     EXPECT_EQ(Read(program), "new program");
     EXPECT_EQ(Read(app + "TEMP/Vantorel.old"), "old program");
