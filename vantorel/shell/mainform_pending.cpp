@@ -7,7 +7,6 @@
 #include <QModelIndex>
 #include <QTreeView>
 
-bool TMainForm::CheckUpdate() { return false; }                 // update/
 void TMainForm::cbbEmuSysSelect() {}                            // launch/
 void TMainForm::ShowEmulsMenu(int) {}                           // launch/
 void TMainForm::SetScrVisible(bool) {}                          // metadata/

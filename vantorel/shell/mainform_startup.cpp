@@ -6,12 +6,14 @@
 #include "shell/Platforms.h"
 #include "shell/Settings.h"
 #include "shell/Startup.h"
+#include "update/UpdateWindow.h"
 
 #include <QComboBox>
 
 void StartupSteps(TMainForm &form, bool &quit)
 {
     quit = false;
+    BindPBarProgress(&form); // downloads of the window show on its bar
     ClearTemp();
     OpenCatalogs(AppDir);
     form.cbbProfile->clear();

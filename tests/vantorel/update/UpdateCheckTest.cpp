@@ -1,0 +1,272 @@
+// The update check at start, against a local update server, in a temporary program folder.
+#include "../archive/ArchiveFixtures.h"
+#include "LocalHttpServer.h"
+#include "catalog/Catalog.h"
+#include "frmDownload.h"
+#include "frmMain.h"
+#include "shell/Settings.h"
+#include "update/Signature.h"
+#include "update/UpdateCheck.h"
+#include "update/VersionAnswer.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+
+namespace {
+
+struct Message {
+    QString text, caption;
+    int flags;
+};
+
+class UpdateCheck : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString app, program;
+    LocalHttpServer server;
+    Ed25519KeyPair key = GenerateEd25519KeyPair();
+    std::unique_ptr<TMainForm> form;
+    std::vector<Message> messages;
+    int answer = ID_NO;
+    QStringList restarted;
+
+    QString oldAppDir;
+    std::unique_ptr<IniFile> oldSettings;
+    MsgPresenter oldPresenter;
+    UpdateRestarter oldRestarter;
+    QString oldProgram;
+    QByteArray oldKey;
+
+    void SetUp() override
+    {
+        app = dir.filePath("app") + '/';
+        program = app + "Vantorel";
+        for (const char *d : {"DB", "TEMP", "LOG", "CFG"})
+            QDir().mkpath(app + d);
+        fixtures::WriteFile(program, "old program");
+        oldAppDir = AppDir;
+        AppDir = app;
+        OpenCatalogs(app);
+        oldSettings = std::move(SettingsFile);
+        OpenSettingsFile(app, "Test");
+        SettingsFile->WriteString("hosts", "UpdateServer", server.Url(""));
+        form = std::make_unique<TMainForm>();
+        MainForm = form.get();
+        oldPresenter = SetMsgPresenter([this](const QString &text, const QString &caption, int flags) {
+            messages.push_back({text, caption, flags});
+            return answer;
+        });
+        oldRestarter = SetUpdateRestarter([this](const QString &p) { restarted << p; });
+        oldProgram = SetRunningProgramFile(program);
+        oldKey = SetUpdateKey(key.publicKey);
+    }
+    void TearDown() override
+    {
+        SetUpdateKey(oldKey);
+        SetRunningProgramFile(oldProgram);
+        SetUpdateRestarter(oldRestarter);
+        SetMsgPresenter(oldPresenter);
+        MainForm = nullptr;
+        form.reset();
+        SettingsFile = std::move(oldSettings);
+        GamesDB.Close();
+        SecretsDB.Close();
+        LocalDB.Close();
+        AppDir = oldAppDir;
+    }
+
+    QString Status() const { return form->statusBar()->currentMessage(); }
+    void Answer(const QByteArray &body)
+    {
+        HttpRoute r;
+        r.body = body;
+        server.Route("/update/update.php", r);
+    }
+    // Serves a 1.17 archive of members; sign: 0 none, 1 release key, 2 another key, 3 tampered.
+    void ServeUpdate(const std::vector<fixtures::RawEntry> &members, int sign)
+    {
+        Answer("1.17%\xcd\xee\xe2\xee\xe5 \xa8"); // "Новое Ё" in Windows-1251
+        const QString made = dir.filePath("update1.17.7z");
+        QFile::remove(made);
+        ASSERT_TRUE(fixtures::MakeRaw(made, members));
+        QFile f(made);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        HttpRoute a, s;
+        a.body = f.readAll();
+        if (sign == 1 || sign == 3)
+            s.body = Ed25519Sign(key.privateKey, a.body);
+        if (sign == 2)
+            s.body = Ed25519Sign(GenerateEd25519KeyPair().privateKey, a.body);
+        if (sign == 3)
+            a.body += '!';
+        server.Route("/update/update1.17.7z", a);
+        if (sign != 0)
+            server.Route("/update/update1.17.7z.sig", s);
+    }
+    QByteArray Read(const QString &f)
+    {
+        QFile file(f);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QStringList Paths() const
+    {
+        QStringList p;
+        for (const RecordedRequest &r : server.Requests())
+            p << QString::fromLatin1(r.path);
+        return p;
+    }
+};
+
+TEST_F(UpdateCheck, AnswersThatInstallNothing)
+{
+    HttpRoute moved;
+    moved.status = 302;
+    moved.headers = {{"Location", "/update/real.php"}};
+    moved.body = "Moved";
+    struct Case {
+        const char *what;
+        QByteArray body;
+        bool redirect;
+        bool serverSet;
+        QString status;   // the status line afterwards
+        QString question; // the caption of the question asked, empty when none
+    } cases[] = {
+        {"the running version", "1.16%note", false, true, "", ""},
+        {"a lower version, declined", "1.15%\xd1\xf2\xe0\xf0\xe0\xff", false, true, "Vantorel v.1.15\r\nСтарая\r\nОбновить ?", "Обновление v.1.15"},
+        {"no %", "<html>Not here</html>", false, true, UpdateErrorText(2), ""},
+        {"a redirect, not followed", "", true, true, UpdateErrorText(2), ""},
+        {"no update server", "1.17%x", false, false, NoUpdateServerText(), ""},
+    };
+    HttpRoute real;
+    real.body = "1.17%x";
+    server.Route("/update/real.php", real);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        form->setStatusText(QString());
+        if (c.redirect)
+            server.Route("/update/update.php", moved);
+        else
+            Answer(c.body);
+        SettingsFile->WriteString("hosts", "UpdateServer", c.serverSet ? server.Url("") : QString());
+        const int before = server.Requests().size();
+        answer = ID_NO;
+        EXPECT_FALSE(form->CheckUpdate());
+        EXPECT_EQ(Status(), c.status);
+        if (c.question.isEmpty()) {
+            EXPECT_TRUE(messages.empty());
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].caption, c.question);
+            EXPECT_EQ(messages[0].text, c.status);
+            EXPECT_EQ(messages[0].flags & MB_ICONQUESTION, MB_ICONQUESTION);
+        }
+        // Only the version answer was asked for, and nothing when no server is set.
+        const QStringList asked = Paths().mid(before);
+        EXPECT_EQ(asked, c.serverSet ? QStringList({"/update/update.php"}) : QStringList());
+        EXPECT_TRUE(restarted.isEmpty());
+        EXPECT_TRUE(SecretsDB.IsOpen());
+    }
+}
+
+TEST_F(UpdateCheck, YesEndsTheStartEvenWhenTheDownloadFails)
+{
+    Answer("1.17%note");
+    answer = ID_YES;
+    EXPECT_TRUE(form->CheckUpdate()); // the archive is not there: 404
+    EXPECT_EQ(Status(), UpdateErrorText(3));
+    EXPECT_FALSE(QFileInfo::exists(app + "TEMP/update1.17.7z"));
+    EXPECT_EQ(Read(program), "old program");
+    EXPECT_TRUE(restarted.isEmpty());
+
+    // The server gone after the answer: the error box, still the end of the start.
+    HttpRoute never;
+    never.cutAfter = 0;
+    never.body = "xxxx";
+    server.Route("/update/update1.17.7z", never);
+    messages.clear();
+    EXPECT_TRUE(form->CheckUpdate());
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().caption, "ОШИБКА ОБНОВЛЕНИЯ");
+    EXPECT_EQ(messages.back().flags & MB_ICONINFORMATION, MB_ICONINFORMATION);
+    EXPECT_TRUE(restarted.isEmpty());
+}
+
+TEST_F(UpdateCheck, ASignedUpdateReplacesTheProgramAppliesItsSqlAndRestarts)
+{
+    ServeUpdate({{"Vantorel", "new program"},
+                 {"SKINS/New.qss", "QWidget {}"},
+                 {"TEMP/update.sql", "CREATE TABLE upd(x);\r\nINSERT INTO upd VALUES('Ёлка');\n"}},
+                1);
+    answer = ID_YES;
+    EXPECT_TRUE(form->CheckUpdate());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Vantorel v.1.17\r\nНовое \u00a8\r\nОбновить ?");
+    EXPECT_EQ(Read(program), "new program");
+    EXPECT_EQ(Read(app + "TEMP/Vantorel.old"), "old program");
+    EXPECT_EQ(Read(app + "SKINS/New.qss"), "QWidget {}");
+    EXPECT_EQ(GamesDB.GetTable("SELECT x FROM upd").FieldAsString(0), "Ёлка");
+    EXPECT_EQ(restarted, QStringList({program}));
+    EXPECT_FALSE(SecretsDB.IsOpen()); // closed for the update; the process ends now
+    EXPECT_FALSE(LocalDB.IsOpen());
+    EXPECT_TRUE(form->findChildren<TDownloadForm *>().isEmpty());
+}
+
+TEST_F(UpdateCheck, AnUpdateNotTrustedIsRefusedAndTheStartGoesOn)
+{
+    struct Case {
+        const char *what;
+        std::vector<fixtures::RawEntry> members;
+        int sign;
+    } cases[] = {
+        {"unsigned", {{"Vantorel", "new program"}}, 0},
+        {"signed by another key", {{"Vantorel", "new program"}}, 2},
+        {"tampered after signing", {{"Vantorel", "new program"}}, 3},
+        {"a member climbing out", {{"Vantorel", "new program"}, {"../outside.txt", "x"}}, 1},
+    };
+    answer = ID_YES;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ServeUpdate(c.members, c.sign);
+        QFile::remove(app + "TEMP/update1.17.7z.sig");
+        EXPECT_FALSE(form->CheckUpdate());
+        EXPECT_TRUE(Status().startsWith("Обновление отклонено: ")) << Status().toStdString();
+        EXPECT_EQ(Read(program), "old program");
+        EXPECT_FALSE(QFileInfo::exists(app + "TEMP/Vantorel.old"));
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("outside.txt")));
+        EXPECT_TRUE(restarted.isEmpty());
+        EXPECT_TRUE(SecretsDB.IsOpen());
+        EXPECT_TRUE(LocalDB.IsOpen());
+    }
+}
+
+TEST(DownloadForm, FixedCentredAndCancelOnlyHides)
+{
+    QWidget owner;
+    owner.setGeometry(100, 100, 900, 700);
+    owner.show();
+    auto *f = new TDownloadForm(&owner);
+    EXPECT_EQ(f->windowTitle(), "Download");
+    EXPECT_EQ(f->minimumSize(), f->maximumSize());
+    EXPECT_EQ(f->btnCancel->text(), "Отмена");
+    f->ShowCentred();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_LE((f->frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(), 2);
+
+    const HttpProgress p = f->Progress();
+    p.workBegin(6 << 20);
+    p.work(3 << 20);
+    EXPECT_EQ(f->prbDownload->maximum(), 6 << 20);
+    EXPECT_EQ(f->prbDownload->value(), 3 << 20);
+    EXPECT_EQ(f->lblInfo->text(), "3 MB / 6 MB");
+
+    QPointer<TDownloadForm> alive(f);
+    f->btnCancel->click();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(alive);
+}
+
+} // namespace
