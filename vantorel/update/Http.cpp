@@ -146,6 +146,12 @@ void HttpFetch(const QString &url, const HttpRequest &request, const std::functi
         throw EHttp(EHttp::Status, QStringLiteral("HTTP %1 %2").arg(st).arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()), st);
     if (reply->error() != QNetworkReply::NoError)
         throw EHttp(done == 0 ? EHttp::Connect : EHttp::Body, reply->errorString() + QStringLiteral(": ") + url);
+    // A server that closes the connection inside the body can end the reply without an error;
+    // the declared length tells (only when nothing was decoded on the way).
+    bool known = false;
+    const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    if (known && st >= 200 && st < 300 && reply->rawHeader("Content-Encoding").isEmpty() && done != declared)
+        throw EHttp(EHttp::Body, QStringLiteral("Передача оборвалась: получено %1 из %2 байт: ").arg(done).arg(declared) + url);
 }
 
 bool GetFile(const QString &url, const QString &fileName)
