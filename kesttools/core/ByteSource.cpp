@@ -33,6 +33,21 @@ void FileSource::Close()
     size_ = 0;
 }
 
+bool WriteAll(int fd, const void *bytes, size_t n)
+{
+    const auto *at = static_cast<const uint8_t *>(bytes);
+    while (n > 0) {
+        const ssize_t put = ::write(fd, at, n);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        at += put;
+        n -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
 bool FileSource::ReadAt(uint64_t offset, void *dest, size_t n)
 {
     if (fd_ < 0 || offset > size_ || n > size_ - offset)

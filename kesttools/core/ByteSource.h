@@ -6,6 +6,9 @@
 
 namespace kest {
 
+// Writes all n bytes to fd, retrying short and interrupted writes; false on an error.
+bool WriteAll(int fd, const void *bytes, size_t n);
+
 // Random-access reads from an archive, either a file or bytes in memory (the
 // fuzz targets and tests use the latter).
 class ByteSource {

@@ -59,21 +59,10 @@ bool WriteNewFile(const std::string &path, const uint8_t *bytes, size_t size)
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return errno == EEXIST;
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    const bool ok = done == size && ::close(fd) == 0;
-    if (!ok) {
-        if (done != size)
-            ::close(fd);
+    const bool written = WriteAll(fd, bytes, size);
+    const bool ok = (::close(fd) == 0) && written;
+    if (!ok)
         ::unlink(path.c_str());
-    }
     return ok;
 }
 

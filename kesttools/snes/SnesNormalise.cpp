@@ -1,3 +1,4 @@
+#include "core/ByteSource.h"
 #include "core/KnownImageList.h"
 #include "core/Messages.h"
 #include "core/RunOptions.h"
@@ -287,16 +288,7 @@ bool SaveConverted(const SnesImageInfo &info, const uint8_t *bytes, std::size_t 
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     bool ok = fd >= 0;
     if (ok) {
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::write(fd, bytes + done, size - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        ok = done == size;
+        ok = WriteAll(fd, bytes, size);
         ok = (::close(fd) == 0) && ok;
         if (!ok)
             ::unlink(name.c_str()); // ours, made above: no half-written image left behind
