@@ -166,6 +166,8 @@ public:
     void ResizeArt();
     void ShowArt();
     void ShowArtCat(const QModelIndex &node);
+    void DeleteImg(int row, bool screenshots); // a game-list row's cover or screenshots
+    void AddFav();                             // toggle favourites of the selected game rows
     void ShowEmulsMenu(int platform);
 
 protected:

@@ -12,6 +12,8 @@ void TMainForm::ShowEmulsMenu(int) {}                           // launch/
 void TMainForm::SetScrVisible(bool) {}                          // metadata/
 void TMainForm::ResizeArt() {}                                  // metadata/
 void TMainForm::ShowArtCat(const QModelIndex &) {}              // metadata/
+void TMainForm::DeleteImg(int, bool) {}                         // metadata/
+void TMainForm::AddFav() {}                                     // catalog/
 
 // nes/ fills the lists; the window names the three of them.
 void TMainForm::ShowMapper() { FillNesFilterLists(cbbNESMapper, cbbNESPRG, cbbNESCHR); }
