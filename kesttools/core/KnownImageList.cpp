@@ -3,6 +3,7 @@
 #include "core/DatParser.h"
 #include "core/RunOptions.h"
 #include "core/KnownImageData.h"
+#include "core/Crc32.h"
 #include "core/ParallelCrc.h"
 
 #include <algorithm>
@@ -157,7 +158,7 @@ uint32_t ComputeChecksums(const unsigned char *bytes, std::size_t length)
     // faster than the hand-over would take.
     constexpr std::size_t kParallelFrom = 256 * 1024;
     const bool parallel = length >= kParallelFrom && StartCrc(bytes, length);
-    uLong crc = crc32_z(0L, Z_NULL, 0);
+    uint32_t crc = 0;
     if (parallel) {
         EVP_DigestUpdate(ctx.get(), bytes, length);
         crc = WaitCrc();
@@ -166,7 +167,7 @@ uint32_t ComputeChecksums(const unsigned char *bytes, std::size_t length)
         constexpr std::size_t kChunk = 64 * 1024;
         for (std::size_t off = 0; off < length; off += kChunk) {
             std::size_t n = std::min(kChunk, length - off);
-            crc = crc32_z(crc, bytes + off, n);
+            crc = Crc32(crc, bytes + off, n);
             EVP_DigestUpdate(ctx.get(), bytes + off, n);
         }
     }

@@ -1,5 +1,7 @@
 #include "core/ParallelCrc.h"
 
+#include "core/Crc32.h"
+
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
-#include <zlib.h>
 
 namespace kest {
 
@@ -79,7 +80,7 @@ private:
             const unsigned char *bytes = bytes_;
             const std::size_t length = length_;
             lock.unlock();
-            const uint32_t crc = static_cast<uint32_t>(crc32_z(crc32_z(0L, Z_NULL, 0), bytes, length));
+            const uint32_t crc = Crc32(0, bytes, length);
             lock.lock();
             result_ = crc;
             done_ = true;
