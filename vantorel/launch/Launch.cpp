@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QThread>
+#include <utility>
 
 // X11 side of Run (shell/X11Window.cpp): the first window of pid, 0 without a display.
 unsigned long WaitForProcessWindow(qint64 pid, int limitMs);
@@ -164,12 +165,24 @@ QVector<TKeyStep> ParseKeyScript(const QString &script, QString *error)
     return steps;
 }
 
+static TClipboardAccess &Clipboard()
+{
+    static TClipboardAccess access;
+    return access;
+}
+
+TClipboardAccess SetClipboardAccess(TClipboardAccess access)
+{
+    return std::exchange(Clipboard(), std::move(access));
+}
+
 TLaunchIO DefaultLaunchIO()
 {
     TLaunchIO io;
     io.status = [](const QString &t) { ShowStatus(t); };
-    io.clipboard = [] { return QGuiApplication::clipboard()->text(); };
-    io.setClipboard = [](const QString &t) { QGuiApplication::clipboard()->setText(t); };
+    io.clipboard = Clipboard().get ? Clipboard().get : [] { return QGuiApplication::clipboard()->text(); };
+    io.setClipboard = Clipboard().set ? Clipboard().set
+                                      : [](const QString &t) { QGuiApplication::clipboard()->setText(t); };
     io.wait = [](int ms) {
         // The window keeps serving others (the clipboard the emulator pastes from) but takes no
         // input, so no second command starts halfway through.

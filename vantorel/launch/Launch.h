@@ -68,6 +68,13 @@ struct TLaunchIO {
     std::function<void(int ms)> wait;                                  // waits, the window working
 };
 TLaunchIO DefaultLaunchIO();
+// The clipboard DefaultLaunchIO uses (the application's when both are empty); returns the
+// previous pair. Tests put one of their own in place.
+struct TClipboardAccess {
+    std::function<QString()> get;
+    std::function<void(const QString &)> set;
+};
+TClipboardAccess SetClipboardAccess(TClipboardAccess access);
 
 // Starts program with args in its own folder without a shell, not waited for; returns once
 // its first window shows (or it ended, or 15 s passed). Sets RunPid and RunWindow.
