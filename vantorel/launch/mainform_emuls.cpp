@@ -61,6 +61,8 @@ void TMainForm::cbbEmuSysSelect()
 {
     Guard("cbbEmuSysSelect", [&] {
         int p = SelectedPlatform(cbbEmuSys);
+        if (p <= 0)
+            return; // no platform in the selector yet: there is no page to show
         control<QPushButton>(QStringLiteral("btnEmuConf"))->setVisible(false);
         auto *info = control<QLabel>(QStringLiteral("lblEmuInfo"));
         if (p == GC) {

@@ -85,6 +85,13 @@ TEST_F(EmulatorPage, EachPlatformShowsItsControls)
     Offer(22, {"Dolphin", "Other Wii"});
     Offer(1, {"Nestopia", "FCEUX"});
 
+    // No platform chosen (an empty selector at start): no page, nothing written.
+    form->cbbEmuSys->clear();
+    form->cbbEmuSysSelect();
+    EXPECT_EQ(SettingsFile->ReadSections(), QStringList{});
+    for (int id : {1, 14, 17, 19, 8, 24, 23})
+        AddPlatformEntry(form->cbbEmuSys, SysName(id), id);
+
     Page(19); // GC uses WII's emulators
     EXPECT_TRUE(Shown("lblEmuInfo"));
     EXPECT_EQ(c<QLabel>("lblEmuInfo")->text(), "Nintendo GameCube использует эмулятор Nintendo Wii");
