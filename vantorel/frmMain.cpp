@@ -103,6 +103,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     wireBrowse();
     wireSync();
     wireAuditor();
+    wireLaunch();
     connectHandlers();
     WireArchive(this);
     WireNes(this);

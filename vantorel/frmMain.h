@@ -27,6 +27,7 @@ class QStandardItemModel;
 class IniFile;
 class QListWidget;
 class QMenu;
+class QAction;
 class QModelIndex;
 
 class TMainForm : public QMainWindow {
@@ -124,13 +125,26 @@ public:
     void btnSyncClick();
 
     // Steps other subsystems fill in.
-    std::function<void()> onPlay;           // play the selected file or title
     std::function<void()> onEditTitle;      // title editor for the selected game-list row
     std::function<void(int row)> onShowArt; // pictures of a game-list row
     std::function<void()> onClearArt;       // empty the picture panel
     std::function<void()> onGetInfo;       // refill the year and publisher lists
     std::function<void()> onSyncMame;       // MAME synchronisation
-    std::function<void(int id)> onSyncPl2Emu; // select the platform on the emulator page
+
+    // Playing and the emulator page (launch/mainform_*.cpp).
+    void wireLaunch();
+    void btnPlayClick(const QString &emuHint = QString()); // hint: the open-with item's emulator
+    void mnuGamesClick(QAction *item);
+    void ShowEmuls(int platform, bool listMode);
+    void ShowEmulsWeb(int platform);
+    void lvEmuSelectItem();
+    void cbbEmuExeSelect();
+    void edtEmuChange(QWidget *edit);
+    void chkEmuClick(QCheckBox *box);
+    void rbEmuGGClick();
+    void btnEmuAddClick();
+    void btnEmuDelClick();
+    void btnEmuClick(QPushButton *button);
 
     // Settings (shell/mainform_settings.cpp).
     // Applies a profile to the window; true when the user accepted an update and the program must end.

@@ -157,14 +157,11 @@ void TMainForm::wireBrowse()
         if (ListMode(this) == lmArchive) {
             if (lvGames->selectionModel()->hasSelection() && onEditTitle)
                 onEditTitle();
-        } else if (onPlay) {
-            onPlay();
+        } else {
+            btnPlayClick();
         }
     });
-    connect(lvFiles, &QTreeView::doubleClicked, this, [this] {
-        if (onPlay)
-            onPlay();
-    });
+    connect(lvFiles, &QTreeView::doubleClicked, this, [this] { btnPlayClick(); });
     // The context menus are prepared and opened by the window (shell/mainform_window.cpp).
     lvGames->installEventFilter(new TGamesKeys(this));
 

@@ -135,8 +135,7 @@ void TMainForm::ShowLogSearch()
 
 void TMainForm::cbbPlatformSelect()
 {
-    if (onSyncPl2Emu)
-        onSyncPl2Emu(SelectedPlatform(cbbPlatform));
+    SyncPl2Emu();
     if (Checked(this, "chkClearSearch")) {
         cbbSearch->setCurrentText(QString());
         cbbSearch2->setCurrentText(QString());

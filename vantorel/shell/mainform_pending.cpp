@@ -7,8 +7,6 @@
 #include <QModelIndex>
 #include <QTreeView>
 
-void TMainForm::cbbEmuSysSelect() {}                            // launch/
-void TMainForm::ShowEmulsMenu(int) {}                           // launch/
 void TMainForm::SetScrVisible(bool) {}                          // metadata/
 void TMainForm::ResizeArt() {}                                  // metadata/
 void TMainForm::ShowArtCat(const QModelIndex &) {}              // metadata/
@@ -23,12 +21,6 @@ void TMainForm::GetInfo()
 {
     if (onGetInfo)
         onGetInfo();
-}
-
-void TMainForm::SyncPl2Emu()
-{
-    if (onSyncPl2Emu)
-        onSyncPl2Emu(SelectedPlatform(cbbPlatform));
 }
 
 void TMainForm::RefreshFileList()

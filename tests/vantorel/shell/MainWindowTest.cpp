@@ -468,7 +468,8 @@ TEST_F(MainWindowTest, ContextMenusOpenOnlyForASelectedRow)
     emit form->lvGames->customContextMenuRequested(QPoint(5, 5));
     ASSERT_TRUE(games->isVisible());
     EXPECT_TRUE(games->findChild<QAction *>("mnuPRGCHR")->isVisible());
-    EXPECT_TRUE(games->findChild<QMenu *>("mnuOpenAs")->menuAction()->isVisible());
+    // no emulator installed: nothing to choose among, so no open-with sub-menu
+    EXPECT_FALSE(games->findChild<QMenu *>("mnuOpenAs")->menuAction()->isVisible());
     games->hide();
 
     form->lvGames->setCurrentIndex(model->index(1, 0));

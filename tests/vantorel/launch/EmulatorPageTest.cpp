@@ -1,0 +1,311 @@
+// The emulator page: what each platform shows, the settings behind the controls, install
+// from the local server, delete.
+#include "LaunchFixtures.h"
+#include "LocalHttpServer.h"
+#include "frmMain.h"
+#include "launch/Emulators.h"
+#include "launch/TextEditor.h"
+#include "shell/Platforms.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+
+using namespace fixtures;
+
+namespace {
+
+class EmulatorPage : public CatalogFolderTest {
+protected:
+    void SetUp() override
+    {
+        CatalogFolderTest::SetUp();
+        UseOwnSettings();
+        LocalDB.Open(AppDir + "LOCAL.DB");
+        EnsureCatalogSchema(LocalDB, CatalogFile::Local);
+        LocalDB.ExecSQL("DELETE FROM emuls");
+        form = new TMainForm;
+        MainForm = form;
+        form->tpMain->setCurrentWidget(form->tsEmuls);
+        form->cbbEmuSys->clear();
+        for (int id : {1, 14, 17, 19, 8, 24, 23})
+            AddPlatformEntry(form->cbbEmuSys, SysName(id), id);
+        SetMsgPresenter([this](const QString &t, const QString &c, int f) {
+            boxes << c + "|" + t;
+            return (f & MB_YESNO) ? int(answer) : int(ID_OK);
+        });
+    }
+    void TearDown() override
+    {
+        delete form;
+        MainForm = nullptr;
+        LocalDB.Close();
+        CatalogFolderTest::TearDown();
+    }
+    void OnBox(const QString &, const QString &, int) override {}
+    void Offer(int platform, const QStringList &names)
+    {
+        for (const QString &n : names)
+            LocalDB.ExecSQL("INSERT INTO emuls(name,platform)VALUES(?,?)", {n, platform});
+    }
+    void Page(int id)
+    {
+        for (int i = 0; i < form->cbbEmuSys->count(); ++i)
+            if (EntryPlatform(form->cbbEmuSys, i) == id)
+                form->cbbEmuSys->setCurrentIndex(i);
+        form->cbbEmuSysSelect();
+    }
+    template <class T = QWidget>
+    T *c(const char *name) { return form->control<T>(name); }
+    bool Shown(const char *name) { return c(name)->isVisibleTo(form); }
+    QStringList Items(const char *list)
+    {
+        QStringList out;
+        for (int i = 0; i < c<QListWidget>(list)->count(); ++i)
+            out << c<QListWidget>(list)->item(i)->text();
+        return out;
+    }
+    QString Setting(const QString &section, const QString &key) { return SettingsFile->ReadString(section, key, "<none>"); }
+
+    TMainForm *form = nullptr;
+    QStringList boxes;
+    MsgResult answer = ID_YES;
+};
+
+TEST_F(EmulatorPage, EachPlatformShowsItsControls)
+{
+    WriteFile(AppDir + "EMU/WII/Dolphin/dolphin", "x");
+    Offer(22, {"Dolphin", "Other Wii"});
+    Offer(1, {"Nestopia", "FCEUX"});
+
+    // No platform chosen (an empty selector at start): no page, nothing written.
+    form->cbbEmuSys->clear();
+    form->cbbEmuSysSelect();
+    EXPECT_EQ(SettingsFile->ReadSections(), QStringList{});
+    for (int id : {1, 14, 17, 19, 8, 24, 23})
+        AddPlatformEntry(form->cbbEmuSys, SysName(id), id);
+
+    Page(19); // GC uses WII's emulators
+    EXPECT_TRUE(Shown("lblEmuInfo"));
+    EXPECT_EQ(c<QLabel>("lblEmuInfo")->text(), "Nintendo GameCube использует эмулятор Nintendo Wii");
+    EXPECT_EQ(Items("lvEmu"), QStringList{"Dolphin"});
+    EXPECT_EQ(Items("lvEmuWeb"), QStringList{"Other Wii"});
+    EXPECT_EQ(c("lvEmu")->property("Tag").toInt(), 22);
+    EXPECT_TRUE(Shown("grpCDEmu"));
+
+    Page(1); // no EMU/NES: nothing installed, everything offered
+    EXPECT_FALSE(Shown("lblEmuInfo"));
+    EXPECT_TRUE(Items("lvEmu").isEmpty());
+    EXPECT_EQ(Items("lvEmuWeb"), (QStringList{"FCEUX", "Nestopia"}));
+    EXPECT_EQ(c<QListWidget>("lvEmuWeb")->currentRow(), 0);
+    EXPECT_FALSE(Shown("grpCDEmu"));
+    EXPECT_FALSE(Shown("chkEmuUse"));
+
+    Page(14); // SMS may use GEN's
+    ASSERT_TRUE(Shown("chkEmuUse"));
+    EXPECT_EQ(c<QCheckBox>("chkEmuUse")->text(), "Использовать эмулятор GEN");
+    EXPECT_FALSE(c<QCheckBox>("chkEmuUse")->isChecked());
+    c<QCheckBox>("chkEmuUse")->click();
+    EXPECT_EQ(Setting("lvEmuSMS", "Use"), "GEN");
+
+    SettingsFile->WriteString("lvEmuGG", "Use", "GEN");
+    Page(17); // GG: only the two choices
+    EXPECT_FALSE(Shown("lvEmu"));
+    EXPECT_FALSE(Shown("btnEmuAdd"));
+    EXPECT_FALSE(Shown("edtEmuCMD"));
+    ASSERT_TRUE(Shown("rbEmuGGSMS"));
+    EXPECT_TRUE(c<QRadioButton>("rbEmuGGGEN")->isChecked());
+    c<QRadioButton>("rbEmuGGSMS")->click();
+    EXPECT_EQ(Setting("lvEmuGG", "Use"), "SMS");
+    Page(1);
+    EXPECT_TRUE(Shown("lvEmu"));
+    EXPECT_FALSE(Shown("rbEmuGGSMS"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+}
+
+TEST_F(EmulatorPage, SelectingAnEmulatorMakesItTheDefaultWithItsProgram)
+{
+    const QString a = AppDir + "EMU/NES/alpha/";
+    WriteFile(a + "readme.txt", "r");
+    WriteFile(a + "start.sh", "#!/bin/sh\n"); // no execute bit: its ending counts
+    WriteFile(a + "tool.EXE", "MZ");
+    PlaceFakeEmulator(a + "alpha");
+    PlaceFakeEmulator(a + ".hidden");
+    WriteFile(AppDir + "EMU/NES/beta/notes.txt", "n");
+    SettingsFile->WriteString("lvEmuNES", "Name", "beta");
+    SettingsFile->WriteString("lvEmuNES", "alpha_Exe", "start.sh");
+    SettingsFile->WriteString("lvEmuNES", "alpha_Cmd", "-f");
+    SettingsFile->WriteBool("lvEmuNES", "alpha_UseHook", true);
+
+    Page(1);
+    EXPECT_EQ(Items("lvEmu"), (QStringList{"alpha", "beta"}));
+    EXPECT_EQ(c<QListWidget>("lvEmu")->currentItem()->text(), "beta");
+    EXPECT_EQ(c<QComboBox>("cbbEmuExe")->count(), 0); // a folder without programs
+    EXPECT_EQ(Setting("lvEmuNES", "beta_Exe"), "");
+
+    c<QListWidget>("lvEmu")->setCurrentRow(0);
+    EXPECT_EQ(Setting("lvEmuNES", "Name"), "alpha");
+    auto *exe = c<QComboBox>("cbbEmuExe");
+    QStringList programs;
+    for (int i = 0; i < exe->count(); ++i)
+        programs << exe->itemText(i);
+    EXPECT_EQ(programs, (QStringList{"alpha", "start.sh", "tool.EXE"}));
+    EXPECT_EQ(exe->currentText(), "start.sh");
+    EXPECT_EQ(c<QLineEdit>("edtEmuCMD")->text(), "-f");
+    EXPECT_TRUE(c<QCheckBox>("chkEmuHook")->isChecked());
+    EXPECT_FALSE(c<QCheckBox>("chkUseCDEmu")->isChecked());
+    EXPECT_FALSE(Shown("btnEmuConf"));
+
+    exe->setCurrentIndex(0);
+    form->cbbEmuExeSelect();
+    EXPECT_EQ(Setting("lvEmuNES", "alpha_Exe"), "alpha");
+    c<QLineEdit>("edtEmuCMD")->setText("-x \"%APP%\"");
+    form->edtEmuChange(c<QLineEdit>("edtEmuCMD"));
+    EXPECT_EQ(Setting("lvEmuNES", "alpha_Cmd"), "-x \"%APP%\"");
+    c<QCheckBox>("chkUseCDEmu")->click();
+    EXPECT_EQ(SettingsFile->ReadBool("lvEmuNES", "alpha_UseCDEmu", false), true);
+    c<QLineEdit>("edtEmuHook")->setText("T1");
+    form->edtEmuChange(c<QLineEdit>("edtEmuHook"));
+    EXPECT_EQ(Setting("lvEmuNES", "alpha_Hook"), "T1");
+    c<QPushButton>("btnEmuHookClean")->click();
+    EXPECT_EQ(Setting("lvEmuNES", "alpha_Hook"), "");
+
+    // Run without a game: the expanded arguments only.
+    c<QPushButton>("btnEmuRun")->click();
+    ASSERT_TRUE(WaitForLog(a + "alpha", "CWD\t" + a.chopped(1)));
+    EXPECT_EQ(LoggedArgs(a + "alpha"), (QStringList{"-x", AppDir.chopped(1)}));
+    EXPECT_EQ(form->statusBar()->currentMessage(), "Запуск эмулятора alpha");
+    EndLastRun();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+}
+
+TEST_F(EmulatorPage, ConfigurationButtonForDosBoxAndMame)
+{
+    WriteFile(AppDir + "EMU/DOS/DOSBox 0.74/dosbox", "x");
+    Page(24);
+    EXPECT_TRUE(Shown("btnEmuConf"));
+    const QString f = AppDir + "EMU/MAME/mame64/";
+    WriteFile(f + "mame", "#!/bin/sh\n[ \"$1\" = -cc ] && echo '# made' > mame.ini\n");
+    QFile::setPermissions(f + "mame", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Page(23);
+    ASSERT_TRUE(Shown("btnEmuConf"));
+    QStringList opened;
+    const TextEditorOpener old = SetTextEditorOpener([&](const QString &p) {
+        opened << p;
+        return true;
+    });
+    c<QPushButton>("btnEmuConf")->click();
+    EXPECT_EQ(opened, QStringList{f + "mame.ini"});
+    QFile::remove(f + "mame.ini");
+    QFile::setPermissions(f + "mame", QFile::ReadOwner | QFile::WriteOwner); // makes nothing now
+    WriteFile(f + "mame", "");
+    c<QPushButton>("btnEmuConf")->click();
+    SetTextEditorOpener(old);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.last(), "ОШИБКА|Не найден файл mame.ini");
+}
+
+TEST_F(EmulatorPage, InstallFromTheServer)
+{
+    LocalHttpServer server;
+    SettingsFile->WriteString("hosts", "UpdateServer", server.Url(""));
+    const QString zip = tmp.filePath("a.7z");
+    auto archive = [&](const std::vector<RawEntry> &entries) {
+        QFile::remove(zip);
+        EXPECT_TRUE(MakeRaw(zip, entries));
+        QFile f(zip);
+        f.open(QIODevice::ReadOnly);
+        HttpRoute r;
+        r.body = f.readAll();
+        return r;
+    };
+    server.Route("/emu/Fake%20Emu.7z", archive({{"Fake Emu/emu.bin", "new"}, {"Fake Emu/cfg/a.ini", "a"}}));
+    server.Route("/emu/Escaper.7z", archive({{"Escaper/run", "r"}, {"../../evil", "e"}, {"Escaper/../../evil2", "e"}}));
+    server.Route("/emu/Wrong.7z", archive({{"Other/run", "r"}}));
+    WriteFile(AppDir + "EMU/NES/Gone/keep.txt", "old");  // installed, and missing on the server
+    WriteFile(AppDir + "EMU/NES/Kept/keep.txt", "old");
+    Offer(1, {"Fake Emu", "Escaper", "Wrong", "Declined"});
+    Page(1);
+    auto install = [&](const QString &name) {
+        auto *web = c<QListWidget>("lvEmuWeb");
+        const auto found = web->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        web->setCurrentItem(found.first());
+        boxes.clear();
+        c<QPushButton>("btnEmuAdd")->click();
+    };
+
+    answer = ID_NO;
+    install("Declined");
+    EXPECT_EQ(boxes, QStringList{"Установка эмулятора|Установить эмулятор Declined ?"});
+    EXPECT_TRUE(server.Requests().isEmpty());
+    answer = ID_YES;
+
+    install("Fake Emu");
+    EXPECT_EQ(server.Requests().last().path, "/emu/Fake%20Emu.7z");
+    EXPECT_EQ(Files(AppDir + "EMU/NES/Fake Emu"), (QStringList{"cfg/a.ini", "emu.bin"}));
+    EXPECT_FALSE(QFileInfo::exists(AppDir + "TEMP/Fake Emu.7z"));
+    EXPECT_EQ(form->statusBar()->currentMessage(), "Эмулятор \"Fake Emu\" успешно установлен");
+    EXPECT_TRUE(Items("lvEmu").contains("Fake Emu"));
+    EXPECT_FALSE(Items("lvEmuWeb").contains("Fake Emu"));
+
+    install("Escaper"); // members leading out are not written; the emulator itself is
+    EXPECT_EQ(Files(AppDir + "EMU/NES/Escaper"), QStringList{"run"});
+    for (const QString &p : {AppDir + "EMU/evil", AppDir + "evil", AppDir + "EMU/evil2", AppDir + "evil2",
+                             QFileInfo(AppDir).path() + "/evil"})
+        EXPECT_FALSE(QFileInfo::exists(p)) << p.toStdString();
+
+    // An archive without the emulator's folder.
+    install("Wrong");
+    EXPECT_TRUE(boxes.contains("ОШИБКА|Эмулятор не получен \r\nERROR CODE 1")) << boxes.join("\n").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(AppDir + "EMU/NES/Wrong"));
+    EXPECT_FALSE(QFileInfo::exists(AppDir + "EMU/NES/Other"));
+
+    // An installed emulator stays as it was when the server has none, or a wrong one.
+    server.Route("/emu/Kept.7z", archive({{"Other/run", "r"}}));
+    EXPECT_EQ(InstallEmulator(1, "Gone"), TInstall::DownloadFailed);
+    EXPECT_EQ(Files(AppDir + "EMU/NES/Gone"), QStringList{"keep.txt"});
+    EXPECT_EQ(InstallEmulator(1, "Kept"), TInstall::NotUnpacked);
+    EXPECT_EQ(Files(AppDir + "EMU/NES/Kept"), QStringList{"keep.txt"});
+    EXPECT_THROW(InstallEmulator(1, "../x"), EVantorel);
+    EXPECT_EQ(QDir(AppDir + "EMU/NES").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"Escaper", "Fake Emu", "Gone", "Kept"}));
+}
+
+TEST_F(EmulatorPage, AnEmulatorInUseIsNotDeleted)
+{
+    const QString dir = AppDir + "EMU/NES/busy";
+    const QString prog = PlaceFakeEmulator(dir + "/busy");
+    WriteFile(AppDir + "EMU/NES/idle/idle", "x");
+    SettingsFile->WriteString("lvEmuNES", "Name", "busy");
+    SettingsFile->WriteString("lvEmuNES", "busy_Cmd", "-x");
+    Page(1);
+    QProcess running;
+    running.setWorkingDirectory(dir);
+    running.start("/bin/sleep", {"60"});
+    ASSERT_TRUE(running.waitForStarted());
+
+    c<QPushButton>("btnEmuDel")->click();
+    EXPECT_EQ(boxes, (QStringList{"Удаление эмулятора|Удалить эмулятор busy ?",
+                                  "ОШИБКА|Эмулятор \"busy\" не был полностью удален!\r\nВероятно в данный момент он "
+                                  "используется.\r\nВыйдите из эмулятора и повторите удаление."}));
+    EXPECT_TRUE(QFileInfo::exists(prog));
+
+    running.kill();
+    running.waitForFinished();
+    boxes.clear();
+    c<QPushButton>("btnEmuDel")->click();
+    EXPECT_FALSE(QFileInfo::exists(dir));
+    EXPECT_EQ(form->statusBar()->currentMessage(), "Эмулятор \"busy\" успешно удален");
+    EXPECT_EQ(Items("lvEmu"), QStringList{"idle"});
+    EXPECT_EQ(Setting("lvEmuNES", "busy_Cmd"), "-x"); // its settings stay
+}
+
+} // namespace

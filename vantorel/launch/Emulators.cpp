@@ -1,0 +1,135 @@
+#include "launch/Emulators.h"
+#include "Func.h"
+#include "archive/Extract.h"
+#include "catalog/Catalog.h"
+#include "launch/Launch.h"
+#include "shell/FileOps.h"
+#include "update/Hosts.h"
+#include "update/Http.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+// An emulator name is one folder name: never a path.
+void CheckName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
+        || name.startsWith(QLatin1Char('.')))
+        throw EVantorel(QStringLiteral("Недопустимое имя эмулятора: ") + name);
+}
+} // namespace
+
+QStringList InstalledEmulators(int platform)
+{
+    return QDir(EmuFolder(platform)).entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QStringList EmulatorExecutables(const QString &folder)
+{
+    QStringList out;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &fi : entries) {
+        const QString n = fi.fileName().toLower();
+        if (fi.isExecutable() || n.endsWith(QLatin1String(".exe")) || n.endsWith(QLatin1String(".appimage"))
+            || n.endsWith(QLatin1String(".sh")))
+            out << fi.fileName();
+    }
+    return out;
+}
+
+QStringList AvailableEmulators(int platform, const QStringList &installed)
+{
+    QStringList out;
+    TSQLiteTable t = LocalDB.GetTable(QStringLiteral("SELECT name FROM emuls WHERE platform = ") + QString::number(platform)
+                                      + QStringLiteral(" ORDER BY name"));
+    for (; !t.Eof(); t.Next()) {
+        const QString n = t.FieldAsString(0);
+        if (!installed.contains(n, Qt::CaseInsensitive))
+            out << n;
+    }
+    return out;
+}
+
+QString EmulatorUrl(const QString &host, const QString &name)
+{
+    return host + QStringLiteral("/emu/") + QString(name).replace(QLatin1Char(' '), QStringLiteral("%20"))
+        + QStringLiteral(".7z");
+}
+
+TInstall InstallEmulator(int platform, const QString &name, const std::function<void()> &unpacking)
+{
+    CheckName(name);
+    const QString archive = AppDir + QStringLiteral("TEMP/") + name + QStringLiteral(".7z");
+    QDir().mkpath(AppDir + QStringLiteral("TEMP"));
+    if (!GetHTTPFilePBar(EmulatorUrl(HostAddress(Host::UpdateServer), name), archive))
+        return TInstall::DownloadFailed;
+    if (!QFileInfo::exists(archive))
+        return TInstall::NoFile;
+    if (unpacking)
+        unpacking();
+    const QString root = EmuFolder(platform);
+    if (!QDir().mkpath(root))
+        throw EVantorel(QStringLiteral("Не удалось создать папку %1").arg(root));
+    // Unpacked into a hidden folder of the same file system, then moved into place.
+    const QString stage = root + QStringLiteral(".install-") + name;
+    FullRemoveDir(stage, true, false, true);
+    const bool unpacked = ExtractAllToFolder(archive, stage, TCFG(), 0, {});
+    const QString fresh = stage + QLatin1Char('/') + name;
+    if (!unpacked || !QFileInfo(fresh).isDir()) {
+        FullRemoveDir(stage, true, false, true);
+        return TInstall::NotUnpacked;
+    }
+    const QString target = root + name;
+    const QString old = root + QStringLiteral(".old-") + name;
+    FullRemoveDir(old, true, false, true);
+    if (QFileInfo::exists(target) && RenameNoReplace(target, old) != 0) {
+        FullRemoveDir(stage, true, false, true);
+        throw EVantorel(QStringLiteral("Не удалось заменить %1").arg(target));
+    }
+    if (RenameNoReplace(fresh, target) != 0) {
+        RenameNoReplace(old, target); // the old one back
+        FullRemoveDir(stage, true, false, true);
+        throw EVantorel(QStringLiteral("Не удалось установить %1").arg(target));
+    }
+    FullRemoveDir(old, true, false, true);
+    FullRemoveDir(stage, true, false, true);
+    if (!QFileInfo(target).isDir())
+        return TInstall::NotUnpacked;
+    QFile::remove(archive);
+    return TInstall::Installed;
+}
+
+bool FolderInUse(const QString &folder)
+{
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty())
+        return false;
+    const QString prefix = root + QLatin1Char('/');
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &p : pids) {
+        bool isPid = false;
+        p.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        for (const char *link : {"/exe", "/cwd"}) {
+            QString target = QFile::symLinkTarget(QStringLiteral("/proc/") + p + QLatin1String(link));
+            if (target.endsWith(QLatin1String(" (deleted)")))
+                target.chop(10);
+            if (target == root || target.startsWith(prefix))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool DeleteEmulator(int platform, const QString &name)
+{
+    CheckName(name);
+    const QString dir = EmuFolder(platform) + name;
+    // A running emulator keeps its folder: deleting its files under it would break it.
+    if (!FolderInUse(dir))
+        FullRemoveDir(dir, true, false, true);
+    return !QFileInfo::exists(dir);
+}

@@ -1,0 +1,402 @@
+// The emulator page: the platform selector, the installed and available lists, the settings
+// behind each control, install, delete and the page's buttons; the wiring of the Play commands.
+#include "Func.h"
+#include "catalog/Catalog.h"
+#include "frmDOSBox.h"
+#include "frmMain.h"
+#include "launch/Emulators.h"
+#include "launch/Launch.h"
+#include "launch/TextEditor.h"
+#include "shell/Dialogs.h"
+#include "shell/FileOps.h"
+#include "shell/Platforms.h"
+#include "shell/Reporting.h"
+#include "shell/Settings.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+namespace {
+constexpr int GC = 19, WII = 22, SMS = 14, GBX = 16, GG = 17, MAME = 23, DOS = 24;
+
+const char *const TaggedControls[] = {"lvEmu",     "btnEmuConf", "cbbEmuExe", "edtEmuCMD",  "edtEmuHook",
+                                      "btnEmuRun", "chkEmuUse",  "chkEmuHook", "chkUseCDEmu"};
+
+IniFile &Ini()
+{
+    if (!SettingsFile)
+        throw EVantorel(QStringLiteral("нет файла настроек"));
+    return *SettingsFile;
+}
+} // namespace
+
+static QListWidget *EmuList(TMainForm *f)
+{
+    return f->control<QListWidget>(QStringLiteral("lvEmu"));
+}
+
+static int PagePlatform(TMainForm *f)
+{
+    return EmuList(f)->property("Tag").toInt();
+}
+
+// The selected installed emulator, empty when none.
+static QString SelectedEmu(TMainForm *f)
+{
+    const QListWidgetItem *it = EmuList(f)->currentItem();
+    return it && it->isSelected() ? it->text() : QString();
+}
+
+void TMainForm::cbbEmuSysSelect()
+{
+    Guard("cbbEmuSysSelect", [&] {
+        int p = SelectedPlatform(cbbEmuSys);
+        if (p <= 0)
+            return; // no platform in the selector yet: there is no page to show
+        control<QPushButton>(QStringLiteral("btnEmuConf"))->setVisible(false);
+        auto *info = control<QLabel>(QStringLiteral("lblEmuInfo"));
+        if (p == GC) {
+            info->setText(QStringLiteral("Nintendo GameCube использует эмулятор Nintendo Wii"));
+            info->setVisible(true);
+            p = WII;
+        } else {
+            info->setVisible(false);
+        }
+        const bool gg = p == GG;
+        for (const char *name : {"lvEmu", "lvEmuWeb", "lblEmu", "lblEmuWeb", "cbbEmuExe", "lblEmuExe", "edtEmuCMD",
+                                 "lblEmuCMD", "btnEmuCmdHelp", "grpEmuHook", "edtEmuHook", "btnEmuRun", "chkEmuUse",
+                                 "chkEmuHook", "btnEmuAdd", "btnEmuDel", "btnEmuHookClean", "btnEmuHookHelp"})
+            control<QWidget>(QLatin1String(name))->setVisible(!gg);
+        auto *rbSMS = control<QRadioButton>(QStringLiteral("rbEmuGGSMS"));
+        auto *rbGEN = control<QRadioButton>(QStringLiteral("rbEmuGGGEN"));
+        rbSMS->setVisible(gg);
+        rbGEN->setVisible(gg);
+        if (gg) {
+            const bool gen = Ini().ReadString(EmuSection(GG), QStringLiteral("Use"), QString()) == QLatin1String("GEN");
+            (gen ? rbGEN : rbSMS)->setChecked(true);
+        }
+        const bool cd = p == 6 || p == 7 || p == 8 || p == 9 || p == 11 || p == 18 || p == WII || p == DOS;
+        control<QGroupBox>(QStringLiteral("grpCDEmu"))->setVisible(cd);
+        if (gg)
+            return;
+        for (const char *name : TaggedControls)
+            control<QWidget>(QLatin1String(name))->setProperty("Tag", p);
+        ShowEmuls(p, true);
+        ShowEmulsWeb(p);
+        auto *use = control<QCheckBox>(QStringLiteral("chkEmuUse"));
+        use->setVisible(p == SMS || p == GBX);
+        if (p == SMS || p == GBX) {
+            use->setText(QStringLiteral("Использовать эмулятор ") + (p == SMS ? QStringLiteral("GEN") : QStringLiteral("GBA")));
+            use->setChecked(!Ini().ReadString(EmuSection(p), QStringLiteral("Use"), QString()).isEmpty());
+        }
+    });
+}
+
+void TMainForm::ShowEmuls(int platform, bool listMode)
+{
+    Guard("ShowEmuls", [&] {
+        auto *lv = EmuList(this);
+        auto *exe = control<QComboBox>(QStringLiteral("cbbEmuExe"));
+        auto *openAs = findChild<QMenu *>(QStringLiteral("mnuOpenAs"));
+        if (listMode) {
+            const QSignalBlocker b(lv);
+            exe->clear();
+            lv->clear();
+            control<QLineEdit>(QStringLiteral("edtEmuCMD"))->clear();
+            control<QCheckBox>(QStringLiteral("chkEmuHook"))->setChecked(false);
+            control<QCheckBox>(QStringLiteral("chkUseCDEmu"))->setChecked(false);
+        } else {
+            for (QAction *a : openAs->actions())
+                delete a;
+        }
+        const QString def = Ini().ReadString(EmuSection(platform == GC ? WII : platform == 10 ? 6 : platform),
+                                             QStringLiteral("Name"), QString());
+        QListWidgetItem *chosen = nullptr;
+        for (const QString &name : InstalledEmulators(platform)) {
+            if (listMode) {
+                auto *it = new QListWidgetItem(name, lv);
+                if (name == def)
+                    chosen = it;
+            } else {
+                if (name == def)
+                    findChild<QAction *>(QStringLiteral("mnuEmu"))
+                        ->setText(QStringLiteral("Открыть в эмуляторе (") + name + QStringLiteral(")"));
+                QAction *a = openAs->addAction(name);
+                a->setToolTip(name);
+                a->setCheckable(true);
+                a->setChecked(name == def);
+                connect(a, &QAction::triggered, this, [this, name] { btnPlayClick(name); });
+            }
+        }
+        if (listMode) {
+            if (!chosen && lv->count() > 0)
+                chosen = lv->item(0);
+            if (chosen)
+                lv->setCurrentItem(chosen); // makes it the default through lvEmuSelectItem
+        } else {
+            openAs->menuAction()->setVisible(openAs->actions().size() > 1);
+        }
+    });
+}
+
+void TMainForm::ShowEmulsWeb(int platform)
+{
+    Guard("ShowEmulsWeb", [&] {
+        auto *web = control<QListWidget>(QStringLiteral("lvEmuWeb"));
+        web->clear();
+        QStringList installed;
+        for (int i = 0; i < EmuList(this)->count(); ++i)
+            installed << EmuList(this)->item(i)->text();
+        web->addItems(AvailableEmulators(platform, installed));
+        if (web->count() > 0 && web->selectedItems().isEmpty())
+            web->setCurrentRow(0);
+    });
+}
+
+void TMainForm::SyncPl2Emu()
+{
+    Guard("SyncPl2Emu", [&] {
+        const int main = SelectedPlatform(cbbPlatform);
+        const QString name = (main == GC ? QStringLiteral("Nintendo Wii") : cbbPlatform->currentText()).toLower();
+        for (int i = 0; i < cbbEmuSys->count(); ++i) {
+            if (cbbEmuSys->itemText(i).toLower().contains(name)) {
+                cbbEmuSys->setCurrentIndex(i);
+                break;
+            }
+        }
+        cbbEmuSysSelect();
+    });
+}
+
+void TMainForm::lvEmuSelectItem()
+{
+    Guard("lvEmuChange", [&] {
+        const QString e = SelectedEmu(this);
+        if (e.isEmpty())
+            return;
+        const int p = PagePlatform(this);
+        const QString sec = EmuSection(p);
+        const QString lower = e.toLower();
+        control<QPushButton>(QStringLiteral("btnEmuConf"))
+            ->setVisible((p == DOS && lower.contains(QLatin1String("dosbox"))) || (p == MAME && lower.contains(QLatin1String("mame"))));
+        auto *exe = control<QComboBox>(QStringLiteral("cbbEmuExe"));
+        exe->clear();
+        const QString dir = EmuFolder(p) + e;
+        if (QFileInfo(dir).isDir()) {
+            Ini().WriteString(sec, QStringLiteral("Name"), e);
+            exe->addItems(EmulatorExecutables(dir));
+            const int at = exe->findText(Ini().ReadString(sec, e + QStringLiteral("_Exe"), QString()), Qt::MatchExactly);
+            exe->setCurrentIndex(at >= 0 ? at : (exe->count() > 0 ? 0 : -1));
+            Ini().WriteString(sec, e + QStringLiteral("_Exe"), exe->currentText());
+        }
+        control<QLineEdit>(QStringLiteral("edtEmuCMD"))->setText(Ini().ReadString(sec, e + QStringLiteral("_Cmd"), QString()));
+        control<QCheckBox>(QStringLiteral("chkUseCDEmu"))->setChecked(Ini().ReadBool(sec, e + QStringLiteral("_UseCDEmu"), false));
+        control<QCheckBox>(QStringLiteral("chkEmuHook"))->setChecked(Ini().ReadBool(sec, e + QStringLiteral("_UseHook"), false));
+        control<QLineEdit>(QStringLiteral("edtEmuHook"))->setText(Ini().ReadString(sec, e + QStringLiteral("_Hook"), QString()));
+    });
+}
+
+void TMainForm::cbbEmuExeSelect()
+{
+    Guard("cbbEmuExeSelect", [&] {
+        const QString e = SelectedEmu(this);
+        if (!e.isEmpty())
+            Ini().WriteString(EmuSection(PagePlatform(this)), e + QStringLiteral("_Exe"),
+                              control<QComboBox>(QStringLiteral("cbbEmuExe"))->currentText());
+    });
+}
+
+void TMainForm::edtEmuChange(QWidget *edit)
+{
+    Guard("edtEmuChange", [&] {
+        const QString e = SelectedEmu(this);
+        if (!ParamsLoaded || e.isEmpty())
+            return;
+        const auto *box = qobject_cast<QLineEdit *>(edit);
+        const bool cmd = edit->objectName() == QLatin1String("edtEmuCMD");
+        Ini().WriteString(EmuSection(PagePlatform(this)), e + (cmd ? QStringLiteral("_Cmd") : QStringLiteral("_Hook")),
+                          box->text());
+    });
+}
+
+void TMainForm::chkEmuClick(QCheckBox *box)
+{
+    Guard("chkEmuClick", [&] {
+        const int p = PagePlatform(this);
+        if (box->objectName() == QLatin1String("chkEmuUse")) {
+            const QString to = !box->isChecked() ? QString() : p == SMS ? QStringLiteral("GEN") : QStringLiteral("GBA");
+            Ini().WriteString(EmuSection(p), QStringLiteral("Use"), to);
+            return;
+        }
+        const QString e = SelectedEmu(this);
+        if (e.isEmpty())
+            return;
+        const bool cd = box->objectName() == QLatin1String("chkUseCDEmu");
+        Ini().WriteBool(EmuSection(p), e + (cd ? QStringLiteral("_UseCDEmu") : QStringLiteral("_UseHook")), box->isChecked());
+    });
+}
+
+void TMainForm::rbEmuGGClick()
+{
+    Guard("rbEmuGGClick", [&] {
+        const bool gen = control<QRadioButton>(QStringLiteral("rbEmuGGGEN"))->isChecked();
+        Ini().WriteString(EmuSection(GG), QStringLiteral("Use"), gen ? QStringLiteral("GEN") : QStringLiteral("SMS"));
+    });
+}
+
+void TMainForm::btnEmuAddClick()
+{
+    bool busy = false;
+    try {
+        const int p = PagePlatform(this);
+        auto *web = control<QListWidget>(QStringLiteral("lvEmuWeb"));
+        const QListWidgetItem *it = web->currentItem();
+        if (web->count() == 0 || !it || !it->isSelected())
+            return;
+        const QString n = it->text();
+        if (!AskYesNo(QStringLiteral("Установить эмулятор ") + n + QStringLiteral(" ?"), QStringLiteral("Установка эмулятора")))
+            return;
+        EnableUI(false);
+        busy = true;
+        setStatusText(QStringLiteral("Загрузка эмулятора: ") + n);
+        const TInstall r = InstallEmulator(p, n, [&] {
+            lblInfo->setText(QStringLiteral("Установка эмулятора \"") + n + QStringLiteral("\""));
+        });
+        switch (r) {
+        case TInstall::DownloadFailed:
+            break;
+        case TInstall::NoFile:
+            ShowMsg(QStringLiteral("Эмулятор не получен\r\nERROR CODE 2"), QStringLiteral("ОШИБКА"), MB_ICONERROR);
+            break;
+        case TInstall::NotUnpacked:
+            ShowMsg(QStringLiteral("Эмулятор не получен \r\nERROR CODE 1"), QStringLiteral("ОШИБКА"), MB_ICONERROR);
+            break;
+        case TInstall::Installed:
+            setStatusText(QStringLiteral("Эмулятор \"") + n + QStringLiteral("\" успешно установлен"));
+            break;
+        }
+        if (r != TInstall::DownloadFailed) {
+            ShowEmuls(p, true);
+            ShowEmulsWeb(p);
+        }
+        busy = false;
+        EnableUI(true);
+    } catch (const std::exception &e) {
+        if (busy)
+            EnableUI(true);
+        LogError(QStringLiteral("btnEmuAddClick: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TMainForm::btnEmuDelClick()
+{
+    Guard("btnEmuDelClick", [&] {
+        const QString e = SelectedEmu(this);
+        if (e.isEmpty())
+            return;
+        if (!AskYesNo(QStringLiteral("Удалить эмулятор ") + e + QStringLiteral(" ?"), QStringLiteral("Удаление эмулятора")))
+            return;
+        const int p = PagePlatform(this);
+        if (!DeleteEmulator(p, e)) {
+            ShowMsg(QStringLiteral("Эмулятор \"") + e + QStringLiteral("\" не был полностью удален!") + QStringLiteral("\r\n")
+                        + QStringLiteral("Вероятно в данный момент он используется.") + QStringLiteral("\r\n")
+                        + QStringLiteral("Выйдите из эмулятора и повторите удаление."),
+                    QStringLiteral("ОШИБКА"), MB_ICONERROR);
+            return;
+        }
+        setStatusText(QStringLiteral("Эмулятор \"") + e + QStringLiteral("\" успешно удален"));
+        ShowEmuls(p, true);
+        ShowEmulsWeb(p);
+    });
+}
+
+void TMainForm::btnEmuClick(QPushButton *button)
+{
+    Guard("btnEmuRunClick", [&] {
+        const QString name = button->objectName();
+        const int p = button->property("Tag").toInt();
+        if (name == QLatin1String("btnEmuHookHelp")) {
+            ShowMsg(QStringLiteral("Эмулируемые клавиши: ALT,CTRL,ENTER,ESC\r\n[+] клавиша нажата\r\n[-] клавиша отжата\r\n"
+                                   "[Tx] ожидание, 1 = 1/10 секунды\r\n[N] вставить файл\r\nПример (3DO Phoenix):\r\n"
+                                   "T5,+ALT,-ALT,+ENTER,-ENTER,+ENTER,-ENTER,T5,N,+ENTER,-ENTER"),
+                    QStringLiteral("Справка"), MB_ICONINFORMATION);
+            return;
+        }
+        if (name == QLatin1String("btnEmuCmdHelp")) {
+            ShowMsg(QStringLiteral("%APP% - папка программы\r\n%DOS% - папка UTILS\\DOS\r\n"
+                                   "%DOSCNF% - файл настроек DOSBox (CNF\\dosbox.conf)\r\n%GAMES% - папка ROMS\\DOS\\GAMES"),
+                    QStringLiteral("ПЕРЕМЕННЫЕ"), MB_ICONINFORMATION);
+            return;
+        }
+        if (name == QLatin1String("btnEmuHookClean")) {
+            auto *hook = control<QLineEdit>(QStringLiteral("edtEmuHook"));
+            hook->clear();
+            edtEmuChange(hook);
+            return;
+        }
+        const QString sec = EmuSection(p);
+        const QString e = Ini().ReadString(sec, QStringLiteral("Name"), QString());
+        const QString folder = EmuFolder(p) + e + QLatin1Char('/');
+        const QString exe = Ini().ReadString(sec, e + QStringLiteral("_Exe"), QString());
+        if (name == QLatin1String("btnEmuRun")) {
+            setStatusText(QStringLiteral("Запуск эмулятора ") + e);
+            RunArgs(folder + exe, SplitArgs(ExpandArgs(Ini().ReadString(sec, e + QStringLiteral("_Cmd"), QString()))));
+        } else if (name == QLatin1String("btnEmuConf") && p == DOS) {
+            TDOSBoxForm form(this);
+            form.ReadDOSBoxConf();
+            RunForm(form);
+        } else if (name == QLatin1String("btnEmuConf") && p == MAME) {
+            const QString ini = folder + QStringLiteral("mame.ini");
+            if (!QFileInfo::exists(ini))
+                ShellExecute_AndWait(QStringLiteral("open"), folder + exe, QStringLiteral("-cc"), folder, SW_HIDE, true);
+            if (QFileInfo::exists(ini))
+                OpenInTextEditor(ini);
+            else
+                ShowMsg(QStringLiteral("Не найден файл mame.ini"), QStringLiteral("ОШИБКА"), MB_ICONERROR);
+        }
+    });
+}
+
+void TMainForm::wireLaunch()
+{
+    connect(btnPlay, &QPushButton::clicked, this, [this] { btnPlayClick(); });
+    auto *games = findChild<QMenu *>(QStringLiteral("pmGames"));
+    for (const char *item : {"mnuEmu", "mnuHex", "mnuList", "mnuFav", "mnuBuf"}) {
+        QAction *a = games->findChild<QAction *>(QLatin1String(item));
+        connect(a, &QAction::triggered, this, [this, a] { mnuGamesClick(a); });
+    }
+
+    connect(cbbEmuSys, &QComboBox::activated, this, [this] { cbbEmuSysSelect(); });
+    auto *lv = EmuList(this);
+    connect(lv, &QListWidget::currentRowChanged, this, [this] { lvEmuSelectItem(); });
+    connect(lv, &QListWidget::itemDoubleClicked, this, [this] { btnEmuDelClick(); });
+    auto *web = control<QListWidget>(QStringLiteral("lvEmuWeb"));
+    connect(web, &QListWidget::itemDoubleClicked, this, [this] { btnEmuAddClick(); });
+    connect(control<QComboBox>(QStringLiteral("cbbEmuExe")), &QComboBox::activated, this, [this] { cbbEmuExeSelect(); });
+    for (const char *name : {"edtEmuCMD", "edtEmuHook"}) {
+        auto *e = control<QLineEdit>(QLatin1String(name));
+        connect(e, &QLineEdit::textEdited, this, [this, e] { edtEmuChange(e); });
+    }
+    for (const char *name : {"chkEmuUse", "chkUseCDEmu", "chkEmuHook"}) {
+        auto *c = control<QCheckBox>(QLatin1String(name));
+        connect(c, &QCheckBox::clicked, this, [this, c] { chkEmuClick(c); });
+    }
+    for (const char *name : {"rbEmuGGSMS", "rbEmuGGGEN"})
+        connect(control<QRadioButton>(QLatin1String(name)), &QRadioButton::clicked, this, [this] { rbEmuGGClick(); });
+    connect(control<QPushButton>(QStringLiteral("btnEmuAdd")), &QPushButton::clicked, this, [this] { btnEmuAddClick(); });
+    connect(control<QPushButton>(QStringLiteral("btnEmuDel")), &QPushButton::clicked, this, [this] { btnEmuDelClick(); });
+    for (const char *name : {"btnEmuRun", "btnEmuHookHelp", "btnEmuHookClean", "btnEmuCmdHelp", "btnEmuConf"}) {
+        auto *b = control<QPushButton>(QLatin1String(name));
+        connect(b, &QPushButton::clicked, this, [this, b] { btnEmuClick(b); });
+    }
+}
