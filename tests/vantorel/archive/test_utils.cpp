@@ -133,6 +133,12 @@ TEST_F(Utils, DuplicateGroupsAreExactlyThoseOfEqualContent)
     EXPECT_EQ(got, want);
     EXPECT_TRUE(unreadable.isEmpty());
     EXPECT_EQ(FileMD5(c + "/mid.bin"), Md5(mid));
+
+    // "СТОП" before anything was read: no digest, no group
+    int calls = 0;
+    EXPECT_TRUE(FindDuplicates({a, b, c}, LocalDB, [&](int, int) { return ++calls, false; }).isEmpty());
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(LocalDB.GetInt64("SELECT COUNT(*) FROM compare"), 0);
 }
 
 TEST_F(Utils, SearchShowsGroupsSelectsFromAFolderAndDeletesWhatIsChosen)
