@@ -107,6 +107,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     connectHandlers();
     WireArchive(this);
     WireNes(this);
+    wireUtils();
 
     resize(1258, 694);
     if (QScreen *scr = QGuiApplication::primaryScreen())

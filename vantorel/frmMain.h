@@ -120,6 +120,16 @@ public:
     void wireAuditor();
     void btnKMDatClick();
 
+    // Repack tools, file utilities and the archive list's menu (archive/mainform_repack.cpp,
+    // archive/mainform_utils.cpp, archive/mainform_menu.cpp).
+    void wireUtils();
+    void btnArchiveRepackClick();
+    void btnRedumpRepackClick();
+    void btnUtilsClick(QPushButton *sender);
+    void edtCompareDirAfterDialog(const QString &folder);
+    void btnCompareGo2Click();
+    void mnuArchivesClick(QAction *item);
+
     // Folder sync (sync/mainform_sync.cpp).
     void wireSync();
     void btnSyncClick();

@@ -1,0 +1,31 @@
+#pragma once
+// Duplicate files by MD5 over several folders, and two folders compared by file name.
+// No widgets; the window supplies the progress step.
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+
+class TSQLiteDatabase;
+
+// MD5 of a file's content as 32 upper-case hex digits. Errors raise EVantorel.
+QString FileMD5(const QString &path);
+
+struct TDuplicateGroup {
+    QString md5;
+    QStringList files; // full paths, in folder-list and name order
+};
+
+// Called as files are done (done of total) and between large blocks; false stops the search.
+using TSearchStep = std::function<bool(int done, int total)>;
+
+// Files directly in each folder (not recursive). Only files that share their size with
+// another and their first block with one of those are read whole: a file alone in its
+// size cannot have a twin. Their digests go into table compare of db (emptied first);
+// the groups are read back from it. Files that could not be read are named in
+// unreadable. A stop keeps what was found so far.
+QVector<TDuplicateGroup> FindDuplicates(const QStringList &folders, TSQLiteDatabase &db, const TSearchStep &step,
+                                        QStringList *unreadable = nullptr);
+
+// The names of list a that do not occur in list b, letter case ignored, in a's order.
+QStringList MissingNames(const QStringList &a, const QStringList &b);

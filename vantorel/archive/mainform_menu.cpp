@@ -1,0 +1,105 @@
+// The archive list's menu: the delete commands and the copy of a title's name.
+#include "archive/ArchiveWindow.h"
+#include "archive/Extract.h"
+#include "Func.h"
+#include "browse/ListModel.h"
+#include "frmMain.h"
+#include "shell/Dialogs.h"
+#include "shell/Reporting.h"
+#include "shell/Workers.h"
+#include "sync/Sync.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QTreeView>
+#include <algorithm>
+
+void TMainForm::mnuArchivesClick(QAction *item)
+{
+    const int tag = item->property("Tag").toInt();
+    if (tag == 12) {
+        N6Click(this);
+        return;
+    }
+    auto *model = qobject_cast<TListModel *>(lvGames->model());
+    if (!model || !lvGames->selectionModel())
+        return;
+    QVector<int> rows;
+    for (const QModelIndex &i : lvGames->selectionModel()->selectedRows(0))
+        rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty())
+        return;
+    StopFlag = false;
+    MainProgress(0, rows.size());
+    const QModelIndex cur = lvGames->currentIndex();
+    const int focus = cur.isValid() && rows.contains(cur.row()) ? cur.row() : rows.first();
+
+    if (tag == 13) {
+        QGuiApplication::clipboard()->setText(model->row(focus).cells.value(0).trimmed());
+        return;
+    }
+    QString named;
+    switch (tag) {
+    case 5: named = QStringLiteral("запись в базе"); break;
+    case 6:
+        named = QStringLiteral("запись в базе")
+            + (model->row(focus).rec.b ? QStringLiteral(" и архив") : QStringLiteral(" и папку"));
+        break;
+    case 7: named = QStringLiteral("обложку"); break;
+    case 8: named = QStringLiteral("скриншоты"); break;
+    case 11: break;
+    default: return;
+    }
+    bool busy = false;
+    const bool ok = Guard("mnuArchivesClick", [&] {
+        const QString object = rows.size() > 1 ? QString::number(rows.size()) + QStringLiteral(" записей ?")
+                                               : model->row(focus).cells.value(0);
+        lblInfo->setText(QStringLiteral("Удаляю ") + named);
+        if (!AskYesNo(QStringLiteral("Удалить ") + object, QStringLiteral("Удалить ") + named + QStringLiteral(" ?")))
+            return;
+        EnableUI(false);
+        busy = true;
+        QVector<int> done;
+        {
+            TWindowLoop loop(this);
+            for (int r : rows) {
+                if (StopFlag)
+                    break;
+                MainProgress(done.size() + 1, rows.size());
+                const TListRow &row = model->row(r);
+                switch (tag) {
+                case 5: DeleteItem(row.rec, row.cells.value(0), row.platform, false); break;
+                case 6: DeleteItem(row.rec, row.cells.value(0), row.platform, true); break;
+                case 7: DeleteImg(r, false); break;
+                case 8: DeleteImg(r, true); break;
+                case 11:
+                    DeleteImg(r, true);
+                    DeleteImg(r, false);
+                    DeleteItem(row.rec, row.cells.value(0), row.platform, true);
+                    break;
+                }
+                done << r;
+                ProcessMessages();
+            }
+        }
+        if ((tag == 5 || tag == 6 || tag == 11) && !done.isEmpty()) {
+            // only the rows acted on leave the list: a stop keeps the rest
+            for (auto it = done.crbegin(); it != done.crend(); ++it)
+                model->removeRows(*it, 1);
+            if (model->rowCount() == 0) {
+                ShowFiles();
+            } else {
+                lvGames->clearSelection();
+                lvGames->setCurrentIndex(model->index(0, 0));
+            }
+        }
+        EnableUI(true);
+        busy = false;
+    });
+    if (!ok && busy)
+        EnableUI(true);
+}
