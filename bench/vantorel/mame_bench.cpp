@@ -24,8 +24,21 @@
 #include <QTreeView>
 #include <QXmlStreamReader>
 #include <cstdio>
+#include <ctime>
 
 namespace {
+// CPU seconds of this process: on a shared, loaded machine the wall clock mostly measures the others.
+double CpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+struct TTimes {
+    double wall = 0, cpu = 0;
+};
+
 qint64 StatusKb(const char *key)
 {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -74,7 +87,10 @@ void WriteList(const QString &path, int sets, int roms)
             out += "\t\t<rom name=\"" + name + "_" + QByteArray::number(r) + ".bin\" size=\"" + QByteArray::number(65536 << (r % 3))
                 + "\" crc=\"" + QByteArray::number(quint32(i * 2654435761u + r), 16).rightJustified(8, '0')
                 + "\" sha1=\"" + QByteArray::number(quint64(i) * 11400714819323198485ull + r, 16).rightJustified(40, '0')
-                + "\" region=\"maincpu\" offset=\"" + QByteArray::number(r * 65536, 16) + "\"/>\n";
+                + "\" region=\"maincpu\" status=\"good\" offset=\"" + QByteArray::number(r * 65536, 16) + "\"/>\n";
+        out += "\t\t<chip type=\"cpu\" tag=\"maincpu\" name=\"Z80\" clock=\"3072000\"/>\n"
+               "\t\t<chip type=\"audio\" tag=\"speaker\" name=\"Speaker\"/>\n"
+               "\t\t<input players=\"2\" buttons=\"2\" coins=\"2\"><control type=\"joy\" ways=\"8\"/></input>\n";
         out += "\t\t<driver status=\"good\" emulation=\"good\" color=\"good\" sound=\"good\" savestate=\"supported\"/>\n"
                "\t\t<display type=\"raster\" rotate=\"0\" width=\"288\" height=\"224\" refresh=\"60.606061\"/>\n\t</game>\n";
         if (out.size() > (1 << 20)) {
@@ -86,10 +102,11 @@ void WriteList(const QString &path, int sets, int roms)
     f.write(out);
 }
 
-double BareRead(const QString &path)
+TTimes BareRead(const QString &path)
 {
     QElapsedTimer t;
     t.start();
+    const double cpu = CpuSeconds();
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     QXmlStreamReader xml(&f);
@@ -98,10 +115,10 @@ double BareRead(const QString &path)
         xml.readNext();
         ++tokens;
     }
-    const double s = t.nsecsElapsed() / 1e9;
-    if (xml.hasError())
+    const TTimes s{t.nsecsElapsed() / 1e9, CpuSeconds() - cpu};
+    if (xml.hasError() || tokens == 0)
         std::printf("bare read error: %s\n", xml.errorString().toUtf8().constData());
-    return tokens > 0 ? s : -1;
+    return s;
 }
 } // namespace
 
@@ -129,17 +146,19 @@ int main(int argc, char **argv)
     OpenCatalogs(AppDir);
 
     BareRead(list); // both runs read from the page cache
-    const double floor = BareRead(list);
+    const TTimes floor = BareRead(list);
     ResetPeak();
     const qint64 before = StatusKb("VmRSS:");
     QElapsedTimer t;
     t.start();
+    const double cpu = CpuSeconds();
     QString current;
     const int sets = ImportMameList(list, {}, current);
-    const double import = t.nsecsElapsed() / 1e9;
+    const TTimes import{t.nsecsElapsed() / 1e9, CpuSeconds() - cpu};
     const qint64 peak = StatusKb("VmHWM:");
-    std::printf("bare XML read:  %.3f s\n", floor);
-    std::printf("import:         %.3f s, %d sets, ratio %.2f (target <= 2)\n", import, sets, import / floor);
+    std::printf("bare XML read:  %.3f s wall, %.3f s CPU\n", floor.wall, floor.cpu);
+    std::printf("import:         %.3f s wall, %.3f s CPU, %d sets, ratio %.2f wall, %.2f CPU (target <= 2)\n",
+                import.wall, import.cpu, sets, import.wall / floor.wall, import.cpu / floor.cpu);
     std::printf("import memory:  peak %lld MB resident (%lld MB before) (target < 150 MB)\n", peak / 1024,
                 before / 1024);
 
@@ -162,8 +181,10 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
 
     t.restart();
+    const double syncCpu = CpuSeconds();
     const int rows = form.SyncMame();
     const double sync = t.nsecsElapsed() / 1e9;
+    std::printf("sync CPU:       %.3f s\n", CpuSeconds() - syncCpu);
     std::printf("sync:           %.3f s, %d archives, %d member rows, %lld titles (target < 3 s)\n", sync, A, rows,
                 GamesDB.GetInt64(QStringLiteral("SELECT COUNT(*) FROM games_7z WHERE platform = 23")));
 
