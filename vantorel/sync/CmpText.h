@@ -9,7 +9,7 @@
 class QIODevice;
 
 struct TCmpBlock {
-    QString kind; // the word before "(": game, rom, clrmamepro ...
+    QString kind; // the word before "(": game, rom, header ...
     QVector<QPair<QString, QString>> fields;
     QVector<TCmpBlock> children;
     qint64 line = 0, column = 0; // where the block starts (1-based)

@@ -134,7 +134,7 @@ TEST_F(AuxListsTest, BrokenArchiveKeepsThePreviousRowsAndTheWindowLeavesBusyMode
     EXPECT_FALSE(GamesDB.InTransaction());
 }
 
-const QByteArray kMetaA = R"meta(clrmamepro (
+const QByteArray kMetaA = R"meta(header (
 	name "Meta"
 )
 game (

@@ -37,7 +37,7 @@ const char kXml[] = R"(<?xml version="1.0"?>
 </datafile>
 )";
 
-const char kText[] = "clrmamepro (\n\tname \"Arcade\"\n\tdescription \"Sets\"\n)\n\n"
+const char kText[] = "header (\n\tname \"Arcade\"\n\tdescription \"Sets\"\n)\n\n"
                      "game (\n\tname p1\n\tdescription \"Parent \\\"One\\\"\"\n\tyear 1980\n"
                      "\tmanufacturer \"Maker's\"\n"
                      "\trom ( name a.bin size 16 crc 0a0b0c0d )\n\trom ( name b.bin size 32 crc 11223344 )\n)\n"
