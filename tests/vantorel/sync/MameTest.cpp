@@ -331,6 +331,31 @@ TEST_F(MameTest, ImportButtonReportsSuccessAndLogsAFailureWithTheSetName)
     EXPECT_EQ(btn->text(), QStringLiteral("MAMEXML"));
 }
 
+TEST_F(MameTest, SecondClickDuringTheImportStopsItAndKeepsTheSetsRead)
+{
+    TMainForm form;
+    MainForm = &form;
+    auto *btn = form.findChild<QPushButton *>(QStringLiteral("btnMAMEXML"));
+    FileAnswer file(ListFile(QStringLiteral("list.xml"), kXml));
+    // The click waits in the event queue until the import lets events through after its first set.
+    QStringList captions;
+    QMetaObject::invokeMethod(
+        &form,
+        [&] {
+            captions << btn->text();
+            form.btnMAMEXMLClick();
+            captions << btn->text();
+        },
+        Qt::QueuedConnection);
+    form.btnMAMEXMLClick();
+    MainForm = nullptr;
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("STOP"), QStringLiteral("MAMEXML")}));
+    EXPECT_EQ(SetRows(), kSets.mid(0, 1));
+    ASSERT_EQ(c.messages.size(), 1u);
+    EXPECT_EQ(c.messages[0].text, QStringLiteral("Импорт успешно завершен"));
+    EXPECT_EQ(btn->text(), QStringLiteral("MAMEXML"));
+}
+
 TEST_F(MameTest, SyncButtonRunsTheMameSyncAndCountsItsRows)
 {
     ASSERT_EQ(Import(ListFile(QStringLiteral("arcade.xml"), kArcade)), 8);
