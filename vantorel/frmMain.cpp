@@ -102,6 +102,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
     wireBrowse();
     wireSync();
+    wireMame();
     wireAuditor();
     wireLaunch();
     connectHandlers();

@@ -134,12 +134,21 @@ public:
     void wireSync();
     void btnSyncClick();
 
+    // MAME list, auxiliary lists and the maintenance menu of the database page
+    // (sync/mainform_mame.cpp).
+    QMenu *pmMaint = nullptr;
+    void wireMame();
+    void btnMAMEXMLClick();
+    int SyncMame(); // the MAME platform's sync with the page's options; member rows inserted
+    void btnGetMergeClick();
+    void btnGetZXClick();
+    void ImportReleaseInfoClick(int platform);
+
     // Steps other subsystems fill in.
     std::function<void()> onEditTitle;      // title editor for the selected game-list row
     std::function<void(int row)> onShowArt; // pictures of a game-list row
     std::function<void()> onClearArt;       // empty the picture panel
     std::function<void()> onGetInfo;       // refill the year and publisher lists
-    std::function<void()> onSyncMame;       // MAME synchronisation
 
     // Playing and the emulator page (launch/mainform_*.cpp).
     void wireLaunch();

@@ -68,6 +68,7 @@ const char *const localIndexes[] = {
     "CREATE INDEX IF NOT EXISTS ix_mame_id ON mame (id)",
     "CREATE INDEX IF NOT EXISTS ix_mame_name ON mame (name)",
     "CREATE INDEX IF NOT EXISTS ix_mame_cloneof ON mame (cloneof)",
+    "CREATE INDEX IF NOT EXISTS ix_mame_lname ON mame (LOWER(name))",
     "CREATE INDEX IF NOT EXISTS ix_mame_files_id ON mame_files (id_name)",
     "CREATE INDEX IF NOT EXISTS ix_kestmerge_platform ON kestmerge (platform, arc)",
     "CREATE INDEX IF NOT EXISTS ix_kestmerge_arc ON kestmerge (arc, platform)",

@@ -6,6 +6,7 @@
 namespace {
 FolderAsker folderAsker;
 FileAsker fileAsker;
+FilesAsker filesAsker;
 FormRunner formRunner;
 
 template <class F>
@@ -39,6 +40,18 @@ QString AskOpenFile(QWidget *parent, const QString &caption, const QString &star
 FileAsker SetFileAsker(FileAsker asker)
 {
     return Swap(fileAsker, std::move(asker));
+}
+
+QStringList AskOpenFiles(QWidget *parent, const QString &caption, const QString &start, const QString &filter)
+{
+    if (filesAsker)
+        return filesAsker(caption, start, filter);
+    return QFileDialog::getOpenFileNames(parent, caption, start, filter);
+}
+
+FilesAsker SetFilesAsker(FilesAsker asker)
+{
+    return Swap(filesAsker, std::move(asker));
 }
 
 bool AskYesNo(const QString &text, const QString &caption, int icon)

@@ -5,6 +5,7 @@
 #include "shell/Reporting.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QDialog;
@@ -20,6 +21,12 @@ using FileAsker = std::function<QString(const QString &caption, const QString &s
 QString AskOpenFile(QWidget *parent, const QString &caption, const QString &start = QString(),
                     const QString &filter = QString());
 FileAsker SetFileAsker(FileAsker asker);
+
+// Several files to open: their paths, empty when cancelled.
+using FilesAsker = std::function<QStringList(const QString &caption, const QString &start, const QString &filter)>;
+QStringList AskOpenFiles(QWidget *parent, const QString &caption, const QString &start = QString(),
+                         const QString &filter = QString());
+FilesAsker SetFilesAsker(FilesAsker asker);
 
 // Yes/No: a ShowMsg box, so SetMsgPresenter answers it. True for Yes.
 bool AskYesNo(const QString &text, const QString &caption, int icon = MB_ICONQUESTION);

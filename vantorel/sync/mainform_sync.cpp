@@ -80,8 +80,7 @@ void TMainForm::btnSyncClick()
             lblInfo->setText(QStringLiteral("Синхронизация \r\n") + SysName(id));
             ProcessMessages();
             if (id == PlatformMAME) {
-                if (onSyncMame)
-                    onSyncMame();
+                total += SyncMame();
             } else {
                 total += Sync7z(id);
                 total += SyncDir(id);

@@ -1,0 +1,240 @@
+// The MAME list import and sync, the auxiliary lists and the maintenance menu of the
+// database page.
+#include "Func.h"
+#include "catalog/SQLite.h"
+#include "frmMain.h"
+#include "shell/Dialogs.h"
+#include "shell/Platforms.h"
+#include "shell/Reporting.h"
+#include "shell/Taskbar.h"
+#include "shell/Workers.h"
+#include "sync/AuxLists.h"
+#include "sync/Mame.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace {
+const QString kMameXml = QStringLiteral("MAMEXML");
+const QString kStop = QStringLiteral("STOP");
+const QString kImportMame = QStringLiteral("Импорт списка MAME…");
+
+// Window work at most every 40 ms: the lists run to hundreds of thousands of rows.
+class TTick {
+public:
+    bool due()
+    {
+        if (t_.isValid() && t_.elapsed() < 40)
+            return false;
+        t_.restart();
+        return true;
+    }
+
+private:
+    QElapsedTimer t_;
+};
+
+// The import's caption on its button and on the menu entry that stands for it.
+void SetMameCaption(TMainForm *f, bool running)
+{
+    if (auto *b = f->findChild<QPushButton *>(QStringLiteral("btnMAMEXML")))
+        b->setText(running ? kStop : kMameXml);
+    if (auto *a = f->findChild<QAction *>(QStringLiteral("miMAMEXML")))
+        a->setText(running ? kStop : kImportMame);
+}
+
+// A submenu with one entry per platform.
+QMenu *PlatformMenu(QMenu *parent, const QString &title, const char *name, const std::function<void(int)> &run)
+{
+    QMenu *m = parent->addMenu(title);
+    m->setObjectName(QLatin1String(name));
+    for (int id = 1; id <= PlatformCount; ++id) {
+        QAction *a = m->addAction(PlatformIcon(id), SysName(id));
+        a->setObjectName(QLatin1String(name) + QString::number(id));
+        QObject::connect(a, &QAction::triggered, m, [run, id] { run(id); });
+    }
+    return m;
+}
+} // namespace
+
+void TMainForm::wireMame()
+{
+    if (auto *b = findChild<QPushButton *>(QStringLiteral("btnMAMEXML")))
+        connect(b, &QPushButton::clicked, this, [this] { btnMAMEXMLClick(); });
+    if (auto *b = findChild<QPushButton *>(QStringLiteral("btnGetMerge")))
+        connect(b, &QPushButton::clicked, this, [this] { btnGetMergeClick(); });
+    if (auto *b = findChild<QPushButton *>(QStringLiteral("btnGetZX")))
+        connect(b, &QPushButton::clicked, this, [this] { btnGetZXClick(); });
+
+    // grpAdv stays hidden; its commands are reached from this menu on the database page.
+    auto *db = findChild<QGroupBox *>(QStringLiteral("grpDB"));
+    auto *column = db ? qobject_cast<QBoxLayout *>(db->layout()) : nullptr;
+    if (!column)
+        return;
+    auto *button = new QToolButton(db);
+    button->setObjectName(QStringLiteral("btnMaint"));
+    button->setText(QStringLiteral("Обслуживание"));
+    button->setPopupMode(QToolButton::InstantPopup);
+    pmMaint = new QMenu(button);
+    pmMaint->setObjectName(QStringLiteral("pmMaint"));
+    QAction *mame = pmMaint->addAction(kImportMame);
+    mame->setObjectName(QStringLiteral("miMAMEXML"));
+    connect(mame, &QAction::triggered, this, [this] { btnMAMEXMLClick(); });
+    PlatformMenu(pmMaint, QStringLiteral("Get Merge"), "miGetMerge", [this](int id) {
+        if (auto *spin = findChild<QSpinBox *>(QStringLiteral("edtGetMerge")))
+            spin->setValue(id);
+        btnGetMergeClick();
+    });
+    QAction *zx = pmMaint->addAction(QStringLiteral("Get ZX"));
+    zx->setObjectName(QStringLiteral("miGetZX"));
+    connect(zx, &QAction::triggered, this, [this] { btnGetZXClick(); });
+    PlatformMenu(pmMaint, QStringLiteral("Годы и издатели из файлов"), "miReleaseInfo",
+                 [this](int id) { ImportReleaseInfoClick(id); });
+    button->setMenu(pmMaint);
+    auto *row = new QHBoxLayout;
+    row->addWidget(button);
+    row->addStretch(1);
+    column->addLayout(row);
+}
+
+void TMainForm::btnMAMEXMLClick()
+{
+    auto *btn = findChild<QPushButton *>(QStringLiteral("btnMAMEXML"));
+    auto *count = findChild<QLabel *>(QStringLiteral("lblMAMEXLM"));
+    if (btn && btn->text() == kStop) {
+        // The running import ends after the set in hand and keeps what it has read.
+        StopFlag = true;
+        SetMameCaption(this, false);
+        return;
+    }
+    StopFlag = false;
+    const QString path =
+        AskOpenFile(this, QStringLiteral("Список MAME"), AppDir, QStringLiteral("DAT files (*.dat);;XML files (*.xml)"));
+    if (path.isEmpty())
+        return;
+    SetMameCaption(this, true);
+    TWindowLoop pass(this);
+    TTick tick;
+    QString current;
+    bool ok = true;
+    try {
+        const int sets = ImportMameList(
+            path,
+            [&](int id) {
+                if (!tick.due())
+                    return;
+                if (count)
+                    count->setText(QString::number(id));
+                ProcessMessages();
+            },
+            current);
+        if (count)
+            count->setText(QString::number(sets));
+    } catch (const std::exception &e) {
+        ok = false;
+        LogError(QStringLiteral("btnMAMEXMLClick: ") + QuotedStr(current) + QStringLiteral("\r\n")
+                 + QString::fromUtf8(e.what()));
+    }
+    SetMameCaption(this, false);
+    if (ok && !pass.closing())
+        ShowMsg(QStringLiteral("Импорт успешно завершен"), QStringLiteral("MAME Импорт"), MB_ICONINFORMATION);
+}
+
+int TMainForm::SyncMame()
+{
+    TMameSyncOptions o;
+    if (auto *set = findChild<QComboBox *>(QStringLiteral("cbbMAMESet")))
+        o.merged = set->currentText() == QLatin1String("Merged");
+    if (auto *nb = findChild<QCheckBox *>(QStringLiteral("chkMAMENoSyncBiosDevice")))
+        o.noBiosDevice = nb->isChecked();
+    // Step 1 borrows the main bar, which otherwise counts the platforms of the sync.
+    const int mainMax = prbBar->maximum(), mainValue = prbBar->value();
+    TTick tick;
+    const int rows = SyncMAME7z(o, [&](int step, int done, int total) {
+        if (!tick.due() && done != 0 && done != total)
+            return;
+        QProgressBar *bar = step == 1 ? prbBar : prbBar2;
+        bar->setMaximum(qMax(total, 0));
+        bar->setValue(done);
+        if (taskbar)
+            taskbar->setProgress(done, total);
+        ProcessMessages();
+    });
+    prbBar->setMaximum(mainMax);
+    prbBar->setValue(mainValue);
+    return rows;
+}
+
+void TMainForm::btnGetMergeClick()
+{
+    auto *spin = findChild<QSpinBox *>(QStringLiteral("edtGetMerge"));
+    const int platform = spin ? spin->value() : 1;
+    StopFlag = false;
+    TWindowLoop pass(this);
+    EnableUI(false);
+    TTick tick;
+    Guard("btnGetMergeClick", [&] {
+        GetMerge(platform, [&](const QString &text) {
+            if (!tick.due())
+                return;
+            lblInfo->setText(text);
+            ProcessMessages();
+        });
+    });
+    EnableUI(true);
+}
+
+void TMainForm::btnGetZXClick()
+{
+    StopFlag = false;
+    TWindowLoop pass(this);
+    EnableUI(false);
+    TTick tick;
+    Guard("btnGetZXClick", [&] {
+        GetZX([&](const QString &file) {
+            if (!tick.due())
+                return;
+            ShowStatus(file);
+            ProcessMessages();
+        });
+    });
+    EnableUI(true);
+}
+
+void TMainForm::ImportReleaseInfoClick(int platform)
+{
+    const QStringList files = AskOpenFiles(this, QStringLiteral("Годы и издатели: ") + SysName(platform), AppDir,
+                                           QStringLiteral("DAT files (*.dat);;Все файлы (*)"));
+    if (files.isEmpty())
+        return;
+    StopFlag = false;
+    TWindowLoop pass(this);
+    EnableUI(false);
+    TTick tick;
+    TReleaseImport r;
+    const bool ok = Guard("ImportReleaseInfo", [&] {
+        r = ImportReleaseInfo(files, platform, [&](const QString &name) {
+            if (!tick.due())
+                return;
+            ShowStatus(QStringLiteral("Локальная база: ") + SysCode(platform) + QStringLiteral("> ") + name);
+            ProcessMessages();
+        });
+    });
+    EnableUI(true);
+    if (ok && !pass.closing())
+        ShowMsg(QStringLiteral("Локальная база, %1: добавлено записей: %2, дополнено: %3")
+                    .arg(SysCode(platform))
+                    .arg(r.added)
+                    .arg(r.completed),
+                QStringLiteral("Годы и издатели"), MB_ICONINFORMATION);
+}
