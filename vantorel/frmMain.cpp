@@ -102,6 +102,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
     wireBrowse();
     wireSync();
+    wireMaintenance();
+    wireCatView();
     wireAuditor();
     connectHandlers();
     WireArchive(this);

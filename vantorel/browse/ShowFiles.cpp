@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <QStandardItemModel>
 #include <QTreeView>
 
 std::atomic<int> ShowFilesRunning{0};
@@ -205,6 +204,9 @@ bool TShowFiles::Header()
         f_->lvGames->setProperty("SortDesc", false);
         f_->lvGames->header()->setSortIndicatorShown(false);
 
+        // The year and publisher lists first: a year the new platform lacks is "Все" by the time
+        // the statement is built, so the list shows what the lists say.
+        f_->GetInfo();
         filter_ = ReadListFilter(f_);
         TListQuery q;
         try {
@@ -216,8 +218,6 @@ bool TShowFiles::Header()
         ShowStatus(QString()); // a search that runs replaces what an earlier one said
         if (!q.local)
             f_->FileFilter = q.fileFilter;
-        if (f_->onGetInfo)
-            f_->onGetInfo();
         showBytes_ = Checked(f_, "chkSize");
         yearPubFiles_ = filter_.yearPubFiles;
 
@@ -231,10 +231,12 @@ bool TShowFiles::Header()
         if (f_->onClearArt)
             f_->onClearArt();
         f_->lastSelectedRow = -1;
-        if (filter_.mode == lmCat)
-            f_->catModel->removeRows(0, f_->catModel->rowCount());
-        else
+        if (filter_.mode == lmCat) {
+            f_->catModel->clear();
+            f_->catModel->setCompareEnabled(filter_.platform != 0);
+        } else {
             f_->gamesModel->clear();
+        }
         f_->filesModel->clear();
 
         if (count_ == 0) {
@@ -351,25 +353,8 @@ void TShowFiles::run()
 void TShowFiles::Body(QVector<TListRow> &rows, QVector<TCatRow> &cats, int done)
 {
     Guard("TShowFiles.Body", [&] {
-        if (!cats.isEmpty()) {
-            QStandardItemModel *m = f_->catModel;
-            for (const TCatRow &c : cats) {
-                QList<QStandardItem *> items;
-                for (const QString &s : {c.name, c.year, c.publisher, c.productid, c.genre, c.region, c.art})
-                    items << new QStandardItem(s);
-                items[0]->setIcon(PlatformIcon(c.platform));
-                items[0]->setData(c.platform, Qt::UserRole);
-                for (QStandardItem *it : items)
-                    it->setEditable(false);
-                if (c.cname != lastCatName_ || c.platform != lastCatPlatform_ || m->rowCount() == 0) {
-                    m->appendRow(items);
-                } else {
-                    m->item(m->rowCount() - 1)->appendRow(items);
-                }
-                lastCatName_ = c.cname;
-                lastCatPlatform_ = c.platform;
-            }
-        }
+        if (!cats.isEmpty())
+            f_->catModel->append(cats);
         if (!rows.isEmpty()) {
             const int from = f_->gamesModel->rowCount();
             f_->gamesModel->append(std::move(rows));

@@ -5,18 +5,13 @@
 #include <QVector>
 #include <atomic>
 
+#include "browse/CatalogModel.h"
 #include "browse/ListModel.h"
 #include "browse/ListQuery.h"
 #include "catalog/SQLite.h"
 
 class TMainForm;
 class QTreeView;
-
-// A catalog-view row: node record of the tree.
-struct TCatRow {
-    QString name, year, publisher, productid, genre, region, cname, art;
-    int platform = 0;
-};
 
 class TShowFiles : public QThread {
     Q_OBJECT
@@ -44,8 +39,6 @@ private:
     int count_ = 0;
     bool showBytes_ = false;
     bool yearPubFiles_ = false;
-    QString lastCatName_;
-    int lastCatPlatform_ = -1;
 };
 
 // A list build is running (from ShowFiles until its finishing step).
