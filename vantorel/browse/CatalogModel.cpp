@@ -166,6 +166,7 @@ void TCatModel::clear()
     nodes_.shrink_to_fit();
     tops_.clear();
     tops_.squeeze();
+    pending_.clear();
     lastTop_ = -1;
     lastCname_.clear();
     lastPlatform_ = -1;
@@ -176,7 +177,7 @@ void TCatModel::append(const QVector<TCatRow> &rows)
 {
     int i = 0;
     // Further releases of the last top-level node already shown.
-    if (lastTop_ >= 0) {
+    if (lastTop_ >= 0 && nodes_[size_t(lastTop_)].row < tops_.size()) { // shown already
         int n = 0;
         while (i + n < rows.size() && rows[i + n].cname == lastCname_ && rows[i + n].platform == lastPlatform_)
             ++n;
@@ -203,15 +204,34 @@ void TCatModel::append(const QVector<TCatRow> &rows)
             nodes_.push_back(Node{r, lastTop_, row, {}});
             nodes_[size_t(lastTop_)].kids << id;
         } else {
-            nodes_.push_back(Node{r, -1, int(tops_.size() + added.size()), {}});
+            nodes_.push_back(Node{r, -1, int(tops_.size() + pending_.size() + added.size()), {}});
             added << id;
             lastTop_ = id;
             lastCname_ = r.cname;
             lastPlatform_ = r.platform;
         }
     }
+    if (updating_) {
+        pending_ += added;
+        return;
+    }
+    if (added.isEmpty())
+        return;
     beginInsertRows({}, int(tops_.size()), int(tops_.size() + added.size() - 1));
     tops_ += added;
+    endInsertRows();
+}
+
+void TCatModel::beginUpdate() { updating_ = true; }
+
+void TCatModel::endUpdate()
+{
+    updating_ = false;
+    if (pending_.isEmpty())
+        return;
+    beginInsertRows({}, int(tops_.size()), int(tops_.size() + pending_.size() - 1));
+    tops_ += pending_;
+    pending_.clear();
     endInsertRows();
 }
 

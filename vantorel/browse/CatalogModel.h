@@ -38,6 +38,10 @@ public:
     bool removeRows(int row, int count, const QModelIndex &parent = {}) override;
 
     void clear();
+    // While a build runs the view is told of new top-level nodes only once, at endUpdate: one
+    // layout of the tree instead of one per batch.
+    void beginUpdate();
+    void endUpdate();
     // Adds releases in the statement's order: a row with the previous row's cname and platform
     // becomes a child of the last top-level node, any other row a new top-level node.
     void append(const QVector<TCatRow> &rows);
@@ -73,6 +77,8 @@ private:
 
     std::vector<Node> nodes_;
     QVector<int> tops_;
+    QVector<int> pending_; // top-level nodes added since beginUpdate, not yet in the view
+    bool updating_ = false;
     int lastTop_ = -1;
     QString lastCname_;
     int lastPlatform_ = -1;

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -252,6 +253,8 @@ bool TShowFiles::Header()
             FitColumns(f_->lvGames);
         }
         f_->prbBar->setMaximum(count_);
+        if (filter_.mode == lmCat)
+            f_->catModel->beginUpdate();
         started = true;
     });
     if (!ok && busy)
@@ -308,8 +311,14 @@ TCatRow TShowFiles::MakeCatRow()
     c.genre = t.FieldAsString(5);
     c.region = t.FieldAsString(6);
     c.cname = t.FieldAsString(7);
-    const bool art = QFileInfo::exists(AppDir + QStringLiteral("IMAGES/") + SysCode(c.platform) + QStringLiteral("/CAT/")
-                                       + SafeFileName(c.name) + QLatin1Char('_') + c.region + QStringLiteral(".jpg"));
+    // One listing of the picture folder instead of one file lookup per release.
+    auto pics = catArt_.find(c.platform);
+    if (pics == catArt_.end()) {
+        const QStringList files = QDir(AppDir + QStringLiteral("IMAGES/") + SysCode(c.platform) + QStringLiteral("/CAT/"))
+                                      .entryList(QDir::Files | QDir::Hidden | QDir::System);
+        pics = catArt_.insert(c.platform, QSet<QString>(files.begin(), files.end()));
+    }
+    const bool art = pics->contains(SafeFileName(c.name) + QLatin1Char('_') + c.region + QStringLiteral(".jpg"));
     c.art = art ? QStringLiteral("Y") : QString();
     return c;
 }
@@ -371,12 +380,15 @@ void TShowFiles::Footer()
 {
     if (f_->taskbar)
         f_->taskbar->setProgress(0, 0);
+    if (filter_.mode == lmCat)
+        f_->catModel->endUpdate();
     const bool ok = Guard("TShowFiles.Footer", [&] {
         if (filter_.mode == lmCat) {
-            for (int i = 0; i < f_->catModel->columnCount(); ++i)
-                f_->vtCat->resizeColumnToContents(i);
+            // Expanded first, so that the releases' deeper names count in the first column's width.
             if (Checked(f_, "chkCatExpand"))
                 f_->vtCat->expandAll();
+            for (int i = 0; i < f_->catModel->columnCount(); ++i)
+                f_->vtCat->resizeColumnToContents(i);
             if (f_->catModel->rowCount() > 0)
                 f_->vtCat->setCurrentIndex(f_->catModel->index(0, 0));
         } else if (f_->gamesModel->rowCount() > 0) {

@@ -1,6 +1,8 @@
 #pragma once
 // The game-list builder: the statement and the row adding run on the window thread,
 // the row loop on a worker that hands rows over in batches, in order.
+#include <QHash>
+#include <QSet>
 #include <QThread>
 #include <QVector>
 #include <atomic>
@@ -39,6 +41,7 @@ private:
     int count_ = 0;
     bool showBytes_ = false;
     bool yearPubFiles_ = false;
+    QHash<int, QSet<QString>> catArt_; // per platform: the files of IMAGES/<code>/CAT, listed once
 };
 
 // A list build is running (from ShowFiles until its finishing step).

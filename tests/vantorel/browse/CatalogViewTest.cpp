@@ -22,6 +22,7 @@
 #include <QPersistentModelIndex>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTreeView>
 
 using fixtures::Collection;
@@ -370,6 +371,32 @@ TEST_F(CatalogWindowTest, HeaderClickSortsWithOnePlatformAndToggles)
     ASSERT_EQ(built.size(), 4);
     emit h->sectionClicked(0);
     EXPECT_EQ(names(), built);
+}
+
+TEST_F(CatalogWindowTest, ScrollingFitsTheColumnsButTheFirstOnlyWithTheOption)
+{
+    LocalDB.ExecSQL(QStringLiteral("BEGIN"));
+    for (int i = 0; i < 200; ++i)
+        AddRelease(QStringLiteral("Game %1").arg(i, 3, 10, QLatin1Char('0')).toUtf8().constData(),
+                   QStringLiteral("Game %1").arg(i, 3, 10, QLatin1Char('0')).toUtf8().constData(), "US", SNES, "1990",
+                   "A publisher name wider than ten pixels");
+    LocalDB.ExecSQL(QStringLiteral("COMMIT"));
+    form->show();
+    form->rbCat->click();
+    Wait();
+    QTreeView *v = form->vtCat;
+    QCoreApplication::processEvents();
+    ASSERT_GT(v->verticalScrollBar()->maximum(), 0);
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        form->findChild<QCheckBox *>(QStringLiteral("chkCatAutoOnScroll"))->setChecked(on);
+        const int narrow = v->header()->minimumSectionSize();
+        v->setColumnWidth(0, narrow);
+        v->setColumnWidth(TCatModel::colPublisher, narrow);
+        v->verticalScrollBar()->setValue(on ? 0 : v->verticalScrollBar()->maximum());
+        EXPECT_EQ(v->columnWidth(0), narrow);
+        EXPECT_EQ(v->columnWidth(TCatModel::colPublisher) > narrow, on);
+    }
 }
 
 } // namespace
