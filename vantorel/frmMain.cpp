@@ -103,6 +103,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     wireBrowse();
     wireSync();
     wireMame();
+    wireMaintenance();
+    wireCatView();
     wireAuditor();
     wireLaunch();
     connectHandlers();

@@ -3,6 +3,7 @@
 // folder of their subsystem (shell/mainform_*.cpp, sync/mainform_sync.cpp, ...).
 #include <QMainWindow>
 #include <QSize>
+#include <QVector>
 #include <functional>
 
 class QCheckBox;
@@ -24,6 +25,7 @@ class QWidget;
 class TaskbarProgress;
 class TListModel;
 class QStandardItemModel;
+class TCatModel;
 class IniFile;
 class QListWidget;
 class QMenu;
@@ -99,7 +101,7 @@ public:
 
     // Game list, file list, search and its log (browse/mainform_*.cpp).
     TListModel *gamesModel = nullptr, *filesModel = nullptr;
-    QStandardItemModel *catModel = nullptr;
+    TCatModel *catModel = nullptr;
     QString FileFilter;       // conditions on [games] of the last build, for the file list
     int lastSelectedRow = -1; // game-list row whose files are shown
     int filesPlatform = -1;   // platform the file-list columns were built for
@@ -148,7 +150,6 @@ public:
     std::function<void()> onEditTitle;      // title editor for the selected game-list row
     std::function<void(int row)> onShowArt; // pictures of a game-list row
     std::function<void()> onClearArt;       // empty the picture panel
-    std::function<void()> onGetInfo;       // refill the year and publisher lists
 
     // Playing and the emulator page (launch/mainform_*.cpp).
     void wireLaunch();
@@ -164,6 +165,21 @@ public:
     void btnEmuAddClick();
     void btnEmuDelClick();
     void btnEmuClick(QPushButton *button);
+
+    // Catalog maintenance: compact, delete, erase, merge into local_db (catalog/mainform_maintenance.cpp).
+    void wireMaintenance();
+    QVector<int> CheckedPlatforms() const; // ticked boxes of group "Системы"
+    void btnDBVaccumClick();
+    void btnDBClearClick();
+    void btnInfoClearClick();
+    void btnAppendLocalDBClick();
+
+    // Catalog tree, its menu and the year and publisher lists (browse/mainform_catalog.cpp).
+    void wireCatView();
+    void GetPublisher(QComboBox *list);
+    void pmCatClick(int tag);
+    void vtCatHeaderClick(int column);
+    void vtCatKeyPress(const QString &text);
 
     // Settings (shell/mainform_settings.cpp).
     // Applies a profile to the window; true when the user accepted an update and the program must end.

@@ -164,6 +164,17 @@ void TListModel::append(QVector<TListRow> &&rows)
     endInsertRows();
 }
 
+void TListModel::setFav(int row, bool on)
+{
+    if (row < 0 || row >= rows_.size())
+        return;
+    TListRow &r = rows_[row];
+    r.fav = on;
+    if (!r.cells.isEmpty())
+        r.cells.last() = on ? QStringLiteral("Y") : QString();
+    emit dataChanged(index(row, 0), index(row, qMax(int(cols_.size()) - 1, 0)));
+}
+
 void TListModel::setStyle(const TListStyle &s)
 {
     style_ = s;

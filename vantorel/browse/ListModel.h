@@ -54,6 +54,8 @@ public:
     void clear();
     void append(QVector<TListRow> &&rows);
     const TListRow &row(int i) const { return rows_[i]; }
+    // A file row's favourite flag and its flag column ("Y" or empty, the last column).
+    void setFav(int row, bool on);
     void setStyle(const TListStyle &s);
     const TListStyle &style() const { return style_; }
     // The text shown in a cell ("CANCEL" for a year 0 in the game list).

@@ -145,11 +145,13 @@ TListQuery BuildListQuery(const TListFilter &f)
         q.local = true;
         q.sql = QStringLiteral("SELECT [cat_temp1].[name],[cat_temp1].[platform],[cat_temp1].[year],[cat_temp1].[publisher],"
                                "[cat_temp1].[productid],[cat_temp1].[genre],[cat_temp1].[region],[cat_temp1].[cname] "
-                               "FROM [main].[cat_temp] INNER JOIN [cat_temp] [cat_temp1] ON [cat_temp].[cname] = "
-                               "[cat_temp1].[cname] AND [cat_temp].[platform] = [cat_temp1].[platform] "
+                               // Every release of the games one of whose releases passes the filters. A
+                               // join would pair each release with each of its siblings before grouping.
+                               "FROM [cat_temp] [cat_temp1] WHERE ([cat_temp1].[cname],[cat_temp1].[platform]) IN "
+                               "(SELECT [cat_temp].[cname],[cat_temp].[platform] FROM [main].[cat_temp] "
                                "WHERE [cat_temp].[platform] ")
             + platformCond + include + exclude + year + publisher
-            + QStringLiteral(" GROUP BY [cat_temp].[cname],[cat_temp1].[region],[cat_temp1].[year],"
+            + QStringLiteral(") GROUP BY [cat_temp1].[cname],[cat_temp1].[region],[cat_temp1].[year],"
                              "[cat_temp1].[publisher],[cat_temp1].[productid],[cat_temp1].[genre] "
                              "ORDER BY [cat_temp1].[platform],[cat_temp1].[cname], CASE WHEN [cat_temp1].[region] = ")
             + reg(0) + QStringLiteral(" THEN 1 WHEN [cat_temp1].[region] = ") + reg(1)

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <QStandardItemModel>
 #include <QTreeView>
 
 std::atomic<int> ShowFilesRunning{0};
@@ -205,6 +205,9 @@ bool TShowFiles::Header()
         f_->lvGames->setProperty("SortDesc", false);
         f_->lvGames->header()->setSortIndicatorShown(false);
 
+        // The year and publisher lists first: a year the new platform lacks is "Все" by the time
+        // the statement is built, so the list shows what the lists say.
+        f_->GetInfo();
         filter_ = ReadListFilter(f_);
         TListQuery q;
         try {
@@ -216,8 +219,6 @@ bool TShowFiles::Header()
         ShowStatus(QString()); // a search that runs replaces what an earlier one said
         if (!q.local)
             f_->FileFilter = q.fileFilter;
-        if (f_->onGetInfo)
-            f_->onGetInfo();
         showBytes_ = Checked(f_, "chkSize");
         yearPubFiles_ = filter_.yearPubFiles;
 
@@ -231,10 +232,12 @@ bool TShowFiles::Header()
         if (f_->onClearArt)
             f_->onClearArt();
         f_->lastSelectedRow = -1;
-        if (filter_.mode == lmCat)
-            f_->catModel->removeRows(0, f_->catModel->rowCount());
-        else
+        if (filter_.mode == lmCat) {
+            f_->catModel->clear();
+            f_->catModel->setCompareEnabled(filter_.platform != 0);
+        } else {
             f_->gamesModel->clear();
+        }
         f_->filesModel->clear();
 
         if (count_ == 0) {
@@ -250,6 +253,8 @@ bool TShowFiles::Header()
             FitColumns(f_->lvGames);
         }
         f_->prbBar->setMaximum(count_);
+        if (filter_.mode == lmCat)
+            f_->catModel->beginUpdate();
         started = true;
     });
     if (!ok && busy)
@@ -306,8 +311,14 @@ TCatRow TShowFiles::MakeCatRow()
     c.genre = t.FieldAsString(5);
     c.region = t.FieldAsString(6);
     c.cname = t.FieldAsString(7);
-    const bool art = QFileInfo::exists(AppDir + QStringLiteral("IMAGES/") + SysCode(c.platform) + QStringLiteral("/CAT/")
-                                       + SafeFileName(c.name) + QLatin1Char('_') + c.region + QStringLiteral(".jpg"));
+    // One listing of the picture folder instead of one file lookup per release.
+    auto pics = catArt_.find(c.platform);
+    if (pics == catArt_.end()) {
+        const QStringList files = QDir(AppDir + QStringLiteral("IMAGES/") + SysCode(c.platform) + QStringLiteral("/CAT/"))
+                                      .entryList(QDir::Files | QDir::Hidden | QDir::System);
+        pics = catArt_.insert(c.platform, QSet<QString>(files.begin(), files.end()));
+    }
+    const bool art = pics->contains(SafeFileName(c.name) + QLatin1Char('_') + c.region + QStringLiteral(".jpg"));
     c.art = art ? QStringLiteral("Y") : QString();
     return c;
 }
@@ -351,25 +362,8 @@ void TShowFiles::run()
 void TShowFiles::Body(QVector<TListRow> &rows, QVector<TCatRow> &cats, int done)
 {
     Guard("TShowFiles.Body", [&] {
-        if (!cats.isEmpty()) {
-            QStandardItemModel *m = f_->catModel;
-            for (const TCatRow &c : cats) {
-                QList<QStandardItem *> items;
-                for (const QString &s : {c.name, c.year, c.publisher, c.productid, c.genre, c.region, c.art})
-                    items << new QStandardItem(s);
-                items[0]->setIcon(PlatformIcon(c.platform));
-                items[0]->setData(c.platform, Qt::UserRole);
-                for (QStandardItem *it : items)
-                    it->setEditable(false);
-                if (c.cname != lastCatName_ || c.platform != lastCatPlatform_ || m->rowCount() == 0) {
-                    m->appendRow(items);
-                } else {
-                    m->item(m->rowCount() - 1)->appendRow(items);
-                }
-                lastCatName_ = c.cname;
-                lastCatPlatform_ = c.platform;
-            }
-        }
+        if (!cats.isEmpty())
+            f_->catModel->append(cats);
         if (!rows.isEmpty()) {
             const int from = f_->gamesModel->rowCount();
             f_->gamesModel->append(std::move(rows));
@@ -386,12 +380,15 @@ void TShowFiles::Footer()
 {
     if (f_->taskbar)
         f_->taskbar->setProgress(0, 0);
+    if (filter_.mode == lmCat)
+        f_->catModel->endUpdate();
     const bool ok = Guard("TShowFiles.Footer", [&] {
         if (filter_.mode == lmCat) {
-            for (int i = 0; i < f_->catModel->columnCount(); ++i)
-                f_->vtCat->resizeColumnToContents(i);
+            // Expanded first, so that the releases' deeper names count in the first column's width.
             if (Checked(f_, "chkCatExpand"))
                 f_->vtCat->expandAll();
+            for (int i = 0; i < f_->catModel->columnCount(); ++i)
+                f_->vtCat->resizeColumnToContents(i);
             if (f_->catModel->rowCount() > 0)
                 f_->vtCat->setCurrentIndex(f_->catModel->index(0, 0));
         } else if (f_->gamesModel->rowCount() > 0) {

@@ -1,22 +1,19 @@
 #pragma once
 // The game-list builder: the statement and the row adding run on the window thread,
 // the row loop on a worker that hands rows over in batches, in order.
+#include <QHash>
+#include <QSet>
 #include <QThread>
 #include <QVector>
 #include <atomic>
 
+#include "browse/CatalogModel.h"
 #include "browse/ListModel.h"
 #include "browse/ListQuery.h"
 #include "catalog/SQLite.h"
 
 class TMainForm;
 class QTreeView;
-
-// A catalog-view row: node record of the tree.
-struct TCatRow {
-    QString name, year, publisher, productid, genre, region, cname, art;
-    int platform = 0;
-};
 
 class TShowFiles : public QThread {
     Q_OBJECT
@@ -44,8 +41,7 @@ private:
     int count_ = 0;
     bool showBytes_ = false;
     bool yearPubFiles_ = false;
-    QString lastCatName_;
-    int lastCatPlatform_ = -1;
+    QHash<int, QSet<QString>> catArt_; // per platform: the files of IMAGES/<code>/CAT, listed once
 };
 
 // A list build is running (from ShowFiles until its finishing step).

@@ -1,5 +1,6 @@
 // The game list and the file list: building, modes, file list of a title, sorting, keys.
 #include "Func.h"
+#include "browse/CatalogModel.h"
 #include "browse/ListModel.h"
 #include "browse/ShowFiles.h"
 #include "catalog/Catalog.h"
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QTreeView>
 
 namespace {
@@ -119,10 +119,7 @@ void TMainForm::wireBrowse()
 {
     gamesModel = new TListModel(this);
     filesModel = new TListModel(this);
-    catModel = new QStandardItemModel(this);
-    catModel->setHorizontalHeaderLabels({QStringLiteral("Имя"), QStringLiteral("Дата релиза"),
-                                         QStringLiteral("Издатель / Разработчик"), QStringLiteral("ID"),
-                                         QStringLiteral("Жанр"), QStringLiteral("Регион"), QStringLiteral("Из")});
+    catModel = new TCatModel(this);
     lvGames->setModel(gamesModel);
     lvFiles->setModel(filesModel);
     vtCat->setModel(catModel);

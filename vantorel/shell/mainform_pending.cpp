@@ -11,17 +11,11 @@ void TMainForm::SetScrVisible(bool) {}                          // metadata/
 void TMainForm::ResizeArt() {}                                  // metadata/
 void TMainForm::ShowArtCat(const QModelIndex &) {}              // metadata/
 void TMainForm::DeleteImg(int, bool) {}                         // metadata/
-void TMainForm::AddFav() {}                                     // catalog/
 
 // nes/ fills the lists; the window names the three of them.
 void TMainForm::ShowMapper() { FillNesFilterLists(cbbNESMapper, cbbNESPRG, cbbNESCHR); }
 
 // The list builder's hooks, as the settings loader and the window call them.
-void TMainForm::GetInfo()
-{
-    if (onGetInfo)
-        onGetInfo();
-}
 
 void TMainForm::RefreshFileList()
 {

@@ -1,4 +1,5 @@
 #include "../sync/CollectionFixture.h"
+#include "browse/CatalogModel.h"
 #include "browse/ListModel.h"
 #include "browse/ListQuery.h"
 #include "browse/ShowFiles.h"
@@ -381,13 +382,15 @@ TEST_F(ListWindowTest, StopEndsTheRowLoopAndTheFinishingStepStillRuns)
 {
     for (int i = 0; i < 50; ++i)
         AddTitle(QStringLiteral("Title %1").arg(i, 2, 10, QLatin1Char('0')), SNES, true, {{"t.sfc", 10}});
-    form->onGetInfo = [] { StopFlag = true; }; // stop pressed before the first row is handed over
+    // Stop pressed before the first row is handed over: the build refills the year list after
+    // it has cleared the flag.
+    auto stop = QObject::connect(form->cbbYear, &QComboBox::currentIndexChanged, [] { StopFlag = true; });
     form->btnSearch->click();
+    QObject::disconnect(stop);
     Wait();
     EXPECT_EQ(form->grpGames->title(), QStringLiteral("Список игр: 50"));
     EXPECT_EQ(form->gamesModel->rowCount(), 0);
     EXPECT_TRUE(form->btnSearch->isEnabled());
-    form->onGetInfo = nullptr;
     form->btnSearch->click();
     Wait();
     EXPECT_EQ(form->gamesModel->rowCount(), 50);
@@ -403,12 +406,12 @@ TEST_F(ListWindowTest, CatalogRowsOfOneGameBecomeANodeWithAChild)
     LocalDB.ExecSQL(QStringLiteral("INSERT INTO cat_temp(name,cname,region,platform)VALUES('Other','Other','EU',?)"), {SNES});
     form->rbCat->click();
     Wait();
-    QStandardItemModel *m = form->catModel;
+    TCatModel *m = form->catModel;
     ASSERT_EQ(m->rowCount(), 2);
-    EXPECT_EQ(m->item(0)->text(), QStringLiteral("Game (U)"));
-    ASSERT_EQ(m->item(0)->rowCount(), 1);
-    EXPECT_EQ(m->item(0)->child(0)->text(), QStringLiteral("Game (J)"));
-    EXPECT_EQ(m->item(1)->text(), QStringLiteral("Other"));
+    EXPECT_EQ(m->index(0, 0).data().toString(), QStringLiteral("Game (U)"));
+    ASSERT_EQ(m->rowCount(m->index(0, 0)), 1);
+    EXPECT_EQ(m->index(0, 0, m->index(0, 0)).data().toString(), QStringLiteral("Game (J)"));
+    EXPECT_EQ(m->index(1, 0).data().toString(), QStringLiteral("Other"));
 }
 
 TEST_F(ListWindowTest, SearchLogKeepsEachTermOncePerBoxAndPlatform)
