@@ -118,6 +118,10 @@ public:
     // Auditor group (auditor/mainform_auditor.cpp).
     void wireAuditor();
     void btnKMDatClick();
+    void btnKestMergeClick();
+    void cbbKMPlatformSelect();
+    void btnKMArgsDefClick();
+    void btnKMHelpClick(QObject *sender);
 
     // Folder sync (sync/mainform_sync.cpp).
     void wireSync();
