@@ -110,8 +110,7 @@ void TKestTools::run()
     } ended;
     bool busy = false;
     try {
-        // 1
-        StopFlag = false;
+        // 1 (StopFlag was cleared when the run was created, so a close meanwhile still stops it)
         const int id = o_.platform;
         longName_ = SysName(id);
         summary << longName_;

@@ -52,6 +52,9 @@ void KestHandOver(TMainForm *f, TKestTools &t)
         ShowMsg(t.th_s, QStringLiteral("KestTools"), MB_ICONWARNING);
         break;
     case 3: {
+        t.th_b = false;
+        if (StopFlag)
+            break; // the window is closing: no question any more
         const QString start = QFileInfo(t.sdir).isDir() ? t.sdir : QString();
         const QString dir = AskFolder(f, QStringLiteral("Укажите папку с ромами ") + t.code(), start);
         t.th_b = !dir.isEmpty();
@@ -139,6 +142,7 @@ void TMainForm::btnKestMergeClick()
         o.delOrig = IsChecked(this, "chkKMDelOrig");
         o.moveTXT = IsChecked(this, "chkKMMoveTXT");
         o.args7z = control<QLineEdit>(QStringLiteral("edtKMArgs"))->text();
+        StopFlag = false;
         auto *t = new TKestTools(o, [this](TKestTools &w) { KestHandOver(this, w); });
         connect(t, &QThread::finished, t, &QObject::deleteLater);
         RegisterWorker(t);

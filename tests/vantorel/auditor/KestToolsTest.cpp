@@ -446,6 +446,18 @@ TEST_F(KestToolsTest, ClosingTheWindowStopsTheRunAndWaitsForIt)
     EXPECT_TRUE(Summary().endsWith(QStringLiteral("ПРОЦЕСС ПРЕРВАН ПОЛЬЗОВАТЕЛЕМ")));
 }
 
+TEST_F(KestToolsTest, ClosingRightAfterStartAsksNoFolderAndTouchesNothing)
+{
+    PutImages();
+    form->show();
+    form->control<QPushButton>(QStringLiteral("btnKestMerge"))->click();
+    form->close();
+    EXPECT_EQ(KestToolsRunning.load(), 0);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(roms + QStringLiteral("SNESRen")));
+}
+
 TEST_F(KestToolsTest, GroupControlsDefaultsCaptionsAndHelp)
 {
     struct Case {
