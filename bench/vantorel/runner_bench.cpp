@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -97,8 +98,15 @@ int main(int argc, char **argv)
 
     timer.start();
     form.control<QPushButton>(QStringLiteral("btnKestMerge"))->click();
-    while (KestToolsRunning > 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // an idle event loop, as the program's own: a processEvents loop would spin and take a core from 7zz
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (KestToolsRunning == 0)
+            loop.quit();
+    });
+    poll.start(50);
+    loop.exec();
     JoinWorkers();
     std::printf("runner %.3f s\n%s\n", double(elapsed) / 1000.0, qPrintable(QString(summary).replace(QStringLiteral("\r\n"), QStringLiteral(" |"))));
     MainForm = nullptr;
