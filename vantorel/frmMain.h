@@ -121,6 +121,10 @@ public:
     // Auditor group (auditor/mainform_auditor.cpp).
     void wireAuditor();
     void btnKMDatClick();
+    void btnKestMergeClick();
+    void cbbKMPlatformSelect();
+    void btnKMArgsDefClick();
+    void btnKMHelpClick(QObject *sender);
 
     // Repack tools, file utilities and the archive list's menu (archive/mainform_repack.cpp,
     // archive/mainform_utils.cpp, archive/mainform_menu.cpp).
