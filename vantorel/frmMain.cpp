@@ -103,6 +103,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     wireBrowse();
     wireSync();
     wireAuditor();
+    wireArt();
     connectHandlers();
     WireArchive(this);
     WireNes(this);
