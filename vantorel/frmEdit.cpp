@@ -180,7 +180,7 @@ void TEditForm::FillPublishers()
         // The publisher list of the titles of this platform (and of the year the main list shows).
         QString cond = QStringLiteral(" AND platform = ") + QString::number(platform_);
         const QString year = f_->cbbYear ? f_->cbbYear->currentText() : QString();
-        if (!year.isEmpty() && year != QLatin1String("Все"))
+        if (!year.isEmpty() && year != QStringLiteral("Все"))
             cond += QStringLiteral(" AND year = ") + QuotedStr(year);
         TSQLiteTable t = GamesDB.GetTable(QStringLiteral("SELECT DISTINCT publisher FROM games_7z WHERE publisher <> ''")
                                           + cond + QStringLiteral(" ORDER BY publisher"));
