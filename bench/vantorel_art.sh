@@ -18,4 +18,4 @@ QT_QPA_PLATFORM=offscreen "$build/bench/vantorel_art_resize_bench" "$covers" "$b
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 cmake --build "$winbuild" --target vantorel_art_paging_bench -j2 >/dev/null
 grep -q 'CMAKE_BUILD_TYPE:STRING=Release' "$winbuild/CMakeCache.txt" || echo "window program: $(grep CMAKE_BUILD_TYPE: "$winbuild/CMakeCache.txt")"
-ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1400x900x24" "$winbuild/bench/vantorel_art_paging_bench" "$shots"
+ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1400x1050x24" "$winbuild/bench/vantorel_art_paging_bench" "$shots"

@@ -91,6 +91,7 @@ TEditForm::TEditForm(TMainForm *main, int row) : QDialog(main), f_(main), row_(r
     btnArtHTTP->setProperty("Tag", QVariant());
     edtArtHTTP = new QLineEdit(QStringLiteral("http://"), grpArt);
     edtArtHTTP->setObjectName(QStringLiteral("edtArtHTTP"));
+    edtArtHTTP->setMinimumWidth(180); // a link must stay readable beside the buttons
     btnPaste = Button(grpArt, "btnPaste", QStringLiteral("P"), QStringLiteral("Вставить из буфера обмена"), 4);
     btnKillArt = Button(grpArt, "btnKillArt", QStringLiteral("Удалить"), QStringLiteral("Удалить обложку"), 6);
     for (QWidget *w : std::initializer_list<QWidget *>{btnArtGoogle, btnArt, btnArtHTTP, edtArtHTTP, btnPaste, btnKillArt})

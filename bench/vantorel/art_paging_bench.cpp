@@ -10,6 +10,7 @@
 #include "frmMain.h"
 #include "metadata/Artwork.h"
 #include "shell/Platforms.h"
+#include "shell/Reporting.h"
 #include "shell/Startup.h"
 #include "shell/Widgets.h"
 
@@ -66,6 +67,11 @@ int main(int argc, char **argv)
     InitResources();
     const QString shots = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/shots-art");
     QDir().mkpath(shots);
+    // Messages go to the console: nothing may wait for a click here.
+    SetMsgPresenter([](const QString &text, const QString &caption, int) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
+        return int(ID_YES);
+    });
     QTemporaryDir tmp;
     AppDir = tmp.path() + QLatin1Char('/');
     for (const char *d : {"DB", "TEMP", "LOG"})
@@ -74,9 +80,13 @@ int main(int argc, char **argv)
     const QString title = QStringLiteral("Star Quest II");
     const QStringList others = {QStringLiteral("Alpha Racer"), QStringLiteral("Dragon Cave"), QStringLiteral("Puzzle Town")};
     qint64 id = 0;
-    for (const QString &name : QStringList{title} + others)
+    for (const QString &name : QStringList{title} + others) {
+        ++id;
         GamesDB.ExecSQL(QStringLiteral("INSERT INTO games_7z(id,name,platform,size,[7z],year,publisher)VALUES(?,?,?,?,?,?,?)"),
-                        {++id, name, SNES, 1048576, 1, QStringLiteral("1994"), QStringLiteral("Example Soft")});
+                        {id, name, SNES, 1048576, 1, QStringLiteral("1994"), QStringLiteral("Example Soft")});
+        GamesDB.ExecSQL(QStringLiteral("INSERT INTO games(id_z7,name,platform,size,info,fav,[7z])VALUES(?,?,?,?,?,?,?)"),
+                        {id, name + QStringLiteral(" (U).sfc"), SNES, 1048576, QStringLiteral("0"), 0, 1});
+    }
     const QString code = SysCode(SNES);
     QDir().mkpath(AppDir + QStringLiteral("IMAGES/") + code + QStringLiteral("/SCR"));
     Picture(99, 469, 680, title).save(CoverPath(code, title), "JPEG", 90);
@@ -105,7 +115,7 @@ int main(int argc, char **argv)
         if (form->gamesModel->row(i).cells.value(0) == title)
             row = i;
     if (row < 0) {
-        std::fprintf(stderr, "the title is not listed\n");
+        std::fprintf(stderr, "the title is not listed (%d rows)\n", form->gamesModel->rowCount());
         return 1;
     }
     form->lvGames->setCurrentIndex(form->gamesModel->index(row, 0));
@@ -134,6 +144,7 @@ int main(int argc, char **argv)
     double sum = 0;
     for (double s : steps)
         sum += s;
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::printf("paging 30 screenshots (6 thumbnails): mean %.2f ms, median %.2f ms, max %.2f ms, steps over 30 ms: %d\n",
                 sum / steps.size(), sorted[sorted.size() / 2], sorted.back(),
                 int(std::count_if(steps.begin(), steps.end(), [](double s) { return s >= 30.0; })));
@@ -144,15 +155,17 @@ int main(int argc, char **argv)
     Settle();
     form->grab().save(shots + QStringLiteral("/main-cover-strip.png"));
 
-    TEditForm editor(form, row);
-    editor.show();
-    editor.move(form->x() + 160, form->y() + 120);
-    Settle();
-    editor.grab().save(shots + QStringLiteral("/editor.png"));
-    if (QScreen *s = QGuiApplication::primaryScreen())
-        s->grabWindow(0).save(shots + QStringLiteral("/screen.png"));
+    {
+        TEditForm editor(form, row);
+        editor.show();
+        editor.move(form->x() + 160, form->y() + 120);
+        Settle();
+        editor.grab().save(shots + QStringLiteral("/editor.png"));
+        if (QScreen *s = QGuiApplication::primaryScreen())
+            s->grabWindow(0).save(shots + QStringLiteral("/screen.png"));
+        editor.close();
+    }
     std::printf("pictures in %s\n", qPrintable(shots));
-    editor.close();
     MainForm = nullptr;
     delete form;
     return 0;

@@ -26,12 +26,15 @@
 #include <QGroupBox>
 #include <QImageReader>
 #include <QLabel>
+#include <QPixmapCache>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeView>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -86,15 +89,34 @@ QModelIndex SelectedGame(const TMainForm *f)
     return rows.isEmpty() ? QModelIndex() : rows.first();
 }
 
-// A picture read for a box of the given size (JPEG decodes at a reduced scale when it can).
-QImage LoadFitting(const QString &file, QSize box)
+// A thumbnail for a box of the given size (JPEG decodes at a reduced scale when it can). Paging
+// moves the strip by one place, so the others come from the cache; the key carries the file's
+// identity and time, so a replaced or renumbered file is read again.
+QPixmap LoadThumb(const QString &file, QSize box)
 {
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return QPixmap();
+    const QString key = QStringLiteral("thumb|%1|%2x%3|%4|%5|%6|%7")
+                            .arg(file)
+                            .arg(box.width())
+                            .arg(box.height())
+                            .arg(qulonglong(st.st_ino))
+                            .arg(qlonglong(st.st_size))
+                            .arg(qlonglong(st.st_mtim.tv_sec))
+                            .arg(qlonglong(st.st_mtim.tv_nsec));
+    QPixmap pm;
+    if (QPixmapCache::find(key, &pm))
+        return pm;
     QImageReader r(file);
     r.setDecideFormatFromContent(true);
     const QSize full = r.size();
     if (full.isValid() && (full.width() > box.width() || full.height() > box.height()))
         r.setScaledSize(full.scaled(box, Qt::KeepAspectRatio));
-    return r.read();
+    pm = QPixmap::fromImage(r.read());
+    if (!pm.isNull())
+        QPixmapCache::insert(key, pm);
+    return pm;
 }
 
 // Steps 2 to 4 of showing a title's pictures, for the game list and the catalog alike.
@@ -245,9 +267,9 @@ void TMainForm::ShowScr(const QString &code, const QString &name)
                 SetTag(t, -1);
                 continue;
             }
-            const QImage img = LoadFitting(ScreenshotPath(code, name, n), t->size());
-            t->setPixmap(QPixmap::fromImage(img));
-            SetTag(t, img.isNull() ? -1 : n);
+            const QPixmap pm = LoadThumb(ScreenshotPath(code, name, n), t->size());
+            t->setPixmap(pm);
+            SetTag(t, pm.isNull() ? -1 : n);
         }
     });
 }
