@@ -107,6 +107,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     wireCatView();
     wireAuditor();
     wireLaunch();
+    wireArt();
     connectHandlers();
     WireArchive(this);
     WireNes(this);

@@ -150,11 +150,6 @@ public:
     void btnGetZXClick();
     void ImportReleaseInfoClick(int platform);
 
-    // Steps other subsystems fill in.
-    std::function<void()> onEditTitle;      // title editor for the selected game-list row
-    std::function<void(int row)> onShowArt; // pictures of a game-list row
-    std::function<void()> onClearArt;       // empty the picture panel
-
     // Playing and the emulator page (launch/mainform_*.cpp).
     void wireLaunch();
     void btnPlayClick(const QString &emuHint = QString()); // hint: the open-with item's emulator
@@ -184,6 +179,18 @@ public:
     void pmCatClick(int tag);
     void vtCatHeaderClick(int column);
     void vtCatKeyPress(const QString &text);
+
+    // Pictures of the selected title, paging, catalog covers, the title editor (metadata/mainform_art.cpp).
+    void wireArt();
+    void ShowArtProc(const QString &file);
+    void ShowArt(bool screenshot);
+    void ShowArtCat(bool screenshot, const QModelIndex &node);
+    void ShowScr(const QString &code, const QString &name);
+    void CleanImages();
+    void btnImgClick(QPushButton *button);
+    void imgScrClick(QWidget *thumb);
+    void btnGetCatArtClick();
+    void EditTitle();
 
     // Settings (shell/mainform_settings.cpp).
     // Applies a profile to the window; true when the user accepted an update and the program must end.
@@ -217,8 +224,8 @@ public:
     void SetScrVisible(bool visible);
     void RefreshFileList();
     void ResizeArt();
-    void ShowArt();
-    void ShowArtCat(const QModelIndex &node);
+    void ShowArt(); // the cover of the selected game (paging starts again)
+    void ShowArtCat(const QModelIndex &node); // the box art of a catalog node (paging starts again)
     void DeleteImg(int row, bool screenshots); // a game-list row's cover or screenshots
     void AddFav();                             // toggle favourites of the selected game rows
     void ShowEmulsMenu(int platform);

@@ -56,6 +56,8 @@ public:
     const TListRow &row(int i) const { return rows_[i]; }
     // A file row's favourite flag and its flag column ("Y" or empty, the last column).
     void setFav(int row, bool on);
+    // Replaces one cell's text (the editor's year and publisher, the cover flag).
+    void setText(int row, int column, const QString &text);
     void setStyle(const TListStyle &s);
     const TListStyle &style() const { return style_; }
     // The text shown in a cell ("CANCEL" for a year 0 in the game list).

@@ -7,10 +7,6 @@
 #include <QModelIndex>
 #include <QTreeView>
 
-void TMainForm::SetScrVisible(bool) {}                          // metadata/
-void TMainForm::ResizeArt() {}                                  // metadata/
-void TMainForm::ShowArtCat(const QModelIndex &) {}              // metadata/
-void TMainForm::DeleteImg(int, bool) {}                         // metadata/
 
 // nes/ fills the lists; the window names the three of them.
 void TMainForm::ShowMapper() { FillNesFilterLists(cbbNESMapper, cbbNESPRG, cbbNESCHR); }
@@ -21,11 +17,4 @@ void TMainForm::RefreshFileList()
 {
     lastSelectedRow = -1;
     lvGamesSelectItem();
-}
-
-void TMainForm::ShowArt()
-{
-    const QModelIndex cur = lvGames->currentIndex();
-    if (onShowArt && cur.isValid())
-        onShowArt(cur.row());
 }
