@@ -321,7 +321,7 @@ void TEditForm::btnClick(QPushButton *button)
             edtArtHTTP->setText(QApplication::clipboard()->text().trimmed());
             break;
         case 5:
-            OpenDesktopUrl(QUrl(ImageSearchUrl(HostAddress(Host::ImageSearch), SysName(platform_), edtName->text()),
+            OpenInBrowser(QUrl(ImageSearchUrl(HostAddress(Host::ImageSearch), SysName(platform_), edtName->text()),
                                 QUrl::TolerantMode));
             break;
         case 6:
@@ -377,7 +377,7 @@ void TEditForm::btnClick(QPushButton *button)
             if (sel.isEmpty())
                 return;
             const QString dir = QFileInfo(ScreenshotPath(code_, name_, 0)).path() + QLatin1Char('/');
-            OpenDesktopUrl(QUrl::fromLocalFile(dir + lvScr->item(*std::min_element(sel.begin(), sel.end()))->text()));
+            OpenInBrowser(QUrl::fromLocalFile(dir + lvScr->item(*std::min_element(sel.begin(), sel.end()))->text()));
             break;
         }
         default:

@@ -9,11 +9,5 @@ class TMainForm;
 // Quality (edtImgLvlCompress) and smoothing (chkImgSmooth) of stored JPEGs.
 JpegOptions ArtJpegOptions(const TMainForm *f);
 
-#include <QUrl>
-#include <functional>
-
-// Opens a web page or a file with the desktop's default program. Tests replace the opener
-// (the previous one is returned); no test starts a browser.
-using UrlOpener = std::function<bool(const QUrl &url)>;
-bool OpenDesktopUrl(const QUrl &url);
-UrlOpener SetUrlOpener(UrlOpener opener);
+// Web pages and files open through OpenInBrowser (tests replace it with SetUrlOpener).
+#include "shell/Browser.h"

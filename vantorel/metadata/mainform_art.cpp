@@ -20,7 +20,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -145,20 +144,6 @@ int CoverColumn(const TListModel *m)
 
 } // namespace
 
-namespace {
-UrlOpener urlOpener;
-} // namespace
-
-bool OpenDesktopUrl(const QUrl &url)
-{
-    return urlOpener ? urlOpener(url) : QDesktopServices::openUrl(url);
-}
-
-UrlOpener SetUrlOpener(UrlOpener opener)
-{
-    std::swap(urlOpener, opener);
-    return opener;
-}
 
 JpegOptions ArtJpegOptions(const TMainForm *f)
 {
