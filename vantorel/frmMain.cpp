@@ -103,6 +103,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     wireBrowse();
     wireSync();
     wireAuditor();
+    wireScrap();
+    wireCodes();
     connectHandlers();
     WireArchive(this);
     WireNes(this);
