@@ -413,3 +413,24 @@ QString GetLocalDB(TScarpers &w, int id)
         return code + QStringLiteral(": ") + QString::number(count);
     }
 }
+
+void FillCatalog(const QStringList &lines, int id)
+{
+    QStringList titles;
+    for (const QString &l : lines)
+        titles << l.section(QLatin1Char('|'), 1, 1);
+    titles.sort();
+    titles.removeDuplicates();
+    LocalDB.BeginTransaction();
+    try {
+        // The delete belongs to the same transaction: a failed fill leaves the old list.
+        LocalDB.ExecSQL(QStringLiteral("DELETE FROM catalog WHERE platform = ") + QString::number(id));
+        TSQLitePrepared insert(LocalDB, QStringLiteral("INSERT INTO catalog(name,platform)VALUES(?,?)"));
+        for (const QString &t : titles)
+            insert.Exec({HTMLDecode(t), id});
+    } catch (...) {
+        LocalDB.Rollback();
+        throw;
+    }
+    LocalDB.Commit();
+}

@@ -120,3 +120,7 @@ QString GetGameFaqsCheats(TScarpers &w, int id, const QString &siteCode);
 QString GetLocalDB(TScarpers &w, int id);
 
 bool IsEmptyField(const TSQLiteTable &row, int column);
+
+// GameFAQs catalog mode: the titles of lines "link|title" (sorted, each once, entity-decoded)
+// replace the platform's rows of the catalog table on LocalDB, in one transaction.
+void FillCatalog(const QStringList &lines, int id);

@@ -302,3 +302,38 @@ TEST(ScrapRetry, GivesUpAfterThreeRetriesAndAStopWakesThePause)
     StopFlag = false;
     SetScrapRetryDelay(old);
 }
+
+TEST(FillCatalog, TitlesSortedOnceDecodedAndOnlyThatPlatformReplaced)
+{
+    Collection c;
+    LocalDB.ExecSQL(QStringLiteral("INSERT INTO catalog(name,platform)VALUES('old',1),('other',2)"));
+    FillCatalog({QStringLiteral("/a|Zelda"), QStringLiteral("/b|Tom &amp; Jerry's"), QStringLiteral("/c|Zelda"),
+                 QStringLiteral("/d|Alpha|extra")},
+                1);
+    TSQLiteTable t = LocalDB.GetTable(QStringLiteral("SELECT name FROM catalog WHERE platform = 1 ORDER BY id"));
+    QStringList names;
+    for (; !t.Eof(); t.Next())
+        names << t.FieldAsString(0);
+    EXPECT_EQ(names, (QStringList{"Alpha", "Tom & Jerry's", "Zelda"}));
+    EXPECT_EQ(LocalDB.GetInt64(QStringLiteral("SELECT COUNT(*) FROM catalog WHERE platform = 2")), 1);
+}
+
+TEST_F(ScrapRunTest, HoverUnderlinesThePlatformsOfTheSource)
+{
+    auto underlined = [this] {
+        QStringList out;
+        for (QCheckBox *b : form->findChild<QWidget *>(QStringLiteral("grpScarSys"))->findChildren<QCheckBox *>())
+            if (b->font().underline())
+                out << b->objectName();
+        return out;
+    };
+    auto *advan = form->findChild<QCheckBox *>(QStringLiteral("chkScrap5"));
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    QCoreApplication::sendEvent(advan, &enter);
+    EXPECT_EQ(underlined(), QStringList{}); // option off: nothing happens
+    Check("chkUnderlineSys");
+    QCoreApplication::sendEvent(advan, &enter);
+    EXPECT_EQ(underlined(), (QStringList{"chkSysNDS", "chkSysGBA", "chkSysGBX"}));
+    QCoreApplication::sendEvent(advan, &leave);
+    EXPECT_EQ(underlined(), QStringList{});
+}
