@@ -82,7 +82,7 @@ int main(int argc, char **argv)
     const TNameIndex index(catalog);
     const double buildMs = t.nsecsElapsed() / 1e6;
     t.restart();
-    std::vector<int> rows(size_t(titles));
+    std::vector<int> rows(static_cast<size_t>(titles), -1);
     int found = 0;
     for (int i = 0; i < titles; ++i) {
         rows[size_t(i)] = index.Find(site.at(i));
