@@ -105,6 +105,7 @@ int main(int argc, char **argv)
     SortPlatformBox(form.cbbGGPlatform);
     form.resize(1258, 694);
     form.show();
+    form.findChild<QWidget *>(QStringLiteral("grpAdv"))->setEnabled(true); // the cheats button's group
     form.tpMain->setCurrentWidget(form.tsScarData);
     form.findChild<QCheckBox *>(QStringLiteral("chkScrap7"))->setChecked(true);
     form.findChild<QCheckBox *>(QStringLiteral("chkSysNES"))->setChecked(true);

@@ -204,6 +204,39 @@ TScrapHttp *TScarpers::CreateHTTP(const QString &base)
 
 void TScarpers::FreeHTTP() { http_.reset(); }
 
+QString TScarpers::SkipPlatform(int id, bool handled)
+{
+    if (!SysHasGames(id))
+        return SysCode(id) + QStringLiteral(" (БАЗА СИСТЕМЫ ПУСТА)");
+    if (!handled)
+        return SysCode(id) + QStringLiteral(" (НЕ ПОДДЕРЖИВАЕТСЯ)");
+    return QString();
+}
+
+void TScarpers::ListError(const QString &errPrefix, const QString &message)
+{
+    LogLine(errPrefix + OneLine(message) + QStringLiteral(" Не могу получить ссылки, попробуйте позже"));
+}
+
+int TScarpers::GetScreens(const QStringList &urls, const std::function<QString(int n)> &fileFor)
+{
+    int n = 0, got = 0;
+    for (const QString &url : urls) {
+        if (StopFlag || (scr_b && n >= scr_num))
+            break;
+        const QString file = fileFor(n);
+        if (QFileInfo::exists(file)) {
+            ++n;
+            continue;
+        }
+        if (GetArt(url, file)) {
+            ++got;
+            ++n;
+        }
+    }
+    return got;
+}
+
 bool TScarpers::GetInetFile(const QString &url, const QString &file)
 {
     return ::GetInetFile(url, file, [this](const QString &line) { LogLine(line); });

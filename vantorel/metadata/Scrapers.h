@@ -77,6 +77,16 @@ public:
     void FreeHTTP();
     TScrapHttp *http() const { return http_.get(); }
 
+    // Shared rules of the web sources. The report text for a platform a source cannot walk
+    // (no game in the catalog, or not handled); empty when it can.
+    static QString SkipPlatform(int id, bool handled);
+    // A failed list phase: the log line; the routine then returns an empty report text.
+    void ListError(const QString &errPrefix, const QString &message);
+    // Screenshots of one title from urls in page order: n counts from 0, a limit ends the walk,
+    // an existing file is kept, a failed fetch gives its n to the next url. Returns the number
+    // fetched.
+    int GetScreens(const QStringList &urls, const std::function<QString(int n)> &fileFor);
+
     bool GetInetFile(const QString &url, const QString &file);
     bool GetArt(const QString &url, const QString &target);
 

@@ -31,6 +31,8 @@ protected:
         SettingsFile->WriteString(HostsSection(), HostKey(Host::GameFAQs), server.Url(QString()));
         form = new TMainForm;
         MainForm = form;
+        // the cheats button sits in the maintenance group, disabled in the delivered layout
+        form->findChild<QWidget *>(QStringLiteral("grpAdv"))->setEnabled(true);
     }
     void TearDown() override
     {
@@ -177,7 +179,7 @@ TEST_F(ScrapRunTest, CheatsRunStoresEverySectionCleaned)
                      "title.</p><ul><li>One</li><li>Two</li></ul></div>",
                      true)
              + Section("<h2>Codes</h2><div class=\"body\"><p><b>Note:</b> gone.</p><p>30 lives</p></div>", false)
-             + Section("<h2 class=\"x\">Third</h2>", false);
+             + Section("<h2>Third</h2><p class=\"x\">Text</p>", false);
     server.Route("/nes/1-contra/cheats", r);
     r.body = Section("<h2>Secret</h2><p>&lt;b&gt;</p>", true);
     server.Route("/nes/2-tom/cheats", r);
@@ -195,7 +197,7 @@ TEST_F(ScrapRunTest, CheatsRunStoresEverySectionCleaned)
     EXPECT_EQ(rows, (QStringList{
                         "Contra = <h2>Unlockables</h2><p>Press <b>Up</b> at  title.</p>OneTwo</li></ul>",
                         "Contra = <h2>Codes</h2><p>30 lives</p>",
-                        "Contra = <h2>Third</h2>",
+                        "Contra = <h2>Third</h2><p>Text</p>",
                         "Tom & Jerry = <h2>Secret</h2><p>&lt;b&gt;</p>",
                     }));
     EXPECT_EQ(SecretsDB.GetInt64(QStringLiteral("SELECT COUNT(*) FROM secrets WHERE platform = 2")), 1);
@@ -336,4 +338,61 @@ TEST_F(ScrapRunTest, HoverUnderlinesThePlatformsOfTheSource)
     EXPECT_EQ(underlined(), (QStringList{"chkSysNDS", "chkSysGBA", "chkSysGBX"}));
     QCoreApplication::sendEvent(advan, &leave);
     EXPECT_EQ(underlined(), QStringList{});
+}
+
+// Pictures of one title: small replies are no picture, a failure gives its number to the next
+// reference, an existing file is kept and counts toward the limit.
+TEST(ScrapPictures, ScreenshotNumbersLimitAndSmallReplies)
+{
+    Collection c;
+    LocalHttpServer server;
+    HttpRoute big, small;
+    big.body = QByteArray(2000, 'p');
+    small.body = QByteArray(1599, 's');
+    for (const char *p : {"/1", "/3", "/4", "/5"})
+        server.Route(p, big);
+    server.Route("/2", small);
+    QStringList log, converted;
+    TScrapSteps steps;
+    steps.logLine = [&log](const QString &l) { log << l; };
+    steps.convert = [&converted](const QString &from, const QString &to, const JpegOptions &) {
+        converted << QFileInfo(to).fileName();
+        QFile::copy(from, to);
+    };
+    TScarpers w(true, steps);
+    w.scr_b = true;
+    w.scr_num = 3;
+    const QString dir = AppDir + QStringLiteral("IMAGES/NES/SCR/");
+    QDir().mkpath(dir);
+    Collection::Write(dir + QStringLiteral("Contra_2.jpg"), "kept");
+    StopFlag = false;
+    const int got = w.GetScreens({server.Url("/1"), server.Url("/2"), server.Url("/404"), server.Url("/3"), server.Url("/4"),
+                                  server.Url("/5")},
+                                 [&](int n) { return dir + QStringLiteral("Contra_%1.jpg").arg(n); });
+    // /1 is 0; /2 (too small) and /404 fail and leave 1 to /3; 2 exists and takes /4's turn;
+    // the limit of 3 ends the walk before /5
+    EXPECT_EQ(got, 2);
+    EXPECT_EQ(converted, (QStringList{"Contra_0.jpg", "Contra_1.jpg"}));
+    EXPECT_EQ(QFile(dir + QStringLiteral("Contra_2.jpg")).size(), 4);
+    EXPECT_FALSE(QFileInfo::exists(AppDir + QStringLiteral("TEMP/img.jpg")));
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("GetInetFile "))) << S(log[0]);
+    for (const RecordedRequest &q : server.Requests())
+        EXPECT_TRUE(q.path != "/4" && q.path != "/5") << q.path.constData();
+    EXPECT_EQ(int(server.Requests().size()), 4);
+}
+
+TEST(ScrapRules, PlatformsASourceCannotWalk)
+{
+    Collection c;
+    EXPECT_EQ(S(TScarpers::SkipPlatform(1, true)), "NES (БАЗА СИСТЕМЫ ПУСТА)");
+    GamesDB.ExecSQL(QStringLiteral("INSERT INTO games(id_z7,name,platform)VALUES(1,'a.nes',1)"));
+    EXPECT_EQ(S(TScarpers::SkipPlatform(1, false)), "NES (НЕ ПОДДЕРЖИВАЕТСЯ)");
+    EXPECT_EQ(S(TScarpers::SkipPlatform(1, true)), "");
+    QStringList log;
+    TScrapSteps steps;
+    steps.logLine = [&log](const QString &l) { log << l; };
+    TScarpers w(true, steps);
+    w.ListError(QStringLiteral("TVGames ОШИБКА: "), QStringLiteral("HTTP 500\r\nServer Error"));
+    EXPECT_EQ(log, QStringList{"TVGames ОШИБКА: HTTP 500 Server Error Не могу получить ссылки, попробуйте позже"});
 }
