@@ -143,9 +143,11 @@ QStringList GeneratedNames(QRandomGenerator &g, int n, bool siteSide)
 TEST(NameIndex, SameRowAsTheWalkOnGeneratedNames)
 {
     QRandomGenerator g(20261214);
-    QStringList catalog = GeneratedNames(g, 3000, false);
+    // The walk is slow by nature (every title against every row): 2,000 rows and 600 titles
+    // keep this test short under sanitizers; the benchmark checks 20,000 against 20,000.
+    QStringList catalog = GeneratedNames(g, 2000, false);
     std::sort(catalog.begin(), catalog.end());
-    const QStringList titles = GeneratedNames(g, 3000, true) + catalog.mid(0, 200);
+    const QStringList titles = GeneratedNames(g, 500, true) + catalog.mid(0, 100);
     const TNameIndex index(catalog);
     int found = 0, notFirstForm = 0;
     for (const QString &t : titles) {
@@ -155,9 +157,9 @@ TEST(NameIndex, SameRowAsTheWalkOnGeneratedNames)
         notFirstForm += walk >= 0 && catalog.at(walk).trimmed().toLower() != HTMLDecode(t).trimmed().toLower();
     }
     // The set must exercise both outcomes and the matches beyond the plain one.
-    EXPECT_GT(found, 500);
-    EXPECT_LT(found, int(titles.size()));
-    EXPECT_GT(notFirstForm, 100);
+    EXPECT_GT(found, 300) << found;
+    EXPECT_LT(found, int(titles.size())) << found;
+    EXPECT_GT(notFirstForm, 200) << notFirstForm;
 }
 
 TEST(NameIndex, FirstRowInNameOrderWins)
