@@ -105,6 +105,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     wireAuditor();
     wireScrap();
     wireCodes();
+    wireArt();
     connectHandlers();
     WireArchive(this);
     WireNes(this);

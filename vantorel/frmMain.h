@@ -123,11 +123,20 @@ public:
     void wireSync();
     void btnSyncClick();
 
+    // Pictures of the selected title, paging, catalog covers, the title editor (metadata/mainform_art.cpp).
+    void wireArt();
+    void ShowArtProc(const QString &file);
+    void ShowArt(bool screenshot);
+    void ShowArtCat(bool screenshot, const QModelIndex &node);
+    void ShowScr(const QString &code, const QString &name);
+    void CleanImages();
+    void btnImgClick(QPushButton *button);
+    void imgScrClick(QWidget *thumb);
+    void btnGetCatArtClick();
+    void EditTitle();
+
     // Steps other subsystems fill in.
     std::function<void()> onPlay;           // play the selected file or title
-    std::function<void()> onEditTitle;      // title editor for the selected game-list row
-    std::function<void(int row)> onShowArt; // pictures of a game-list row
-    std::function<void()> onClearArt;       // empty the picture panel
     std::function<void()> onGetInfo;       // refill the year and publisher lists
     std::function<void()> onSyncMame;       // MAME synchronisation
     std::function<void(int id)> onSyncPl2Emu; // select the platform on the emulator page
@@ -174,8 +183,8 @@ public:
     void SetScrVisible(bool visible);
     void RefreshFileList();
     void ResizeArt();
-    void ShowArt();
-    void ShowArtCat(const QModelIndex &node);
+    void ShowArt(); // the cover of the selected game (paging starts again)
+    void ShowArtCat(const QModelIndex &node); // the box art of a catalog node (paging starts again)
     void DeleteImg(int row, bool screenshots); // a game-list row's cover or screenshots
     void AddFav();                             // toggle favourites of the selected game rows
     void ShowEmulsMenu(int platform);

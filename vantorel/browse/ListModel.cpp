@@ -21,6 +21,17 @@ QString TListModel::text(int row, int column) const
     return r.cells[column];
 }
 
+void TListModel::setText(int row, int column, const QString &text)
+{
+    if (row < 0 || row >= rows_.size() || column < 0)
+        return;
+    QStringList &cells = rows_[row].cells;
+    while (cells.size() <= column)
+        cells << QString();
+    cells[column] = text;
+    emit dataChanged(index(row, column), index(row, column));
+}
+
 bool TListModel::rowBold(int row) const
 {
     return style_.gameList && style_.markBold && !rows_[row].rec.b;

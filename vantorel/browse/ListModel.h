@@ -54,6 +54,8 @@ public:
     void clear();
     void append(QVector<TListRow> &&rows);
     const TListRow &row(int i) const { return rows_[i]; }
+    // Replaces one cell's text (the editor's year and publisher, the cover flag).
+    void setText(int row, int column, const QString &text);
     void setStyle(const TListStyle &s);
     const TListStyle &style() const { return style_; }
     // The text shown in a cell ("CANCEL" for a year 0 in the game list).

@@ -40,15 +40,6 @@ QString Field(const QStringList &f, int i)
 }
 } // namespace
 
-QString SafeFileName(const QString &name)
-{
-    QString r = name;
-    for (QChar &c : r)
-        if (QStringLiteral("*|\\/:\"<>?").contains(c))
-            c = QLatin1Char(' ');
-    return r;
-}
-
 TListFilter ReadListFilter(TMainForm *f)
 {
     TListFilter flt;
@@ -228,8 +219,7 @@ bool TShowFiles::Header()
         busy = true;
         f_->grpGames->setTitle(QStringLiteral("Список игр: ") + QString::number(count_));
         f_->lblInfo->setText(QStringLiteral("Очищаем список"));
-        if (f_->onClearArt)
-            f_->onClearArt();
+        f_->CleanImages();
         f_->lastSelectedRow = -1;
         if (filter_.mode == lmCat)
             f_->catModel->removeRows(0, f_->catModel->rowCount());

@@ -73,5 +73,5 @@ void EmptyLists(TMainForm *f);
 TListRow FileRow(const TSQLiteTable &t, bool showBytes);
 // A check box of the window, found by its name, is there and ticked.
 bool Checked(const QObject *form, const char *name);
-// Design texts: SafeFileName replaces each of * | \ / : " < > ? by a blank.
-QString SafeFileName(const QString &name);
+// SafeFileName, the picture names.
+#include "metadata/Artwork.h"

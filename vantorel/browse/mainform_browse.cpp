@@ -155,8 +155,8 @@ void TMainForm::wireBrowse()
     connect(lvFiles->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { lvFilesSelectItem(); });
     connect(lvGames, &QTreeView::doubleClicked, this, [this] {
         if (ListMode(this) == lmArchive) {
-            if (lvGames->selectionModel()->hasSelection() && onEditTitle)
-                onEditTitle();
+            if (lvGames->selectionModel()->hasSelection())
+                EditTitle();
         } else if (onPlay) {
             onPlay();
         }
@@ -202,10 +202,8 @@ void TMainForm::lvGamesSelectItem()
         const int row = sel.first().row();
         if (row == lastSelectedRow)
             return;
-        if (onClearArt)
-            onClearArt();
-        if (onShowArt)
-            onShowArt(row);
+        CleanImages();
+        ShowArt(); // another game: its cover, paging starts again
         filesModel->clear();
         const TListRow &r = gamesModel->row(row);
         const bool showBytes = Checked(this, "chkSize");

@@ -168,6 +168,9 @@ void TMainForm::btnGetInfoClick(QPushButton *button)
             if (prbBar2->maximum() >= pos)
                 prbBar2->setValue(pos);
         };
+        s.convert = [](const QString &source, const QString &target, const JpegOptions &options) {
+            JPGResize(source, target, options);
+        };
         s.cleanCatalog = [] { CleanDB(); };
         s.report = [this](const QStringList &report, bool stopped) {
             EnableUI(true);

@@ -9,10 +9,6 @@
 
 void TMainForm::cbbEmuSysSelect() {}                            // launch/
 void TMainForm::ShowEmulsMenu(int) {}                           // launch/
-void TMainForm::SetScrVisible(bool) {}                          // metadata/
-void TMainForm::ResizeArt() {}                                  // metadata/
-void TMainForm::ShowArtCat(const QModelIndex &) {}              // metadata/
-void TMainForm::DeleteImg(int, bool) {}                         // metadata/
 void TMainForm::AddFav() {}                                     // catalog/
 
 // nes/ fills the lists; the window names the three of them.
@@ -35,11 +31,4 @@ void TMainForm::RefreshFileList()
 {
     lastSelectedRow = -1;
     lvGamesSelectItem();
-}
-
-void TMainForm::ShowArt()
-{
-    const QModelIndex cur = lvGames->currentIndex();
-    if (onShowArt && cur.isValid())
-        onShowArt(cur.row());
 }
