@@ -3,12 +3,15 @@
 #include "../sync/CollectionFixture.h"
 #include "LocalHttpServer.h"
 #include "frmMain.h"
+#include "metadata/Artwork.h"
 #include "metadata/Scrapers.h"
 #include "shell/IniFile.h"
 #include "shell/Settings.h"
 #include "update/Hosts.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QImage>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -395,4 +398,35 @@ TEST(ScrapRules, PlatformsASourceCannotWalk)
     TScarpers w(true, steps);
     w.ListError(QStringLiteral("TVGames ОШИБКА: "), QStringLiteral("HTTP 500\r\nServer Error"));
     EXPECT_EQ(log, QStringList{"TVGames ОШИБКА: HTTP 500 Server Error Не могу получить ссылки, попробуйте позже"});
+}
+
+// A web source plugs in by its index; its pictures reach the store through the window's
+// convert step.
+TEST_F(ScrapRunTest, PluggedSourceRunsByIndexAndItsPicturesAreStoredAsJpeg)
+{
+    QImage img(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256));
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    ASSERT_GT(png.size(), 1600);
+    HttpRoute r;
+    r.body = png;
+    server.Route("/cover.png", r);
+    SetScrapSource(1, [this](TScarpers &w, int id) {
+        const bool ok = w.GetArt(server.Url(QStringLiteral("/cover.png")), CoverPath(SysCode(id), QStringLiteral("Contra")));
+        return SysCode(id) + (ok ? QStringLiteral(": stored") : QStringLiteral(": none"));
+    });
+    Check("chkScrap2");
+    Check("chkSysNES");
+    Start("btnGetInfo");
+    const bool ended = WaitForEnd();
+    SetScrapSource(1, {});
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(Log().startsWith(QStringLiteral("ОТЧЕТ: \nTV-Games > NES: stored\n"))) << S(Log());
+    EXPECT_EQ(KindOfImage(CoverPath(QStringLiteral("NES"), QStringLiteral("Contra"))), QStringLiteral(".jpg"));
+    EXPECT_FALSE(QFileInfo::exists(AppDir + QStringLiteral("TEMP/img.jpg")));
 }
