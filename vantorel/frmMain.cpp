@@ -107,6 +107,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     wireCatView();
     wireAuditor();
     wireLaunch();
+    wireScrap();
+    wireCodes();
     wireArt();
     connectHandlers();
     WireArchive(this);

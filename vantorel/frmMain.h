@@ -192,6 +192,16 @@ public:
     void btnGetCatArtClick();
     void EditTitle();
 
+    // Scraper runs (metadata/mainform_scrap.cpp) and the codes page (browse/mainform_codes.cpp).
+    void wireScrap();
+    void btnGetInfoClick(QPushButton *button);
+    void btnImportCheatsClick();
+    void wireCodes();
+    void btnGGSearchClick();
+    void ShowGG(int platform);
+    void ShowSecrets(int platform);
+    void SetGGControls(bool enabled);
+
     // Settings (shell/mainform_settings.cpp).
     // Applies a profile to the window; true when the user accepted an update and the program must end.
     bool ReadParams(IniFile &file, const QString &dir);

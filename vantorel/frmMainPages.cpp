@@ -181,7 +181,7 @@ void BuildCodesPage(QWidget *ts)
     sh->addWidget(search, 1);
     sh->addWidget(ok);
     lv->addLayout(sh);
-    auto *tree = Named(new QTreeWidget, "tvGGList");
+    auto *tree = Named(new QTreeView, "tvGGList");
     tree->setHeaderHidden(true);
     lv->addWidget(tree, 1);
     auto *bar = Named(new QProgressBar, "prbBarGG");
@@ -278,6 +278,7 @@ void BuildBasePage(QWidget *ts)
     auto *av = Column(adv);
     av->addLayout(Row({Btn("btnAppendLocalDB", QStringLiteral("Дополнить локальную базу")),
                        Btn("btnGetChaets", QStringLiteral("Коды"), {}, 0), Btn("btnCRC", QStringLiteral("CRC"))}));
+    av->addLayout(Row({Btn("btnImportCheats", QStringLiteral("Импорт кодов"), QStringLiteral("Файлы кодов cheatN_desc / cheatN_code"))}));
     av->addLayout(Row({Btn("btnGetZX", QStringLiteral("Get ZX")), Btn("btnGetMerge", QStringLiteral("Get Merge")),
                        Spin("edtGetMerge", 1, 24, 1), Chk("chkGetCat", QStringLiteral("Catalog"))}));
     av->addLayout(Row({Btn("btnMAMEXML", QStringLiteral("MAMEXML")), Lbl(QStringLiteral("0"), "lblMAMEXLM")}));

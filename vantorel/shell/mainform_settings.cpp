@@ -112,7 +112,7 @@ private:
 
 void TMainForm::SetListFont(int size, bool bold, const QString &face)
 {
-    QWidget *lists[] = {control<QTreeWidget>(QStringLiteral("tvGGList")), lvGames, lvFiles, vtCat};
+    QWidget *lists[] = {control<QTreeView>(QStringLiteral("tvGGList")), lvGames, lvFiles, vtCat};
     for (QWidget *w : lists) {
         if (!w)
             continue;

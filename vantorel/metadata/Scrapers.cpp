@@ -1,0 +1,469 @@
+#include "metadata/Scrapers.h"
+#include "metadata/ScrapText.h"
+
+#include "Func.h"
+#include "catalog/Catalog.h"
+#include "shell/Platforms.h"
+#include "shell/Reporting.h"
+#include "update/Hosts.h"
+#include "update/Http.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QRegularExpression>
+#include <array>
+
+namespace {
+std::atomic<int> retryDelayMs{10000};
+QMutex sourcesMutex;
+std::array<ScrapSource, 7> sources;
+GameFAQsRoutine getGameFAQs;
+
+QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
+QString OneLine(QString s)
+{
+    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return s;
+}
+} // namespace
+
+int SetScrapRetryDelay(int ms) { return retryDelayMs.exchange(ms); }
+
+void SetScrapSource(int index, ScrapSource routine)
+{
+    QMutexLocker lock(&sourcesMutex);
+    if (index >= 0 && index < int(sources.size()))
+        sources[size_t(index)] = std::move(routine);
+}
+
+ScrapSource ScrapSourceRoutine(int index)
+{
+    QMutexLocker lock(&sourcesMutex);
+    if (index == 6 && !sources[6])
+        return [](TScarpers &w, int id) { return GetLocalDB(w, id); };
+    if (index == 0 && !sources[0] && getGameFAQs)
+        return [](TScarpers &w, int id) { return GameFAQsByPlatform(w, id, true); };
+    if (index < 0 || index >= int(sources.size()))
+        return {};
+    return sources[size_t(index)];
+}
+
+QString ScrapReportPrefix(int index)
+{
+    static const char *const prefixes[] = {"GameFAQs > ", "TV-Games > ", "MobyGames > ", "Emu-Russia > ",
+                                           "AdvanScene > ", "TheGamesDB > ", "Локальная база > "};
+    return index >= 0 && index < int(std::size(prefixes)) ? QString::fromUtf8(prefixes[index]) : QString();
+}
+
+void SetGetGameFAQs(GameFAQsRoutine routine)
+{
+    QMutexLocker lock(&sourcesMutex);
+    getGameFAQs = std::move(routine);
+}
+
+QString TScrapHttp::Get(const QString &pathOrUrl) const
+{
+    const QString url = pathOrUrl.startsWith(QLatin1String("http://")) || pathOrUrl.startsWith(QLatin1String("https://"))
+                            ? pathOrUrl
+                            : base_ + pathOrUrl;
+    QByteArray body;
+    HttpFetch(url, HttpRequest{}, [&body](const QByteArray &piece) { body += piece; });
+    return QString::fromUtf8(body);
+}
+
+TScarpers::TScarpers(bool dataRun, TScrapSteps steps, QObject *parent)
+    : QThread(parent), bbtn(dataRun), steps_(std::move(steps))
+{
+}
+
+TScarpers::~TScarpers() = default;
+
+void TScarpers::Sync(const std::function<void()> &f)
+{
+    if (!f)
+        return;
+    if (OnWindowThread() || QThread::currentThread() != this)
+        f();
+    else
+        QMetaObject::invokeMethod(qApp, f, Qt::BlockingQueuedConnection);
+}
+
+void TScarpers::LogLine(const QString &s) { Sync([&] { if (steps_.logLine) steps_.logLine(s); }); }
+void TScarpers::Status(const QString &s) { Sync([&] { if (steps_.status) steps_.status(s); }); }
+void TScarpers::Label(const QString &s) { Sync([&] { if (steps_.label) steps_.label(s); }); }
+void TScarpers::MainReset(int max) { Sync([&] { if (steps_.mainReset) steps_.mainReset(max); }); }
+void TScarpers::MainStep(int pos) { Sync([&] { if (steps_.mainStep) steps_.mainStep(pos); }); }
+void TScarpers::PlatformReset(int max) { Sync([&] { if (steps_.platformReset) steps_.platformReset(max); }); }
+void TScarpers::PlatformStep(int pos) { Sync([&] { if (steps_.platformStep) steps_.platformStep(pos); }); }
+void TScarpers::CleanCatalog() { Sync([&] { if (steps_.cleanCatalog) steps_.cleanCatalog(); }); }
+
+void TScarpers::run()
+{
+    ScrapLogSink oldSink = SetScrapLogSink([this](const QString &line) { LogLine(line); });
+    try {
+        Sync([&] {
+            if (steps_.prepare)
+                steps_.prepare(opt_);
+        });
+        scr_num = opt_.limit;
+        scr_b = opt_.limitScr;
+        QStringList report;
+        if (bbtn) {
+            for (const auto &[tag, caption] : opt_.sources) {
+                if (StopFlag)
+                    break;
+                th_src = caption;
+                report = Scarp(report, tag, true);
+            }
+        } else {
+            report = Scarp(report, 0, false);
+        }
+        FreeHTTP();
+        const bool stopped = StopFlag;
+        Sync([&] {
+            if (steps_.report)
+                steps_.report(report, stopped);
+        });
+    } catch (const std::exception &e) {
+        LogLine(QStringLiteral("TScarpers.Execute: ") + What(e));
+    }
+    SetScrapLogSink(oldSink);
+}
+
+QStringList TScarpers::Scarp(QStringList report, int source, bool dataRun)
+{
+    try {
+        // The run cleared StopFlag when it started; clearing it again here could only lose
+        // a stop pressed between two sources.
+        PlatformReset(int(opt_.platforms.size()));
+        int counter = 0;
+        for (int id : opt_.platforms) {
+            if (StopFlag)
+                break;
+            PlatformStep(counter++);
+            Label(SysName(id) + QStringLiteral("\r\n") + QStringLiteral("Получение информации от ")
+                  + (dataRun ? th_src : QStringLiteral("GameFAQs Cheats")));
+            if (dataRun) {
+                if (const ScrapSource routine = ScrapSourceRoutine(source))
+                    report << ScrapReportPrefix(source) + routine(*this, id);
+            } else {
+                SecretsDB.ExecSQL(QStringLiteral("DELETE FROM secrets WHERE platform = ") + QString::number(id));
+                report << QStringLiteral("GameFAQs Cheats > ") + GameFAQsByPlatform(*this, id, false);
+            }
+            CleanCatalog();
+        }
+    } catch (const std::exception &e) {
+        LogLine(QStringLiteral("Scarp: ") + What(e));
+    }
+    return report;
+}
+
+bool TScarpers::WaitOrStop(int ms)
+{
+    // Short slices: the stop button only raises the flag, and a stop must not sit out the pause.
+    QElapsedTimer t;
+    t.start();
+    while (!StopFlag && t.elapsed() < ms)
+        QThread::msleep(qMin<qint64>(20, qMax<qint64>(1, ms - t.elapsed())));
+    return !StopFlag;
+}
+
+bool TScarpers::RetryEntry(const QString &errPrefix, const QString &title, const std::function<void()> &body)
+{
+    for (int attempt = 0;; ++attempt) {
+        if (StopFlag)
+            return false;
+        try {
+            body();
+            return true;
+        } catch (const std::exception &e) {
+            const QString head = errPrefix + QStringLiteral("[") + title + QStringLiteral("] ") + OneLine(What(e));
+            FreeHTTP();
+            if (attempt >= RetryLimit) {
+                LogLine(head + QStringLiteral(" Пропускаем после %1 повторов").arg(RetryLimit));
+                return false;
+            }
+            LogLine(head + QStringLiteral(" Ждем 10 сек и повторяем попытку"));
+            if (!WaitOrStop(retryDelayMs))
+                return false;
+        }
+    }
+}
+
+TScrapHttp *TScarpers::CreateHTTP(const QString &base)
+{
+    http_ = std::make_unique<TScrapHttp>(base);
+    return http_.get();
+}
+
+void TScarpers::FreeHTTP() { http_.reset(); }
+
+QString TScarpers::SkipPlatform(int id, bool handled)
+{
+    if (!SysHasGames(id))
+        return SysCode(id) + QStringLiteral(" (БАЗА СИСТЕМЫ ПУСТА)");
+    if (!handled)
+        return SysCode(id) + QStringLiteral(" (НЕ ПОДДЕРЖИВАЕТСЯ)");
+    return QString();
+}
+
+void TScarpers::ListError(const QString &errPrefix, const QString &message)
+{
+    LogLine(errPrefix + OneLine(message) + QStringLiteral(" Не могу получить ссылки, попробуйте позже"));
+}
+
+int TScarpers::GetScreens(const QStringList &urls, const std::function<QString(int n)> &fileFor)
+{
+    int n = 0, got = 0;
+    for (const QString &url : urls) {
+        if (StopFlag || (scr_b && n >= scr_num))
+            break;
+        const QString file = fileFor(n);
+        if (QFileInfo::exists(file)) {
+            ++n;
+            continue;
+        }
+        if (GetArt(url, file)) {
+            ++got;
+            ++n;
+        }
+    }
+    return got;
+}
+
+bool TScarpers::GetInetFile(const QString &url, const QString &file)
+{
+    return ::GetInetFile(url, file, [this](const QString &line) { LogLine(line); });
+}
+
+bool TScarpers::GetArt(const QString &url, const QString &target)
+{
+    try {
+        QDir().mkpath(AppDir + QStringLiteral("TEMP"));
+        const QString temp = AppDir + QStringLiteral("TEMP/img.jpg");
+        GetInetFile(url, temp);
+        if (QFileInfo::exists(temp)) {
+            QDir().mkpath(QFileInfo(target).path());
+            Sync([&] {
+                if (steps_.convert)
+                    steps_.convert(temp, target, opt_.jpeg);
+            });
+            QFile::remove(temp);
+        }
+    } catch (const std::exception &e) {
+        LogLine(QStringLiteral("GetArt: \r\n") + url + QStringLiteral("\r\n") + What(e));
+    }
+    return QFileInfo::exists(target);
+}
+
+QString GameFAQsSiteCode(int id)
+{
+    static const char *const codes[] = {"",        "nes",    "snes",      "n64",       "gba",      "ds",       "genesis",
+                                        "saturn",  "ps",     "3do",       "segacd",    "ps2",      "sinclair", "atari2600",
+                                        "sms",     "tg16",   "gameboy",   "gamegear",  "dreamcast", "gamecube", "3ds",
+                                        "c64",     "wii",    "",          ""};
+    return id >= 0 && id < int(std::size(codes)) ? QString::fromLatin1(codes[id]) : QString();
+}
+
+QString GameFAQsByPlatform(TScarpers &w, int id, bool dataRun)
+{
+    try {
+        GameFAQsRoutine data;
+        {
+            QMutexLocker lock(&sourcesMutex);
+            data = getGameFAQs;
+        }
+        auto routine = [&](int pid, const QString &code) {
+            if (!dataRun)
+                return GetGameFaqsCheats(w, pid, code);
+            return data ? data(w, pid, code) : QString();
+        };
+        const QString prefix = dataRun ? QStringLiteral("GameFAQs > ") : QStringLiteral("GameFAQs Cheats > ");
+        const QString r1 = routine(id, GameFAQsSiteCode(id));
+        QString r;
+        if (id == 6)
+            r = routine(6, QStringLiteral("sega32x")) + QStringLiteral("\r\n") + prefix + r1;
+        else if (id == 16)
+            r = routine(16, QStringLiteral("gbc")) + QStringLiteral("\r\n") + prefix + r1;
+        else
+            r = r1;
+        if (!dataRun && id == 8)
+            r += QStringLiteral("\r\n") + prefix + routine(11, QStringLiteral("ps2"));
+        return r;
+    } catch (...) {
+        return QString(); // the dispatch stays quiet; the routines log their own errors
+    }
+}
+
+bool IsEmptyField(const TSQLiteTable &row, int column)
+{
+    return row.FieldIsNull(column) || row.FieldAsString(column).trimmed().isEmpty();
+}
+
+namespace {
+QString ReportCode(int id, const QString &siteCode)
+{
+    if (siteCode == QLatin1String("sega32x"))
+        return QStringLiteral("32X");
+    if (siteCode == QLatin1String("gbc"))
+        return QStringLiteral("GBC");
+    return SysCode(id);
+}
+
+QRegularExpression Lazy(const QString &pattern)
+{
+    return QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption);
+}
+} // namespace
+
+QString GetGameFaqsCheats(TScarpers &w, int id, const QString &siteCode)
+{
+    const QString code = ReportCode(id, siteCode);
+    int count = 0;
+    try {
+        const TScrapHttp http(HostAddress(Host::GameFAQs));
+        const QString list = QStringLiteral("/") + siteCode + QStringLiteral("/category/999-all");
+        int last = 0;
+        {
+            const QString first = http.Get(list);
+            const qsizetype p = first.indexOf(QStringLiteral("<li><a href=\"/") + siteCode + QStringLiteral("/category/999-all?page"));
+            if (p >= 12)
+                last = qMax(0, first.mid(p - 12, 2).trimmed().toInt());
+        }
+        w.MainReset(last);
+        const QString status = QStringLiteral("GAMEFAQS CHEATS: ") + SysCode(id);
+        static const QRegularExpression row = Lazy(QStringLiteral("<td class=\"rtitle\"><a href=\"(.*?)</tr>"));
+        QStringList entries;
+        for (int page = 0; page <= last && !StopFlag; ++page) {
+            w.MainStep(page);
+            QString text = http.Get(list + QStringLiteral("?page=") + QString::number(page));
+            text.remove(QLatin1String("class=\"cancel\" "));
+            text.remove(QLatin1String("class=\"unrel\" "));
+            for (auto it = row.globalMatch(text); it.hasNext() && !StopFlag;) {
+                const QString g = it.next().captured(1);
+                if (!g.contains(QLatin1String("\">Cheats</a>")))
+                    continue;
+                QString entry = g.left(g.indexOf(QLatin1String("</a></td>")));
+                entry.replace(QLatin1String("\">"), QLatin1String("|"));
+                entries << entry.trimmed();
+                w.Status(status + QStringLiteral("> Получаем ссылки ") + QString::number(page + 1) + QStringLiteral(" из ")
+                         + QString::number(last));
+            }
+        }
+        if (!StopFlag && !entries.isEmpty()) {
+            w.MainReset(int(entries.size()) - 1);
+            static const QRegularExpression section =
+                Lazy(QStringLiteral("</script><div class=\"pod\"><div class=\"head\">(.*?)<script src=\"/js/simplejax.js\">"));
+            for (int i = 0; i < entries.size() && !StopFlag; ++i) {
+                w.MainStep(i);
+                const QString path = entries.at(i).section(QLatin1Char('|'), 0, 0).trimmed();
+                QString title = entries.at(i).section(QLatin1Char('|'), 1).trimmed();
+                QString page = http.Get(path + QStringLiteral("/cheats"));
+                page.replace(QLatin1String("</script><h2>"), QLatin1String("</script><div class=\"pod\"><div class=\"head\"><h2>"));
+                if (siteCode == QLatin1String("sega32x"))
+                    title += QStringLiteral(" 32X");
+                const QString name = DecodePageEntities(title.trimmed());
+                for (auto it = section.globalMatch(page); it.hasNext() && !StopFlag;) {
+                    QString text = it.next().captured(1).trimmed();
+                    text.remove(QLatin1String("</div>"));
+                    text = CutBetween(text, QStringLiteral("<div "), QStringLiteral(">"));
+                    text = CutBetween(text, QStringLiteral(" class=\""), QStringLiteral("\""));
+                    text = CutBetween(text, QStringLiteral("<a "), QStringLiteral("</a>"));
+                    text = CutBetween(text, QStringLiteral("<p><b>"), QStringLiteral(".</p>"));
+                    text.remove(QLatin1String("<ul><li>"));
+                    text.remove(QLatin1String("</li><li>"));
+                    text = text.trimmed();
+                    SecretsDB.ExecSQL(QStringLiteral("INSERT INTO secrets(name,platform,text)VALUES(?,?,?)"),
+                                      {name, id, text});
+                    w.Status(status + QStringLiteral("> ") + QString::number(count) + QStringLiteral(" из ")
+                             + QString::number(entries.size() - 1) + QStringLiteral(" ") + title);
+                    ++count;
+                }
+            }
+        }
+        return code + QStringLiteral(": ") + QString::number(count);
+    } catch (const std::exception &e) {
+        w.LogLine(QStringLiteral("GetGameFaqsCheats: ") + OneLine(What(e)));
+        return code + QStringLiteral(": ") + QString::number(count);
+    }
+}
+
+QString GetLocalDB(TScarpers &w, int id)
+{
+    const QString code = SysCode(id);
+    int count = 0;
+    bool began = false;
+    try {
+        GamesDB.BeginTransaction();
+        began = true;
+        const TSQLiteTable rows = GamesDB.GetTable(
+            QStringLiteral("SELECT name,year,publisher,id FROM games_7z WHERE (year IS NULL OR publisher IS NULL) AND platform = ")
+            + QString::number(id) + QStringLiteral(" ORDER BY name"));
+        w.MainReset(rows.Count());
+        TSQLiteTable row = rows;
+        for (int n = 1; !row.Eof(); row.Next(), ++n) {
+            if (StopFlag)
+                break;
+            w.MainStep(n);
+            const QString name = row.FieldAsString(0);
+            // Names and publishers go in as parameters: a quote in either is just a character.
+            const TSQLiteTable ref = LocalDB.GetTable(
+                QStringLiteral("SELECT year,publisher FROM local_db WHERE LOWER(name) = ? AND platform = ?"),
+                {LowerAZ(name), id});
+            if (StopFlag)
+                break;
+            if (ref.Eof())
+                continue;
+            const bool takeYear = IsEmptyField(row, 1) && !IsEmptyField(ref, 0);
+            const bool takePublisher = IsEmptyField(row, 2) && !IsEmptyField(ref, 1);
+            if (!takeYear && !takePublisher)
+                continue;
+            ++count;
+            const qint64 rowId = row.FieldAsInteger(3);
+            if (takeYear)
+                GamesDB.ExecSQL(QStringLiteral("UPDATE games_7z SET year = ? WHERE id = ?"), {ref.FieldAsString(0), rowId});
+            if (takePublisher)
+                GamesDB.ExecSQL(QStringLiteral("UPDATE games_7z SET publisher = ? WHERE id = ?"), {ref.FieldAsString(1), rowId});
+            w.Status(QStringLiteral("Локальная база: ") + code + QStringLiteral("> I:[") + QString::number(count)
+                     + QStringLiteral("] ") + name);
+        }
+        GamesDB.Commit();
+        return code + QStringLiteral(": Информация: [") + QString::number(count) + QStringLiteral("]");
+    } catch (const std::exception &e) {
+        if (began && GamesDB.InTransaction()) {
+            try {
+                GamesDB.Commit();
+            } catch (...) {
+            }
+        }
+        w.LogLine(QStringLiteral("GetLocalDB: ") + OneLine(What(e)));
+        return code + QStringLiteral(": ") + QString::number(count);
+    }
+}
+
+void FillCatalog(const QStringList &lines, int id)
+{
+    QStringList titles;
+    for (const QString &l : lines)
+        titles << l.section(QLatin1Char('|'), 1, 1);
+    titles.sort();
+    titles.removeDuplicates();
+    LocalDB.BeginTransaction();
+    try {
+        // The delete belongs to the same transaction: a failed fill leaves the old list.
+        LocalDB.ExecSQL(QStringLiteral("DELETE FROM catalog WHERE platform = ") + QString::number(id));
+        TSQLitePrepared insert(LocalDB, QStringLiteral("INSERT INTO catalog(name,platform)VALUES(?,?)"));
+        for (const QString &t : titles)
+            insert.Exec({HTMLDecode(t), id});
+    } catch (...) {
+        LocalDB.Rollback();
+        throw;
+    }
+    LocalDB.Commit();
+}

@@ -1,0 +1,136 @@
+#pragma once
+// The scraper worker: one thread per run walks the chosen sources and platforms, calls one
+// source routine per pair and hands every window change to the window's steps, which run on
+// the window thread while the worker waits. No widgets here.
+#include "metadata/Artwork.h"
+
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+class TSQLiteTable;
+
+// What a run reads from the window at its start.
+struct TScrapOptions {
+    bool syncImg = false, screen = false, rewrite = false;
+    bool limitScr = false;
+    int limit = 6;
+    JpegOptions jpeg;
+    QVector<int> platforms;               // checked platform boxes, in group order
+    QVector<QPair<int, QString>> sources; // checked source boxes, in group order: tag, caption
+};
+
+// The window's side of a run. Each runs on the window thread while the worker waits; an
+// empty one does nothing.
+struct TScrapSteps {
+    std::function<void(TScrapOptions &)> prepare;
+    std::function<void(const QString &)> logLine, status, label;
+    std::function<void(int)> mainReset, mainStep, platformReset, platformStep;
+    std::function<void(const QString &source, const QString &target, const JpegOptions &options)> convert;
+    std::function<void()> cleanCatalog;
+    std::function<void(const QStringList &report, bool stopped)> report;
+};
+
+// A page client of one walk: GETs paths of one site as text (UTF-8), redirects followed.
+class TScrapHttp {
+public:
+    explicit TScrapHttp(const QString &base) : base_(base) {}
+    QString Get(const QString &pathOrUrl) const; // throws on any failure
+    const QString &base() const { return base_; }
+
+private:
+    QString base_;
+};
+
+class TScarpers : public QThread {
+public:
+    // dataRun: true for "Получить данные", false for the cheats run.
+    TScarpers(bool dataRun, TScrapSteps steps, QObject *parent = nullptr);
+    ~TScarpers() override;
+
+    // The synchronised steps, callable from the worker.
+    void LogLine(const QString &s);
+    void Status(const QString &s);
+    void Label(const QString &s);
+    void MainReset(int max);
+    void MainStep(int pos);
+    void PlatformReset(int max);
+    void PlatformStep(int pos);
+    void CleanCatalog();
+
+    // One source over every checked platform; returns report with its lines added.
+    QStringList Scarp(QStringList report, int source, bool dataRun);
+
+    // Handles one entry of a page walk: a failure is logged with the error prefix and retried
+    // after a pause, at most RetryLimit times, then logged as skipped. False when the entry
+    // was skipped or a stop came.
+    bool RetryEntry(const QString &errPrefix, const QString &title, const std::function<void()> &body);
+    // Sleeps ms, waking early on a stop; false when stopped.
+    static bool WaitOrStop(int ms);
+
+    // The page client of the current walk (CreateHTTP); sources free it with FreeHTTP.
+    TScrapHttp *CreateHTTP(const QString &base);
+    void FreeHTTP();
+    TScrapHttp *http() const { return http_.get(); }
+
+    // Shared rules of the web sources. The report text for a platform a source cannot walk
+    // (no game in the catalog, or not handled); empty when it can.
+    static QString SkipPlatform(int id, bool handled);
+    // A failed list phase: the log line; the routine then returns an empty report text.
+    void ListError(const QString &errPrefix, const QString &message);
+    // Screenshots of one title from urls in page order: n counts from 0, a limit ends the walk,
+    // an existing file is kept, a failed fetch gives its n to the next url. Returns the number
+    // fetched.
+    int GetScreens(const QStringList &urls, const std::function<QString(int n)> &fileFor);
+
+    bool GetInetFile(const QString &url, const QString &file);
+    bool GetArt(const QString &url, const QString &target);
+
+    const TScrapOptions &options() const { return opt_; }
+    bool bbtn = true;     // data run
+    QString th_src;       // caption of the source being run
+    bool scr_b = false;   // screenshot limit on
+    int scr_num = 6;      // screenshot limit
+
+protected:
+    void run() override; // Execute
+
+private:
+    void Sync(const std::function<void()> &f);
+    TScrapSteps steps_;
+    TScrapOptions opt_;
+    std::unique_ptr<TScrapHttp> http_;
+};
+
+constexpr int RetryLimit = 3;
+// Pause before a retry, 10 s; tests shorten it. Returns the previous value.
+int SetScrapRetryDelay(int ms);
+
+// A source routine: platform id -> report text (without the source's prefix).
+using ScrapSource = std::function<QString(TScarpers &w, int id)>;
+// Routine of a source index; the local database (6) is built in, the web sources plug in
+// here. A source without a routine adds nothing to the report.
+void SetScrapSource(int index, ScrapSource routine);
+ScrapSource ScrapSourceRoutine(int index);
+QString ScrapReportPrefix(int index);
+
+// GameFAQs data routine (id, site code) for the dispatch below; empty until one is set.
+using GameFAQsRoutine = std::function<QString(TScarpers &w, int id, const QString &siteCode)>;
+void SetGetGameFAQs(GameFAQsRoutine routine);
+QString GameFAQsSiteCode(int id);
+// Runs the GameFAQs routine (data run) or the cheats routine for a platform and its extra lists.
+QString GameFAQsByPlatform(TScarpers &w, int id, bool dataRun);
+
+// Cheats and local database sources.
+QString GetGameFaqsCheats(TScarpers &w, int id, const QString &siteCode);
+QString GetLocalDB(TScarpers &w, int id);
+
+bool IsEmptyField(const TSQLiteTable &row, int column);
+
+// GameFAQs catalog mode: the titles of lines "link|title" (sorted, each once, entity-decoded)
+// replace the platform's rows of the catalog table on LocalDB, in one transaction.
+void FillCatalog(const QStringList &lines, int id);
