@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 namespace kest {
 
@@ -14,13 +13,6 @@ void ImageBuffer::Release()
     data_ = nullptr;
     capacity_ = 0;
     allocated_ = 0;
-}
-
-void ImageBuffer::Swap(ImageBuffer &other)
-{
-    std::swap(data_, other.data_);
-    std::swap(capacity_, other.capacity_);
-    std::swap(allocated_, other.allocated_);
 }
 
 bool ImageBuffer::Allocate(size_t bytes)

@@ -24,8 +24,6 @@ public:
     // Marks the start of the buffer so that bytes never read are recognisable.
     void FillStart();
     void Release();
-    // Exchanges the blocks of two buffers (the walk takes over a file read ahead).
-    void Swap(ImageBuffer &other);
 
     uint8_t *Data() { return data_; }
     const uint8_t *Data() const { return data_; }

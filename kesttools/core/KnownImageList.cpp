@@ -1,10 +1,9 @@
 #include "core/KnownImageList.h"
 
+#include "core/Crc32.h"
 #include "core/DatParser.h"
 #include "core/RunOptions.h"
 #include "core/KnownImageData.h"
-#include "core/Crc32.h"
-#include "core/ParallelCrc.h"
 
 #include <algorithm>
 #include <cstring>
@@ -154,22 +153,13 @@ uint32_t ComputeChecksums(const unsigned char *bytes, std::size_t length)
 {
     static std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     EVP_DigestInit_ex(ctx.get(), EVP_sha1(), nullptr);
-    // Large images: CRC-32 on the helper thread while SHA-1 runs here; small ones are done
-    // faster than the hand-over would take.
-    constexpr std::size_t kParallelFrom = 256 * 1024;
-    const bool parallel = length >= kParallelFrom && StartCrc(bytes, length);
     uint32_t crc = 0;
-    if (parallel) {
-        EVP_DigestUpdate(ctx.get(), bytes, length);
-        crc = WaitCrc();
-    } else {
-        // both sums over the same cache-sized chunk, so the bytes are read from memory once
-        constexpr std::size_t kChunk = 64 * 1024;
-        for (std::size_t off = 0; off < length; off += kChunk) {
-            std::size_t n = std::min(kChunk, length - off);
-            crc = Crc32(crc, bytes + off, n);
-            EVP_DigestUpdate(ctx.get(), bytes + off, n);
-        }
+    // both sums over the same cache-sized chunk, so the bytes are read from memory once
+    constexpr std::size_t kChunk = 64 * 1024;
+    for (std::size_t off = 0; off < length; off += kChunk) {
+        std::size_t n = std::min(kChunk, length - off);
+        crc = Crc32(crc, bytes + off, n);
+        EVP_DigestUpdate(ctx.get(), bytes + off, n);
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digestLen = 0;

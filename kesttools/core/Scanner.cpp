@@ -8,9 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <future>
 #include <strings.h>
-#include <system_error>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -21,7 +19,6 @@
 #include "core/Constants.h"
 #include "core/ImageBuffer.h"
 #include "core/Messages.h"
-#include "core/ParallelCrc.h"
 #include "core/RunOptions.h"
 #include "core/ScannerInternal.h"
 
@@ -53,8 +50,7 @@ std::string LowerExtension(const std::string &name)
     return ext;
 }
 
-// `preRead`: the whole file is already in the image buffer (read ahead).
-void ReadPlainFile(const std::string &name, uint64_t size, bool preRead = false)
+void ReadPlainFile(const std::string &name, uint64_t size)
 {
     if (!Config.allExtensions && !ExtensionListMatches(Config.extList, name))
         return;
@@ -64,120 +60,25 @@ void ReadPlainFile(const std::string &name, uint64_t size, bool preRead = false)
         ProcessImage(static_cast<size_t>(std::min<uint64_t>(size, SIZE_MAX)), name, 0);
         return;
     }
-    if (!preRead) {
-        if (!GrowImageBuffer(static_cast<size_t>(size), name))
-            return;
-        FileSource file;
-        if (!file.Open(name)) {
-            PrintMessage("Cannot open %s [Error %d]\n", name.c_str(), errno);
-            return;
-        }
-        ImageBuffer &buf = TheImageBuffer();
-        buf.FillStart();
-        // A file that shrank since the folder was read is not passed on half read.
-        if (file.Size() < size || !file.ReadAt(0, buf.Data(), static_cast<size_t>(size))) {
-            PrintMessage("Error reading %s ... skipping\n", name.c_str());
-            return;
-        }
-        file.Close();
+    if (!GrowImageBuffer(static_cast<size_t>(size), name))
+        return;
+    FileSource file;
+    if (!file.Open(name)) {
+        PrintMessage("Cannot open %s [Error %d]\n", name.c_str(), errno);
+        return;
     }
+    ImageBuffer &buf = TheImageBuffer();
+    buf.FillStart();
+    // A file that shrank since the folder was read is not passed on half read.
+    if (file.Size() < size || !file.ReadAt(0, buf.Data(), static_cast<size_t>(size))) {
+        PrintMessage("Error reading %s ... skipping\n", name.c_str());
+        return;
+    }
+    file.Close();
     if (Config.delay > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(Config.delay));
     ProcessImage(static_cast<size_t>(size), name, 0);
 }
-
-// Reads the next plain image of the walk on a second thread into a spare buffer while the
-// current one is worked on (two image buffers in flight at most). The walk takes the bytes
-// over only when the file is still the one that was read: same file, size and change times;
-// otherwise it reads the file itself, with the messages of a one-thread run.
-class ReadAhead {
-public:
-    ~ReadAhead() { Drop(); }
-
-    // Starts reading `path` when a plain-file reader would take it in whole.
-    void Start(std::size_t index, const std::string &path)
-    {
-        Drop();
-        if (EndsWithNoCase(path, ".zip") || EndsWithNoCase(path, ".gz") || EndsWithNoCase(path, ".7z") ||
-            !IsImageName(path))
-            return;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0)
-            return;
-        struct stat st {};
-        // small images are read faster than a thread is started
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < static_cast<off_t>(kFrom) ||
-            st.st_size > static_cast<off_t>(kMaxImageSize)) {
-            ::close(fd);
-            return;
-        }
-        try {
-            result_ = std::async(std::launch::async, [fd, size = static_cast<std::size_t>(st.st_size)] {
-                const bool ok = ReadWhole(Spare(), fd, size);
-                ::close(fd);
-                return ok;
-            });
-        } catch (const std::system_error &) {
-            ::close(fd); // no thread to be had: the walk reads the file itself
-            return;
-        }
-        index_ = index;
-        stat_ = st;
-    }
-
-    // True when the file of entry `index`, now as `st` says, was read ahead unchanged; its
-    // bytes are then in the image buffer.
-    bool Take(std::size_t index, const struct stat &st)
-    {
-        if (!result_.valid())
-            return false;
-        const bool ok = result_.get();
-        if (!ok || index != index_ || st.st_dev != stat_.st_dev || st.st_ino != stat_.st_ino ||
-            st.st_size != stat_.st_size || st.st_mtim.tv_sec != stat_.st_mtim.tv_sec ||
-            st.st_mtim.tv_nsec != stat_.st_mtim.tv_nsec || st.st_ctim.tv_sec != stat_.st_ctim.tv_sec ||
-            st.st_ctim.tv_nsec != stat_.st_ctim.tv_nsec)
-            return false;
-        TheImageBuffer().Swap(Spare());
-        return true;
-    }
-
-    // Waits for a read in flight and forgets it.
-    void Drop()
-    {
-        if (result_.valid())
-            result_.get();
-    }
-
-private:
-    static constexpr std::size_t kFrom = 256 * 1024;
-
-    static ImageBuffer &Spare()
-    {
-        static ImageBuffer spare;
-        return spare;
-    }
-
-    static bool ReadWhole(ImageBuffer &buf, int fd, std::size_t size)
-    {
-        if (!buf.Grow(size))
-            return false;
-        buf.FillStart();
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::pread(fd, buf.Data() + done, size - done, static_cast<off_t>(done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-
-    std::future<bool> result_;
-    std::size_t index_ = 0;
-    struct stat stat_ {};
-};
 
 } // namespace
 
@@ -259,10 +160,7 @@ void ScanFolder(const std::string &folder)
         ::closedir(dir);
     }
     const bool descend = Options.listDirs || Options.scanDirs;
-    const bool readAhead = WorkThreads() > 1 && !SecondPassMode;
-    ReadAhead ahead;
-    for (std::size_t index = 0; index < names.size(); ++index) {
-        const std::string &name = names[index];
+    for (const std::string &name : names) {
         if (StopRequested)
             break;
         const std::string path = folder == "." ? name : folder + "/" + name;
@@ -277,7 +175,6 @@ void ScanFolder(const std::string &folder)
         if (S_ISDIR(st.st_mode)) {
             if (!descend)
                 continue;
-            ahead.Drop(); // the walk below uses the spare buffer too
             const std::string shown = folder + "/" + name;
             PrintMessage("Scanning %s/*%s\n", shown.c_str(), Config.extList.c_str());
             const int back = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -296,16 +193,8 @@ void ScanFolder(const std::string &folder)
         }
         if (!S_ISREG(st.st_mode))
             continue;
-        // the file read ahead for this entry replaces the image buffer before the next
-        // read ahead reuses the spare one
-        const bool preRead = readAhead && ahead.Take(index, st);
-        if (readAhead && index + 1 < names.size())
-            ahead.Start(index + 1, folder == "." ? names[index + 1] : folder + "/" + names[index + 1]);
         CompressionCheckArmed = true;
-        if (preRead) {
-            InsideArchive = false;
-            ReadPlainFile(path, static_cast<uint64_t>(st.st_size), true);
-        } else if (SecondPassMode) {
+        if (SecondPassMode) {
             if (name.rfind("{Kest}", 0) == 0)
                 DispatchFile(path, static_cast<uint64_t>(st.st_size));
         } else {

@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
-#include <zlib.h>
-
 #include <random>
 
 namespace {
@@ -160,33 +157,6 @@ TEST(Checksums, KnownVectorsAndOnePassOverLargeBuffers)
     const uint32_t shaMillion[5] = {0x34aa973c, 0xd4c4daa4, 0xf61eeb2b, 0xdbad2731, 0x6534016f};
     EXPECT_TRUE(std::equal(shaMillion, shaMillion + 5, kest::Current.sha1));
     EXPECT_EQ(kest::Current.crc, 0xDC25BFBCu);
-}
-
-// Large images get their CRC-32 on a second thread: the same sums as one pass on one
-// thread, on both sides of the size where the second thread starts to be used.
-TEST(Checksums, SameSumsOnEitherSideOfTheSecondThread)
-{
-    std::vector<unsigned char> bytes(3 * 1024 * 1024 + 5);
-    uint32_t x = 12345;
-    for (auto &b : bytes) {
-        x = x * 1103515245u + 12345u;
-        b = static_cast<unsigned char>(x >> 23);
-    }
-    for (std::size_t size : {std::size_t(3072), std::size_t(256 * 1024 - 1), std::size_t(256 * 1024),
-                             std::size_t(256 * 1024 + 1), bytes.size()}) {
-        SCOPED_TRACE(size);
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        ASSERT_EQ(EVP_Digest(bytes.data(), size, digest, &length, EVP_sha1(), nullptr), 1);
-        const uint32_t crc = static_cast<uint32_t>(crc32_z(crc32_z(0L, Z_NULL, 0), bytes.data(), size));
-        for (int round = 0; round < 3; ++round) { // the helper is reused from image to image
-            EXPECT_EQ(kest::ComputeChecksums(bytes.data(), size), crc);
-            EXPECT_EQ(kest::Current.crc, crc);
-            for (int k = 0; k < 5; ++k)
-                EXPECT_EQ(kest::Current.sha1[k], (uint32_t(digest[4 * k]) << 24) | (uint32_t(digest[4 * k + 1]) << 16) |
-                                                      (uint32_t(digest[4 * k + 2]) << 8) | uint32_t(digest[4 * k + 3]));
-        }
-    }
 }
 
 // The hash indexes must give exactly what a linear search from the start gives, also for a

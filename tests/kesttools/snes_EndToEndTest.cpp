@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 #include <cstdio>
-#include <map>
 #include <zlib.h>
 
 namespace {
@@ -225,53 +224,6 @@ TEST(SnesEndToEnd, RenameRunGivesEveryStoredFormItsKnownName)
     for (const std::string &line : {"New: \"" + T + ".zip\"  Old: \"hi.zip\"\n", "New: \"" + E + ".7z\"  Old: \"three.7z\"\n",
                                    "New: \"" + O + ".gz\"  Old: \"one.gz\"\n", "New: \"" + H + ".swc\"  Old: \"half headered.SWC\"\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line << log;
-}
-
-// Everything under a folder: relative path -> bytes.
-std::map<std::string, std::string> Tree(const fs::path &dir)
-{
-    std::map<std::string, std::string> files;
-    for (const auto &e : fs::recursive_directory_iterator(dir))
-        if (e.is_regular_file())
-            files[fs::relative(e.path(), dir).string()] = ReadAll(e.path());
-    return files;
-}
-
-// The second thread and the read-ahead change nothing a run does: the same console output,
-// reports, logs and renamed files as a one-thread run, byte for byte.
-TEST(SnesEndToEnd, SecondThreadChangesNothingARunDoes)
-{
-    const std::vector<Known> set = KnownSet();
-    TempDir lists;
-    WriteAll(lists / "fixtures.dat", DatFor(set));
-    KestInstall kest("DatFile=" + (lists / "fixtures.dat").string() + "\n[SNES]\nEXT=.smc.swc.fig\n");
-    const Bytes &half = set[0].plain, &one = set[1].plain, &hi = set[2].plain;
-    auto fill = [&](const fs::path &work) {
-        Write(work / "half plain.smc", half);
-        Write(work / "half headered.swc", WithCopierHeader(half));
-        Write(work / "one plain.smc", one);
-        Write(work / "one again.smc", one);
-        Write(work / "one entry 2 pass 1.smc", KindB(Gather(one, 32, Dest(2, 32))));
-        Write(work / "hi interleaved headered.swc", WithCopierHeader(KindA(hi)));
-        Write(work / "unknown.smc", Noise(0x20000, 209));
-        kesttest::WriteAll(work / "hi.zip", kesttest::BuildZip({{"inside.smc", KindA(hi), true}}));
-        kesttest::WriteGzip(work / "one.gz", WithCopierHeader(one));
-        WriteAll(work / "SNESLog.txt", "an earlier log\n");
-    };
-    TempDir one1, two;
-    fill(one1.path);
-    fill(two.path);
-    for (const std::vector<std::string> &args :
-         {std::vector<std::string>{"scan", "nodb"}, {"list", "changes", "nodb"}, {"rename", "changes", "nodb"}}) {
-        SCOPED_TRACE(args[0]);
-        auto single = RunKest(kest.exe, args, one1.path, "\n\n", {"KEST_THREADS=1"});
-        auto threaded = RunKest(kest.exe, args, two.path);
-        EXPECT_EQ(single.exitCode, 0);
-        EXPECT_EQ(threaded.out, single.out);
-        EXPECT_EQ(threaded.err, single.err);
-        EXPECT_TRUE(Tree(two.path) == Tree(one1.path));
-    }
-    EXPECT_TRUE(fs::exists(two / "SNESRen" / (set[2].name + ".zip"))) << "the runs did their work";
 }
 
 } // namespace
