@@ -1,5 +1,6 @@
 // The scraper page's handlers: starting a run and the window steps its worker hands over.
 #include "frmMain.h"
+#include "browse/CatalogModel.h"
 #include "metadata/CheatImport.h"
 #include "metadata/Scrapers.h"
 
@@ -135,7 +136,7 @@ void TMainForm::btnGetInfoClick(QPushButton *button)
             if (filesModel)
                 filesModel->clear();
             if (catModel)
-                catModel->removeRows(0, catModel->rowCount());
+                catModel->clear();
             EnableUI(false);
         };
         s.logLine = [this](const QString &line) {
