@@ -22,8 +22,10 @@ using TSearchStep = std::function<bool(int done, int total)>;
 // Files directly in each folder (not recursive). Only files that share their size with
 // another and their first block with one of those are read whole: a file alone in its
 // size cannot have a twin. Their digests go into table compare of db (emptied first);
-// the groups are read back from it. Files that could not be read are named in
-// unreadable. A stop keeps what was found so far.
+// the groups are those rows, by digest. Files that could not be read (or links to
+// nowhere) are named in unreadable; pipes, sockets and devices are left out.
+// Sizes are hashed on two threads; step is called only from the calling thread.
+// A stop keeps what was found so far.
 QVector<TDuplicateGroup> FindDuplicates(const QStringList &folders, TSQLiteDatabase &db, const TSearchStep &step,
                                         QStringList *unreadable = nullptr);
 

@@ -25,6 +25,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace fixtures;
 
@@ -139,6 +140,53 @@ TEST_F(Utils, DuplicateGroupsAreExactlyThoseOfEqualContent)
     EXPECT_TRUE(FindDuplicates({a, b, c}, LocalDB, [&](int, int) { return ++calls, false; }).isEmpty());
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(LocalDB.GetInt64("SELECT COUNT(*) FROM compare"), 0);
+}
+
+TEST_F(Utils, DuplicateGroupsOfManySameSizeFilesMatchHashingEverything)
+{
+    // runs of one size and first block larger than are read side by side or kept open,
+    // sizes spread over both threads, and entries that hold no content
+    const QString a = Dir("A"), b = Dir("B");
+    const QByteArray head = Noise(4096, 7);
+    QStringList files;
+    auto put = [&](const QString &path, const QByteArray &data) {
+        WriteFile(path, data);
+        files << path;
+    };
+    for (int i = 0; i < 70; ++i) // 35 pairs that part only after the first block
+        put(a + QStringLiteral("/f%1.bin").arg(i, 3, 10, QLatin1Char('0')), head + Noise(2000, 100 + quint32(i / 2)));
+    for (int i = 0; i < 40; ++i) // 20 pairs, and one run of 40 files
+        put(b + QStringLiteral("/g%1.bin").arg(i, 3, 10, QLatin1Char('0')), head + Noise(3000, 200 + quint32(i % 20)));
+    for (int i = 0; i < 60; ++i) // many sizes, every third file has a twin in the other folder
+        put((i % 2 ? a : b) + QStringLiteral("/s%1.bin").arg(i, 3, 10, QLatin1Char('0')), Noise(100 + (i / 3) * 37 + (i % 3 == 2 ? 5 : 0), quint32(i / 3)));
+    put(a + "/empty.txt", {});
+    put(b + "/empty too.txt", {});
+    ASSERT_EQ(mkfifo(QFile::encodeName(b + "/pipe").constData(), 0644), 0); // would block a reader
+    ASSERT_TRUE(QFile::link(a + "/gone.bin", a + "/link to nowhere"));
+
+    QMap<QString, QStringList> byMd5;
+    for (const QString &f : files)
+        byMd5[Md5(Read(f))] << f;
+    QStringList want;
+    qint64 twins = 0;
+    for (auto it = byMd5.cbegin(); it != byMd5.cend(); ++it)
+        if (it->size() > 1) {
+            twins += it->size();
+            QStringList sorted = *it; // folder-list and name order
+            std::sort(sorted.begin(), sorted.end(), [&](const QString &x, const QString &y) {
+                return std::make_pair(!x.startsWith(a + "/"), x) < std::make_pair(!y.startsWith(a + "/"), y);
+            });
+            want << it.key() + ": " + sorted.join(", ");
+        }
+    ASSERT_GT(want.size(), 35 + 20);
+
+    QStringList unreadable;
+    QStringList got;
+    for (const TDuplicateGroup &g : FindDuplicates({a, b}, LocalDB, {}, &unreadable))
+        got << g.md5 + ": " + g.files.join(", ");
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(unreadable, QStringList{a + "/link to nowhere"});
+    EXPECT_EQ(LocalDB.GetInt64("SELECT COUNT(*) FROM compare"), twins); // lone files are not stored
 }
 
 TEST_F(Utils, SearchShowsGroupsSelectsFromAFolderAndDeletesWhatIsChosen)
