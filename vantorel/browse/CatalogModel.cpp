@@ -173,7 +173,7 @@ void TCatModel::clear()
     endResetModel();
 }
 
-void TCatModel::append(const QVector<TCatRow> &rows)
+void TCatModel::append(QVector<TCatRow> rows)
 {
     int i = 0;
     // Further releases of the last top-level node already shown.
@@ -185,7 +185,7 @@ void TCatModel::append(const QVector<TCatRow> &rows)
             const int first = int(nodes_[size_t(lastTop_)].kids.size());
             beginInsertRows(indexOf(lastTop_), first, first + n - 1);
             for (int k = 0; k < n; ++k) {
-                nodes_.push_back(Node{rows[i + k], lastTop_, first + k, {}});
+                nodes_.push_back(Node{std::move(rows[i + k]), lastTop_, first + k, {}});
                 nodes_[size_t(lastTop_)].kids << int(nodes_.size() - 1);
             }
             endInsertRows();
@@ -197,18 +197,18 @@ void TCatModel::append(const QVector<TCatRow> &rows)
     // New top-level nodes with their releases; the view sees them all at once.
     QVector<int> added;
     for (; i < rows.size(); ++i) {
-        const TCatRow &r = rows[i];
+        TCatRow &r = rows[i];
         const int id = int(nodes_.size());
-        if (lastTop_ >= 0 && r.cname == lastCname_ && r.platform == lastPlatform_) {
+        if (lastTop_ >= 0 && r.platform == lastPlatform_ && r.cname == lastCname_) {
             const int row = int(nodes_[size_t(lastTop_)].kids.size());
-            nodes_.push_back(Node{r, lastTop_, row, {}});
+            nodes_.push_back(Node{std::move(r), lastTop_, row, {}});
             nodes_[size_t(lastTop_)].kids << id;
         } else {
-            nodes_.push_back(Node{r, -1, int(tops_.size() + pending_.size() + added.size()), {}});
-            added << id;
             lastTop_ = id;
-            lastCname_ = r.cname;
+            lastCname_ = r.cname; // shares the text, no copy
             lastPlatform_ = r.platform;
+            nodes_.push_back(Node{std::move(r), -1, int(tops_.size() + pending_.size() + added.size()), {}});
+            added << id;
         }
     }
     if (updating_) {
@@ -220,6 +220,12 @@ void TCatModel::append(const QVector<TCatRow> &rows)
     beginInsertRows({}, int(tops_.size()), int(tops_.size() + added.size() - 1));
     tops_ += added;
     endInsertRows();
+}
+
+void TCatModel::reserve(int nodes)
+{
+    if (nodes > 0)
+        nodes_.reserve(nodes_.size() + size_t(nodes));
 }
 
 void TCatModel::beginUpdate() { updating_ = true; }

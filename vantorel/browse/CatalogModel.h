@@ -44,7 +44,10 @@ public:
     void endUpdate();
     // Adds releases in the statement's order: a row with the previous row's cname and platform
     // becomes a child of the last top-level node, any other row a new top-level node.
-    void append(const QVector<TCatRow> &rows);
+    // The rows are moved into the tree: pass an rvalue to avoid copying them.
+    void append(QVector<TCatRow> rows);
+    // Room for this many more nodes, so that a build of known size moves no node records.
+    void reserve(int nodes);
     const TCatRow &node(const QModelIndex &index) const;
     int nodeCount() const { return int(nodes_.size()); }
 

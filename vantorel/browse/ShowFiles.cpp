@@ -243,8 +243,10 @@ bool TShowFiles::Header()
             FitColumns(f_->lvGames);
         }
         f_->prbBar->setMaximum(count_);
-        if (filter_.mode == lmCat)
+        if (filter_.mode == lmCat) {
             f_->catModel->beginUpdate();
+            f_->catModel->reserve(count_);
+        }
         started = true;
     });
     if (!ok && busy)
@@ -308,8 +310,9 @@ TCatRow TShowFiles::MakeCatRow()
                                       .entryList(QDir::Files | QDir::Hidden | QDir::System);
         pics = catArt_.insert(c.platform, QSet<QString>(files.begin(), files.end()));
     }
-    const bool art = pics->contains(SafeFileName(c.name) + QLatin1Char('_') + c.region + QStringLiteral(".jpg"));
-    c.art = art ? QStringLiteral("Y") : QString();
+    // Without pictures there is no file name worth making.
+    if (!pics->isEmpty() && pics->contains(SafeFileName(c.name) + QLatin1Char('_') + c.region + QStringLiteral(".jpg")))
+        c.art = QStringLiteral("Y");
     return c;
 }
 
@@ -338,8 +341,9 @@ void TShowFiles::run()
             });
             ++done;
             table_.Next();
-            // Small first batches so the first rows show at once, then bigger ones.
-            if (rows.size() + cats.size() >= BatchRows || since.elapsed() >= 40)
+            // Small first batches so the first rows show at once, then bigger ones. The catalog tree
+            // shows nothing before the finishing step, so its batches only keep the progress moving.
+            if ((!cat && rows.size() >= BatchRows) || since.elapsed() >= 40)
                 handOver();
         }
         if (!StopFlag && rows.size() + cats.size() > 0)
@@ -353,7 +357,7 @@ void TShowFiles::Body(QVector<TListRow> &rows, QVector<TCatRow> &cats, int done)
 {
     Guard("TShowFiles.Body", [&] {
         if (!cats.isEmpty())
-            f_->catModel->append(cats);
+            f_->catModel->append(std::move(cats));
         if (!rows.isEmpty()) {
             const int from = f_->gamesModel->rowCount();
             f_->gamesModel->append(std::move(rows));

@@ -79,12 +79,18 @@ int TSQLiteTable::FieldIndex(const QString &name) const
 QString TSQLiteTable::FieldAsString(int col) const
 {
     const Cell &c = cell(col);
-    return c.null ? QString() : QString::fromUtf8(c.text);
+    if (c.null)
+        return QString();
+    return c.len == 0 ? QString::fromUtf8(QByteArray()) : QString::fromUtf8(text_.constData() + c.off, c.len);
 }
 
 qint64 TSQLiteTable::FieldAsInteger(int col) const { return cell(col).i; }
 double TSQLiteTable::FieldAsDouble(int col) const { return cell(col).d; }
-QByteArray TSQLiteTable::FieldAsBlob(int col) const { return cell(col).text; }
+QByteArray TSQLiteTable::FieldAsBlob(int col) const
+{
+    const Cell &c = cell(col);
+    return c.len == 0 ? QByteArray() : QByteArray(text_.constData() + c.off, c.len);
+}
 bool TSQLiteTable::FieldIsNull(int col) const { return cell(col).null; }
 
 // ---- TSQLiteDatabase ----
@@ -284,10 +290,13 @@ TSQLiteTable TSQLiteDatabase::GetTable(const QString &sql, const QVariantList &p
                 const void *data = type == SQLITE_BLOB ? sqlite3_column_blob(st.get(), c)
                                                        : static_cast<const void *>(sqlite3_column_text(st.get(), c));
                 const int n = sqlite3_column_bytes(st.get(), c);
-                if (data && n > 0)
-                    cell.text = QByteArray(static_cast<const char *>(data), n);
+                if (data && n > 0) {
+                    cell.off = t.text_.size();
+                    cell.len = n;
+                    t.text_.append(static_cast<const char *>(data), n);
+                }
             }
-            t.cells_.push_back(std::move(cell));
+            t.cells_.push_back(cell);
         }
         ++t.rows_;
     }

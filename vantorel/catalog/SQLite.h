@@ -41,15 +41,17 @@ public:
 private:
     friend class TSQLiteDatabase;
     struct Cell {
-        QByteArray text; // UTF-8 text of the value (raw bytes for a blob)
         qint64 i = 0;
         double d = 0;
+        qsizetype off = 0; // UTF-8 text of the value (raw bytes for a blob) in text_
+        int len = 0;
         bool null = true;
     };
     const Cell &cell(int col) const;
 
     std::vector<QString> names_;
     std::vector<Cell> cells_; // row-major
+    QByteArray text_;         // every cell's bytes, one after another: no allocation per cell
     int rows_ = 0;
     int row_ = 0;
 };

@@ -186,6 +186,36 @@ TEST_F(CatalogTest, RowsWithout7zArePacked)
     EXPECT_EQ(db.GetInt64("SELECT [7z] FROM games WHERE id_z7 = 1", -1), 1);
 }
 
+TEST_F(CatalogTest, ResultTableKeepsEachCellsBytesApart)
+{
+    // Every cell's bytes share one buffer: each row must read back its own text and blob,
+    // empty and NULL cells included, however many rows came before.
+    TSQLiteDatabase db(path);
+    db.ExecSQL("CREATE TABLE t (s TEXT, b BLOB)");
+    auto text = [](int i) { return QStringLiteral("Игра %1 ").arg(i).repeated(1 + i % 5); };
+    auto blob = [](int i) { return QByteArray("\0x", 2) + QByteArray::number(i); };
+    const int n = 3000;
+    db.BeginTransaction();
+    for (int i = 0; i < n; ++i) {
+        const QVariant b = i % 11 == 0 ? QVariant() : QVariant(blob(i));
+        if (i % 13 == 0)
+            db.ExecSQL("INSERT INTO t VALUES (NULL, ?)", {b});
+        else if (i % 7 == 0)
+            db.ExecSQL("INSERT INTO t VALUES ('', ?)", {b});
+        else
+            db.ExecSQL("INSERT INTO t VALUES (?, ?)", {text(i), b});
+    }
+    db.Commit();
+    TSQLiteTable t = db.GetTable("SELECT s, b FROM t ORDER BY rowid");
+    ASSERT_EQ(t.Count(), n);
+    for (int i = 0; i < n; ++i, t.Next()) {
+        EXPECT_EQ(t.FieldIsNull(0), i % 13 == 0) << i;
+        ASSERT_EQ(t.FieldAsString(0), i % 13 == 0 || i % 7 == 0 ? QString() : text(i)) << i;
+        EXPECT_EQ(t.FieldIsNull(1), i % 11 == 0) << i;
+        ASSERT_EQ(t.FieldAsBlob(1), i % 11 == 0 ? QByteArray() : blob(i)) << i;
+    }
+}
+
 TEST_F(CatalogTest, ResultTableReadsFieldsAndStopsAtEnd)
 {
     TSQLiteDatabase db(path);
