@@ -6,12 +6,8 @@
 #include "catalog/Catalog.h"
 
 #include <QColor>
-#include <QDesktopServices>
-#include <QMutex>
 
 namespace {
-QMutex openerMutex;
-LinkOpener opener;
 
 QStandardItem *Node(const QString &text, int level, qint64 id = 0)
 {
@@ -63,25 +59,6 @@ QString CodeFragment(const TCodeRow &r)
     return s;
 }
 
-LinkOpener SetLinkOpener(LinkOpener o)
-{
-    QMutexLocker lock(&openerMutex);
-    std::swap(opener, o);
-    return o;
-}
-
-void OpenLink(const QUrl &url)
-{
-    LinkOpener o;
-    {
-        QMutexLocker lock(&openerMutex);
-        o = opener;
-    }
-    if (o)
-        o(url);
-    else
-        QDesktopServices::openUrl(url);
-}
 
 bool TCodesModel::hasChildren(const QModelIndex &parent) const
 {

@@ -16,11 +16,6 @@ struct TCodeRow {
 };
 QString CodeFragment(const TCodeRow &r);
 
-// How links of a shown page are opened (the desktop's browser); tests replace it.
-using LinkOpener = std::function<void(const QUrl &)>;
-LinkOpener SetLinkOpener(LinkOpener opener);
-void OpenLink(const QUrl &url);
-
 enum CodesRole {
     CodesLevelRole = Qt::UserRole + 40, // int: 0 game/secret, 1 region, 2 format, 3 code
     CodesIdRole,                        // qint64: record id (secrets.id, gg_list.id, gg_code.id)

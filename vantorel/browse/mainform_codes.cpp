@@ -1,6 +1,7 @@
 // The codes page's handlers: platform and type, search, the tree and the shown entry.
 #include "frmMain.h"
 #include "browse/Codes.h"
+#include "shell/Browser.h"
 
 #include "Func.h"
 #include "shell/Platforms.h"
@@ -79,7 +80,7 @@ void TMainForm::wireCodes()
         QApplication::restoreOverrideCursor();
     };
     connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ShowSelected(this); });
-    connect(control<QTextBrowser>(QStringLiteral("wbGG")), &QTextBrowser::anchorClicked, this, [](const QUrl &u) { OpenLink(u); });
+    connect(control<QTextBrowser>(QStringLiteral("wbGG")), &QTextBrowser::anchorClicked, this, [](const QUrl &u) { OpenInBrowser(u); });
     connect(control<QPushButton>(QStringLiteral("btnGGSearch")), &QPushButton::clicked, this, [this] { btnGGSearchClick(); });
     connect(control<QLineEdit>(QStringLiteral("edtGGSearch")), &QLineEdit::returnPressed, this, [this] { btnGGSearchClick(); });
     connect(cbbGGPlatform, &QComboBox::activated, this, [this] {

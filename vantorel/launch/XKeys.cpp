@@ -7,34 +7,9 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "shell/X11Connection.h"
+
 namespace {
-int IgnoreXError(Display *, XErrorEvent *)
-{
-    return 0; // the window may be gone or not viewable yet
-}
-
-class Connection {
-public:
-    Connection()
-    {
-        if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
-            old_ = XSetErrorHandler(IgnoreXError);
-            dpy_ = XOpenDisplay(nullptr);
-        }
-    }
-    ~Connection()
-    {
-        if (dpy_)
-            XCloseDisplay(dpy_);
-        if (old_)
-            XSetErrorHandler(old_);
-    }
-    Display *get() const { return dpy_; }
-
-private:
-    Display *dpy_ = nullptr;
-    int (*old_)(Display *, XErrorEvent *) = nullptr;
-};
 
 KeySym SymOf(int code)
 {
@@ -51,7 +26,7 @@ KeySym SymOf(int code)
 
 bool RaiseWindow(unsigned long window)
 {
-    Connection c;
+    TXConnection c;
     Display *dpy = c.get();
     if (!dpy || window == 0)
         return false;
@@ -76,7 +51,7 @@ bool SendKey(int code, bool down)
     const KeySym sym = SymOf(code);
     if (sym == NoSymbol)
         return false;
-    Connection c;
+    TXConnection c;
     Display *dpy = c.get();
     if (!dpy)
         return false;

@@ -9,17 +9,13 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include "shell/X11Connection.h"
 #include <vector>
 
 bool ProcessHasEnded(qint64 pid);
 QList<qint64> ProcessFamily(qint64 pid);
 
 namespace {
-int IgnoreXError(Display *, XErrorEvent *)
-{
-    return 0; // windows may vanish while we look at them
-}
-
 std::vector<Window> TopLevelWindows(Display *dpy)
 {
     std::vector<Window> wins;
@@ -85,33 +81,11 @@ unsigned long FindIn(Display *dpy, qint64 pid)
     return 0;
 }
 
-class Connection {
-public:
-    Connection()
-    {
-        if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
-            old_ = XSetErrorHandler(IgnoreXError);
-            dpy_ = XOpenDisplay(nullptr);
-        }
-    }
-    ~Connection()
-    {
-        if (dpy_)
-            XCloseDisplay(dpy_);
-        if (old_)
-            XSetErrorHandler(old_);
-    }
-    Display *get() const { return dpy_; }
-
-private:
-    Display *dpy_ = nullptr;
-    int (*old_)(Display *, XErrorEvent *) = nullptr;
-};
 } // namespace
 
 unsigned long FindProcessWindow(qint64 pid)
 {
-    Connection c;
+    TXConnection c;
     return c.get() ? FindIn(c.get(), pid) : 0;
 }
 
@@ -120,7 +94,7 @@ unsigned long FindProcessWindow(qint64 pid)
 // window keeps working meanwhile.
 unsigned long WaitForProcessWindow(qint64 pid, int limitMs)
 {
-    Connection c;
+    TXConnection c;
     if (!c.get())
         return 0;
     QDeadlineTimer deadline(limitMs);

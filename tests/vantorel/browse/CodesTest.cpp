@@ -4,6 +4,7 @@
 #include "browse/Codes.h"
 #include "frmMain.h"
 #include "metadata/CheatImport.h"
+#include "shell/Browser.h"
 #include "shell/Dialogs.h"
 #include "shell/Platforms.h"
 
@@ -148,9 +149,9 @@ TEST_F(CodesPageTest, SecretsSearchMarkupAndLinks)
     EXPECT_TRUE(wb->toHtml().contains(QStringLiteral("font-weight:700")) || wb->toHtml().contains(QStringLiteral("font-weight:600")));
 
     QList<QUrl> opened;
-    const LinkOpener old = SetLinkOpener([&opened](const QUrl &u) { opened << u; });
+    const UrlOpener old = SetUrlOpener([&opened](const QUrl &u) { opened << u; return true; });
     emit wb->anchorClicked(QUrl(QStringLiteral("http://127.0.0.1/x")));
-    SetLinkOpener(old);
+    SetUrlOpener(old);
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1/x"))});
     EXPECT_TRUE(wb->source().isEmpty()); // never navigated
 

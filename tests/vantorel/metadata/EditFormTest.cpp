@@ -19,11 +19,11 @@ TEST(EditLinks, TemporaryNameAndImageSearch)
     const struct {
         const char *link, *temp;
     } cases[] = {
-        {"http://h/a/cover.jpeg", "/p/TEMP/img.jpe"},
-        {"http://h/a/cover.JPG?size=big", "/p/TEMP/img.JPG"},
-        {" https://h/x.png ", "/p/TEMP/img.png"},
-        {"http://h/a.b/pic", "/p/TEMP/img"},
-        {"http://h/", "/p/TEMP/img"},
+        {"http://127.0.0.1/a/cover.jpeg", "/p/TEMP/img.jpe"},
+        {"http://127.0.0.1/a/cover.JPG?size=big", "/p/TEMP/img.JPG"},
+        {" https://127.0.0.1/x.png ", "/p/TEMP/img.png"},
+        {"http://127.0.0.1/a.b/pic", "/p/TEMP/img"},
+        {"http://127.0.0.1/", "/p/TEMP/img"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(LinkTempFile(c.link), c.temp) << c.link;
