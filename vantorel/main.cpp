@@ -1,6 +1,7 @@
 // Program start, in the order the window program has always used.
 #include "Func.h"
 #include "frmMain.h"
+#include "metadata/WebSources.h"
 #include "shell/QtTranslation.h"
 #include "shell/Reporting.h"
 #include "shell/Startup.h"
@@ -33,6 +34,7 @@ int main(int argc, char **argv)
 
     MigrateArchiveFolder(AppDir);
     CreateFolderTree(AppDir);
+    RegisterWebSources();
 
     // The application title; no display name, which the window system would append to the caption.
     QApplication::setApplicationName(QStringLiteral("Vantorel"));
