@@ -382,7 +382,7 @@ QString GetGameFaqsCheats(TScarpers &w, int id, const QString &siteCode)
                     SecretsDB.ExecSQL(QStringLiteral("INSERT INTO secrets(name,platform,text)VALUES(?,?,?)"),
                                       {name, id, text});
                     w.Status(status + QStringLiteral("> ") + QString::number(count) + QStringLiteral(" из ")
-                             + QString::number(entries.size() - 1) + QStringLiteral(" ") + title);
+                             + QString::number(entries.size() - 1) + QStringLiteral(" ") + name);
                     ++count;
                 }
             }

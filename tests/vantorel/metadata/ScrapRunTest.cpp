@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QStatusBar>
 #include <thread>
 
 TEST_F(ScrapRunTest, LocalDatabaseFillsOnlyEmptyFieldsAndTakesQuotesAsText)
@@ -117,6 +118,8 @@ TEST_F(ScrapRunTest, CheatsRunStoresEverySectionCleaned)
     EXPECT_TRUE(Log().startsWith(QStringLiteral("ОТЧЕТ: \nGameFAQs Cheats > NES: 4\n"))) << S(Log());
     for (const RecordedRequest &q : server.Requests())
         EXPECT_NE(q.path, QByteArray("/nes/3-none/cheats"));
+    // the status names the last title as the user reads it, entities decoded
+    EXPECT_TRUE(form->stsbrBar->currentMessage().endsWith(QStringLiteral(" Tom & Jerry"))) << S(form->stsbrBar->currentMessage());
 }
 
 TEST_F(ScrapRunTest, CheatsOfTheExtraListsAndWhereTheyAreStored)
