@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 const QString kMameXml = QStringLiteral("MAMEXML");
@@ -100,6 +101,27 @@ void TMainForm::wireMame()
     connect(zx, &QAction::triggered, this, [this] { btnGetZXClick(); });
     PlatformMenu(pmMaint, QStringLiteral("Годы и издатели из файлов"), "miReleaseInfo",
                  [this](int id) { ImportReleaseInfoClick(id); });
+    // The rest of the hidden group: its buttons are disabled, so the actions call the handlers,
+    // and its catalog switch for the GameFAQs run follows the box both ways.
+    pmMaint->addSeparator();
+    const auto hidden = [this](const char *buttonName, const char *actionName, std::function<void()> run) {
+        auto *b = findChild<QPushButton *>(QLatin1String(buttonName));
+        QAction *a = pmMaint->addAction(b ? b->text() : QString::fromLatin1(buttonName));
+        a->setObjectName(QLatin1String(actionName));
+        a->setToolTip(b ? b->toolTip() : QString());
+        connect(a, &QAction::triggered, this, std::move(run));
+    };
+    hidden("btnAppendLocalDB", "miAppendLocalDB", [this] { btnAppendLocalDBClick(); });
+    hidden("btnGetChaets", "miGetCheats", [this] { btnGetInfoClick(findChild<QPushButton *>(QStringLiteral("btnGetChaets"))); });
+    hidden("btnImportCheats", "miImportCheats", [this] { btnImportCheatsClick(); });
+    if (auto *box = findChild<QCheckBox *>(QStringLiteral("chkGetCat"))) {
+        QAction *cat = pmMaint->addAction(QStringLiteral("Catalog (GameFAQs)"));
+        cat->setObjectName(QStringLiteral("miGetCat"));
+        cat->setCheckable(true);
+        cat->setChecked(box->isChecked());
+        connect(cat, &QAction::toggled, box, &QCheckBox::setChecked);
+        connect(box, &QCheckBox::toggled, cat, &QAction::setChecked);
+    }
     button->setMenu(pmMaint);
     auto *row = new QHBoxLayout;
     row->addWidget(button);

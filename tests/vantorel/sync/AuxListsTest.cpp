@@ -4,6 +4,7 @@
 #include "sync/AuxLists.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
@@ -221,14 +222,23 @@ TEST_F(AuxListsTest, MaintenanceMenuReachesTheCommands)
                 && form.findChild<QAction *>(QStringLiteral("miMAMEXML")));
     merge->trigger();
     years->trigger();
+    // the hidden group's other commands: its buttons are disabled, the actions still run them
+    QAction *catalog = form.findChild<QAction *>(QStringLiteral("miGetCat"));
+    QAction *importCheats = form.findChild<QAction *>(QStringLiteral("miImportCheats"));
+    ASSERT_TRUE(catalog && importCheats && form.findChild<QAction *>(QStringLiteral("miAppendLocalDB"))
+                && form.findChild<QAction *>(QStringLiteral("miGetCheats")));
+    catalog->trigger();
+    EXPECT_TRUE(form.findChild<QCheckBox *>(QStringLiteral("chkGetCat"))->isChecked());
+    importCheats->trigger(); // no platform chosen on the codes page: the handler's own refusal
     MainForm = nullptr;
     SetFilesAsker(old);
     EXPECT_EQ(Local(QStringLiteral("SELECT arc || '|' || file FROM kestmerge WHERE platform = 2")),
               QStringList{QStringLiteral("Pack|x")});
     EXPECT_EQ(asked, QStringList{QStringLiteral("Годы и издатели: ") + SysName(NES)});
     EXPECT_EQ(LocalRows(NES).size(), 2);
-    ASSERT_EQ(c.messages.size(), 1u);
+    ASSERT_EQ(c.messages.size(), 2u);
     EXPECT_EQ(c.messages[0].text, QStringLiteral("Локальная база, NES: добавлено записей: 2, дополнено: 0"));
+    EXPECT_EQ(c.messages[1].text, QStringLiteral("Выберите систему"));
 }
 
 } // namespace
