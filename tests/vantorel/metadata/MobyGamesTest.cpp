@@ -5,6 +5,7 @@
 #include "metadata/Artwork.h"
 #include "metadata/SrcMobyGames.h"
 #include "sites/MobyGamesSite.h"
+#include "sites/TVGamesSite.h"
 #include "update/Http.h"
 
 #include <QSpinBox>
@@ -217,4 +218,38 @@ TEST(MobyGamesCover, ChoiceOfTheCoverSet)
     };
     for (const auto &c : cases)
         EXPECT_EQ(MobyGamesCoverName(QString::fromUtf8(c.page)), c.cover) << c.what;
+}
+
+TEST_F(MobyGamesRun, AFailedListPageIsLoggedAndGivesAnEmptyReportText)
+{
+    sites::SeedMobyGamesGames();
+    HttpRoute gone;
+    gone.status = 404;
+    gone.body = "<html>Not Found</html>";
+    server.Route("/browse/games/nes/list-games/", gone);
+    Run({"chkSysNES"});
+    EXPECT_TRUE(Log().startsWith(QStringLiteral("ОТЧЕТ: \nMobyGames > \n"))) << S(Log());
+    EXPECT_TRUE(Log().contains(QStringLiteral("MobyGames ОШИБКА: "))) << S(Log());
+    EXPECT_TRUE(Log().contains(QStringLiteral(" Не могу получить ссылки, попробуйте позже"))) << S(Log());
+    EXPECT_EQ(server.Requests().size(), 1);
+}
+
+// Both fixture sites on one server, both sources in one run: the second finds the first's
+// values and screenshots in place and only adds what is new.
+TEST_F(MobyGamesRun, AfterTVGamesInOneRun)
+{
+    sites::InstallTVGames(server);
+    sites::SeedTVGamesGames();
+    sites::SeedMobyGamesGames();
+    Check("chkScrap2");
+    Run({"chkSysNES", "chkSyncImg", "chkScreen"});
+    EXPECT_TRUE(Log().startsWith(QStringLiteral("ОТЧЕТ: \nTV-Games > NES: Информация: [5] Обложка: [N] Скриншоты: [13]\n"
+                                                "MobyGames > NES: Информация: [0] Обложка: [3] Скриншоты: [2]\n")))
+        << S(Log());
+    EXPECT_EQ(GamesDB.GetInt64(QStringLiteral("SELECT COUNT(*) FROM games_7z")), 4);
+    EXPECT_EQ(Row("Mega Man II"), (QStringList{"1990", "Nintendo / Capcom"}));
+    const QStringList contra = Files(AppDir + QStringLiteral("IMAGES/NES/SCR")).filter(QStringLiteral("Contra_"));
+    EXPECT_EQ(contra.size(), 9);
+    for (int i = 1; i <= 7; ++i)
+        EXPECT_EQ(Count(server.Requests(), "/images/shots/l/contra-" + QByteArray::number(i)), 0) << i;
 }

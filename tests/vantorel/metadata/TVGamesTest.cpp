@@ -172,3 +172,17 @@ TEST_F(TVGamesRun, StopWhileTheListPageComesReportsZeroCounters)
     ASSERT_EQ(server.Requests().size(), 1); // no game page, no next platform
     EXPECT_EQ(Row("Contra"), (QStringList{"<null>", "<null>"}));
 }
+
+TEST_F(TVGamesRun, AFailedListPageIsLoggedAndGivesAnEmptyReportText)
+{
+    sites::SeedTVGamesGames();
+    HttpRoute gone;
+    gone.status = 404;
+    gone.body = "<html>Not Found</html>";
+    server.Route("/games/nes.html", gone);
+    Run({"chkSysNES"});
+    EXPECT_TRUE(Log().startsWith(QStringLiteral("ОТЧЕТ: \nTV-Games > \n"))) << S(Log());
+    EXPECT_TRUE(Log().contains(QStringLiteral("TVGames ОШИБКА: "))) << S(Log());
+    EXPECT_TRUE(Log().contains(QStringLiteral(" Не могу получить ссылки, попробуйте позже"))) << S(Log());
+    EXPECT_EQ(server.Requests().size(), 1);
+}

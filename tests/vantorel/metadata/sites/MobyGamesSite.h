@@ -147,11 +147,14 @@ inline void InstallMobyGames(LocalHttpServer &server)
     server.Route("/images/shots/l/bobby-1", r);
 }
 
-// Adds to games_7z (GamesDB) the titles the site matches, year and publisher empty.
+// Adds to games_7z (GamesDB) the titles the site matches, year and publisher empty; a title
+// another site's seed added already is left as it is.
 inline void SeedMobyGamesGames()
 {
     for (const char *name : {"Contra", "Mega Man II", "Bobby's \"Tables\"'); DROP TABLE games_7z;--"})
     {
+        if (GamesDB.GetInt64(QStringLiteral("SELECT COUNT(*) FROM games_7z WHERE platform = 1 AND name = ?"), 0, {QString::fromUtf8(name)}))
+            continue;
         GamesDB.ExecSQL(QStringLiteral("INSERT INTO games_7z(name,platform)VALUES(?,1)"), {QString::fromUtf8(name)});
         // and its file, so the platform has games
         GamesDB.ExecSQL(QStringLiteral("INSERT INTO games(id_z7,name,platform)VALUES(last_insert_rowid(),?,1)"),
