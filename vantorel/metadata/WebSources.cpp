@@ -7,8 +7,8 @@
 void RegisterWebSources()
 {
     // GameFAQs
-    // TV-Games
-    // MobyGames
+    SetScrapSource(1, GetTVGames);
+    SetScrapSource(2, GetMobyGames);
     // Emu-Russia
     // AdvanScene
     // TheGamesDB

@@ -1,0 +1,184 @@
+// TV-Games: one list page per platform, year and publisher from the file-info blocks of a
+// game page (only where the catalog has none), screenshots filed by the name's first letter.
+#include "metadata/WebSources.h"
+
+#include "Func.h"
+#include "catalog/Catalog.h"
+#include "metadata/Artwork.h"
+#include "metadata/NameIndex.h"
+#include "metadata/ScrapText.h"
+#include "metadata/Scrapers.h"
+#include "shell/Platforms.h"
+#include "update/Hosts.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <vector>
+
+namespace {
+
+QString TVGamesSiteCode(int id)
+{
+    switch (id) {
+    case 1: return QStringLiteral("nes");
+    case 2: return QStringLiteral("snes");
+    case 6: return QStringLiteral("megadrive");
+    case 9: return QStringLiteral("3do");
+    case 10: return QStringLiteral("segacd");
+    case 12: return QStringLiteral("spectrum");
+    case 14: return QStringLiteral("sms");
+    case 15: return QStringLiteral("tg16");
+    case 17: return QStringLiteral("gg");
+    default: return QString();
+    }
+}
+
+QRegularExpression Lazy(const QString &pattern)
+{
+    return QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption);
+}
+
+struct CatalogRow {
+    qint64 id = 0;
+    QString name;
+    bool yearEmpty = true, publisherEmpty = true;
+};
+
+// The screenshot folder of a name on the site: its first letter, or "num".
+QString ShotLetter(const QString &name)
+{
+    const QString first = name.left(1).toLower();
+    return !first.isEmpty() && QStringLiteral("abcdefghijklmnopqrstuvwxyz").contains(first) ? first : QStringLiteral("num");
+}
+
+} // namespace
+
+QString GetTVGames(TScarpers &w, int id)
+{
+    const QString site = TVGamesSiteCode(id);
+    if (const QString skip = TScarpers::SkipPlatform(id, !site.isEmpty()); !skip.isEmpty())
+        return skip;
+    const QString code = SysCode(id);
+    const QString host = HostAddress(Host::TVGames);
+    if (host.isEmpty())
+        return code + QStringLiteral(" (НЕ НАСТРОЕН)");
+
+    const QString statusHead = QStringLiteral("TV-GAMES: ") + code;
+    const QString errPrefix = QStringLiteral("TVGames ОШИБКА: ");
+    const TScrapOptions &opt = w.options();
+    int info = 0, screens = 0;
+    auto report = [&] {
+        return code + QStringLiteral(": Информация: [") + QString::number(info) + QStringLiteral("] Обложка: [N] Скриншоты: [")
+               + QString::number(screens) + QStringLiteral("]");
+    };
+
+    // List phase: every game of the platform on one page.
+    QStringList entries;
+    try {
+        w.Status(statusHead + QStringLiteral("> получаем список"));
+        const QString page = w.CreateHTTP(host)->Get(QStringLiteral("/games/") + site + QStringLiteral(".html"));
+        static const QRegularExpression title = Lazy(QStringLiteral("<div class=\"infotitle\"><a href=\"(.*?)</a></div>"));
+        for (auto it = title.globalMatch(page); it.hasNext() && !StopFlag;) {
+            QString entry = it.next().captured(1);
+            entry.replace(QLatin1String("\">"), QLatin1String("|"));
+            entries << entry;
+            w.Status(statusHead + QStringLiteral("> получаем ссылки ") + QString::number(entries.size()));
+        }
+        w.FreeHTTP();
+    } catch (const std::exception &e) {
+        w.FreeHTTP();
+        w.ListError(errPrefix, QString::fromUtf8(e.what()));
+        return QString();
+    }
+
+    try {
+        std::vector<CatalogRow> rows;
+        QStringList names;
+        for (TSQLiteTable t = GamesDB.GetTable(QStringLiteral("SELECT * FROM games_7z WHERE platform = ")
+                                               + QString::number(id) + QStringLiteral(" ORDER BY name"));
+             !t.Eof(); t.Next()) {
+            rows.push_back({t.FieldAsInteger(0), t.FieldAsString(1), IsEmptyField(t, 3), IsEmptyField(t, 4)});
+            names << rows.back().name;
+        }
+        const TNameIndex index(names);
+
+        static const QRegularExpression block = Lazy(QStringLiteral("<ul class=\"file-info\">(.*?)</ul>"));
+        static const QRegularExpression item = Lazy(QStringLiteral("<li><span>(.*?)</li>"));
+
+        w.MainReset(int(entries.size()) - 1);
+        for (int i = 0; i < entries.size() && !StopFlag; ++i) {
+            w.MainStep(i);
+            const QString path = entries.at(i).section(QLatin1Char('|'), 0, 0);
+            const QString title = entries.at(i).section(QLatin1Char('|'), 1);
+            auto status = [&](const QString &step) {
+                w.Status(statusHead + QStringLiteral("> I:[") + QString::number(info) + QStringLiteral("] P:[N] S:[")
+                         + QString::number(screens) + QStringLiteral("] ") + title + step);
+            };
+            status(QString());
+            const int r = index.Find(title);
+            if (r < 0)
+                continue;
+            const CatalogRow &row = rows[size_t(r)];
+            if (!row.yearEmpty && !row.publisherEmpty && !opt.rewrite && !opt.screen && !opt.syncImg)
+                continue;
+            w.RetryEntry(errPrefix, title, [&] {
+                TScrapHttp *http = w.CreateHTTP(host);
+                const QString page = http->Get(QStringLiteral("/") + path);
+                if (page.trimmed().isEmpty()) {
+                    w.FreeHTTP();
+                    return;
+                }
+                status(QStringLiteral(": Получаем информацию"));
+                for (auto b = block.globalMatch(page); b.hasNext() && !StopFlag;) {
+                    const QString blockText = b.next().captured(1);
+                    QString publisher, last; // last: the value the block read last
+                    for (auto m = item.globalMatch(blockText); m.hasNext();) {
+                        const QString it = m.next().captured(1).trimmed();
+                        if (it.contains(QStringLiteral("Год выпуска:")) && row.yearEmpty) {
+                            last = QString(it).remove(QStringLiteral("Год выпуска:</span>")).trimmed();
+                            if (!last.isEmpty())
+                                GamesDB.ExecSQL(QStringLiteral("UPDATE games_7z SET year = ? WHERE id = ?"), {FixYear(last), row.id});
+                        }
+                        if (!row.publisherEmpty)
+                            continue;
+                        for (const char *key : {"Издатель:", "Разработчик:"}) {
+                            const QString k = QString::fromUtf8(key);
+                            if (!it.contains(k))
+                                continue;
+                            last = QString(it).remove(k + QStringLiteral("</span>")).trimmed();
+                            if (last.isEmpty())
+                                continue;
+                            if (publisher.isEmpty())
+                                publisher = last;
+                            else if (last != publisher)
+                                publisher += QStringLiteral(" / ") + last;
+                        }
+                    }
+                    if ((opt.rewrite || row.publisherEmpty) && !publisher.isEmpty())
+                        GamesDB.ExecSQL(QStringLiteral("UPDATE games_7z SET publisher = ? WHERE id = ?"), {publisher, row.id});
+                    if (!last.isEmpty())
+                        ++info;
+                }
+                if (opt.screen) {
+                    const QString folder = QStringLiteral("images/") + site + QStringLiteral("/i/") + ShotLetter(row.name) + QLatin1Char('/');
+                    const QRegularExpression shot =
+                        Lazy(QStringLiteral("<a href=\"") + QRegularExpression::escape(folder) + QStringLiteral("(.*?)\" title=\""));
+                    QStringList urls;
+                    for (auto m = shot.globalMatch(page); m.hasNext();)
+                        urls << host + QLatin1Char('/') + folder + m.next().captured(1);
+                    screens += w.GetScreens(urls, [&](int n) {
+                        const QString file = ScreenshotPath(code, row.name, n);
+                        if (!QFileInfo::exists(file))
+                            status(QStringLiteral(": Получаем скриншот ") + QString::number(n + 1));
+                        return file;
+                    });
+                }
+                w.FreeHTTP();
+            });
+        }
+    } catch (const std::exception &e) {
+        w.FreeHTTP();
+        w.LogLine(errPrefix + QString::fromUtf8(e.what()));
+    }
+    return report();
+}
