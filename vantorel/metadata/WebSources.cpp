@@ -9,9 +9,9 @@ void RegisterWebSources()
     // GameFAQs
     // TV-Games
     // MobyGames
-    // Emu-Russia
+    SetScrapSource(3, GetEmuRussia);
     // AdvanScene
-    // TheGamesDB
+    SetScrapSource(5, GetTheGamesDB);
 }
 
 void UnregisterWebSources()
