@@ -62,7 +62,7 @@ TEST_F(EmuRussiaRun, FillsYearsPublishersAndScreenshotsFromTheListAndGamePages)
     EXPECT_EQ(Row("Contra"), (QStringList{"1987", "Konami"})); // a set year stays without the overwrite option
     EXPECT_EQ(Row("Gradius"), (QStringList{"1985", "Konami Japan"})); // the later of two matching titles
     EXPECT_EQ(Row("Mega Man II"), (QStringList{"1989", "Capcom"}));
-    EXPECT_EQ(Row("Battletoads"), (QStringList{"<null>", "Tradewest"})); // no year on the site: none written
+    EXPECT_EQ(Row("Battletoads"), (QStringList{"<null>", "Tradewest | Rare"})); // no year on the site: none written
     EXPECT_EQ(Row(kQuoted), (QStringList{"1990", QString::fromUtf8(kCrafted)}));
     EXPECT_EQ(GamesDB.GetInt64(QStringLiteral("SELECT COUNT(*) FROM games_7z")), 5);
 
@@ -112,7 +112,7 @@ TEST_F(EmuRussiaRun, OverwriteReplacesOnlyWithValuesTheSiteHas)
     Start("btnGetInfo");
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Row("Contra"), (QStringList{"1988", "Konami"}));
-    EXPECT_EQ(Row("Battletoads"), (QStringList{"1991", "Tradewest"}));
+    EXPECT_EQ(Row("Battletoads"), (QStringList{"1991", "Tradewest | Rare"}));
     EXPECT_TRUE(Shots().isEmpty());
     for (const QString &p : Paths())
         EXPECT_EQ(p, QStringLiteral("/ru/roms/nes/0-Z/full/")); // no screenshots asked for: no game page

@@ -66,9 +66,9 @@ inline QByteArray GamePage(const QByteArray &host, const QByteArray &title, cons
 // Routes the whole fixture site of the source on server (pages, pictures made by code).
 //  Contra (101): 1988, Konami, two screenshots.
 //  Gradius (102) and Gradius (Japan) (103): both match "Gradius"; the later says 1985.
-//  Mega Man 2 (104): matches "Mega Man II"; ten references: a picture, a 404, an HTML page
-//    in place of a picture, then seven pictures.
-//  Battletoads (105): no year on the site.
+//  Mega Man 2 (104): matches "Mega Man II"; blanks around its year; ten references: a
+//    picture, a 404, an HTML page in place of a picture, then seven pictures.
+//  Battletoads (105): no year on the site; a "|" in the publisher.
 //  Tom "Q" O'Neil (106): a publisher with quotes and SQL text.
 //  Unknown Game (107): no catalog row.
 inline void InstallEmuRussia(LocalHttpServer &server)
@@ -78,8 +78,8 @@ inline void InstallEmuRussia(LocalHttpServer &server)
     QByteArray list = "<html><body><h2>NES</h2><table class=\"gdb\">\r\n";
     list += Block(host, "101", "Contra", "1988", "Konami");
     list += Block(host, "102", "Gradius", "1986", "Konami");
-    list += Block(host, "104", "Mega Man 2", "1989", "Capcom");
-    list += Block(host, "105", "Battletoads", "", "Tradewest");
+    list += Block(host, "104", "Mega Man 2", " 1989 ", "Capcom"); // blanks around the year
+    list += Block(host, "105", "Battletoads", "", "Tradewest | Rare"); // no year; a bar in the publisher
     list += Block(host, "106", "Tom &quot;Q&quot; O'Neil", "1990", "Bob \"Q\" '); DROP TABLE games_7z;--");
     list += Block(host, "107", "Unknown Game", "1991", "Nobody");
     list += Block(host, "103", "Gradius (Japan)", "1985", "Konami Japan");
