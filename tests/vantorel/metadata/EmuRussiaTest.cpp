@@ -207,3 +207,27 @@ TEST_F(EmuRussiaRun, StopDuringTheListPhase)
     EXPECT_EQ(Row("Contra"), (QStringList{"<null>", "<null>"}));
     EXPECT_EQ(Paths(), QStringList{"/ru/roms/nes/0-Z/full/"});
 }
+
+// A stop while a failing entry waits for its retry ends the routine without a report text.
+TEST_F(EmuRussiaRun, StopDuringARetryLeavesAnEmptyReportText)
+{
+    sites::SeedEmuRussiaGames();
+    HttpRoute gone;
+    gone.status = 404;
+    server.Route("/ru/roms/nes/0-Z/full/101/", gone);
+    SetScrapRetryDelay(60000);
+    Check("chkSysNES");
+    Check("chkScreen");
+    Start("btnGetInfo");
+    QElapsedTimer t;
+    t.start();
+    while (!Log().contains(QStringLiteral("Ждем 10 сек")) && t.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    form->btnStopClick();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_LT(t.elapsed(), 30000);
+    EXPECT_TRUE(Log().startsWith(QStringLiteral("ОТЧЕТ: \nEmu-Russia > \n"))) << S(Log());
+    EXPECT_EQ(Row("Contra"), (QStringList{"1988", "Konami"})); // written before the page failed
+    EXPECT_EQ(Row("Gradius"), (QStringList{"<null>", "<null>"}));
+    EXPECT_FALSE(Paths().contains(QStringLiteral("/ru/roms/nes/0-Z/full/102/")));
+}
