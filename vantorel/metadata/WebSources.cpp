@@ -6,12 +6,12 @@
 // 3 Emu-Russia, 4 AdvanScene, 5 TheGamesDB.
 void RegisterWebSources()
 {
-    // GameFAQs
+    SetGetGameFAQs(GetGameFAQs);
     SetScrapSource(1, GetTVGames);
     SetScrapSource(2, GetMobyGames);
-    // Emu-Russia
-    // AdvanScene
-    // TheGamesDB
+    SetScrapSource(3, GetEmuRussia);
+    SetScrapSource(4, GetAdvanScene);
+    SetScrapSource(5, GetTheGamesDB);
 }
 
 void UnregisterWebSources()

@@ -1,0 +1,183 @@
+// Emu-Russia: one list page per platform whose game blocks carry title, year and publisher;
+// the game's own page only for its screenshots.
+#include "metadata/WebSources.h"
+
+#include "Func.h"
+#include "catalog/Catalog.h"
+#include "metadata/Artwork.h"
+#include "metadata/NameIndex.h"
+#include "metadata/ScrapText.h"
+#include "metadata/Scrapers.h"
+#include "shell/Platforms.h"
+#include "update/Hosts.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QVector>
+
+namespace {
+
+QString EmuRussiaCode(int id)
+{
+    switch (id) {
+    case 1: return QStringLiteral("nes");
+    case 2: return QStringLiteral("snes");
+    case 3: return QStringLiteral("n64");
+    case 6: return QStringLiteral("gen");
+    case 13: return QStringLiteral("a2600");
+    case 14: return QStringLiteral("sms");
+    case 15: return QStringLiteral("tg16");
+    case 16: return QStringLiteral("gb");
+    case 17: return QStringLiteral("gg");
+    default: return QString();
+    }
+}
+
+QRegularExpression Lazy(const QString &pattern)
+{
+    return QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption);
+}
+
+struct Entry {
+    QString number, title, year, publisher;
+};
+
+struct CatalogRow {
+    qint64 id = 0;
+    QString name;
+    bool yearEmpty = true, publisherEmpty = true;
+};
+
+QString FirstLine(const QString &s)
+{
+    const qsizetype cut = s.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    return cut < 0 ? s : s.left(cut);
+}
+
+QString NoBreaks(QString s)
+{
+    s.remove(QLatin1Char('\r'));
+    s.remove(QLatin1Char('\n'));
+    return s.trimmed();
+}
+
+} // namespace
+
+QString GetEmuRussia(TScarpers &w, int id)
+{
+    const QString site = EmuRussiaCode(id);
+    const QString skip = TScarpers::SkipPlatform(id, !site.isEmpty());
+    if (!skip.isEmpty())
+        return skip;
+    const QString code = SysCode(id);
+    const QString host = HostAddress(Host::EmuRussia);
+    if (host.isEmpty())
+        return code + QStringLiteral(" (НЕ НАСТРОЕН)");
+
+    const QString errPrefix = QStringLiteral("EmuRussia ОШИБКА: ");
+    const QString statusPrefix = QStringLiteral("EMU-Russia: ") + code;
+    const TScrapOptions &opt = w.options();
+    const bool rewrite = opt.rewrite;
+    int info = 0, screens = 0;
+    auto report = [&] {
+        return code + QStringLiteral(": Информация: [") + QString::number(info) + QStringLiteral("] Обложка: [N] Скриншоты: [")
+            + QString::number(screens) + QStringLiteral("]");
+    };
+
+    // List phase: every game block of the one page becomes an entry.
+    const QString listPath = QStringLiteral("/ru/roms/") + site + QStringLiteral("/0-Z/full/");
+    QVector<Entry> entries;
+    try {
+        w.Status(statusPrefix + QStringLiteral("> получаем ссылки"));
+        const QString page = w.CreateHTTP(host)->Get(listPath);
+        w.FreeHTTP();
+        static const QRegularExpression block =
+            Lazy(QStringLiteral("<td class=\"gdb_right_col\"><b><a href=\"(.*?)</table><br>"));
+        const QRegularExpression number = Lazy(QStringLiteral("<a href=\"") + QRegularExpression::escape(host + listPath)
+                                               + QStringLiteral("(.*?)/\" ><img src=\""));
+        for (auto it = block.globalMatch(page); it.hasNext() && !StopFlag;) {
+            const QString whole = it.next().captured(0);
+            Entry e;
+            e.number = number.match(whole).captured(1).trimmed();
+            QString text = StripTags(whole);
+            text.replace(QStringLiteral("Издатель/Разработчик\r\n"), QStringLiteral("Издатель/Разработчик"));
+            text.replace(QStringLiteral("Издатель/Разработчик\n"), QStringLiteral("Издатель/Разработчик"));
+            text.remove(QStringLiteral("Добавить/изменить информацию об игре"));
+            // Each field is trimmed on its own: a blank after a label is no part of a year.
+            e.title = NoBreaks(FirstLine(text));
+            e.year = NoBreaks(GetVal(text, QStringLiteral("Год выпуска")));
+            e.publisher = NoBreaks(GetVal(text, QStringLiteral("Издатель/Разработчик")));
+            entries << e;
+            w.Status(statusPrefix + QStringLiteral("> получаем ссылки ") + QString::number(entries.size()));
+        }
+    } catch (const std::exception &e) {
+        w.FreeHTTP();
+        w.ListError(errPrefix, QString::fromUtf8(e.what()));
+        return QString();
+    }
+
+    // Game phase: the catalog rows as they were when the phase began.
+    QVector<CatalogRow> rows;
+    QStringList names;
+    {
+        TSQLiteTable t = GamesDB.GetTable(QStringLiteral("SELECT id,name,year,publisher FROM games_7z WHERE platform = ")
+                                          + QString::number(id) + QStringLiteral(" ORDER BY name"));
+        for (; !t.Eof(); t.Next()) {
+            rows.push_back({t.FieldAsInteger(0), t.FieldAsString(1), IsEmptyField(t, 2), IsEmptyField(t, 3)});
+            names << t.FieldAsString(1);
+        }
+    }
+    const TNameIndex index(names);
+    w.MainReset(int(entries.size()) - 1);
+    for (int i = 0; i < entries.size() && !StopFlag; ++i) {
+        w.MainStep(i);
+        const Entry &e = entries.at(i);
+        auto status = [&](const QString &step) {
+            w.Status(statusPrefix + QStringLiteral("> I:[") + QString::number(info) + QStringLiteral("] P:[N] S:[")
+                     + QString::number(screens) + QStringLiteral("] ") + e.title + step);
+        };
+        status(QString());
+        const int r = index.Find(e.title);
+        if (r < 0)
+            continue;
+        const CatalogRow &row = rows.at(r);
+        bool counted = false; // a retry writes again but counts the entry once
+        const bool done = w.RetryEntry(errPrefix, e.title, [&] {
+            // Each value only where its own condition holds, and always as a bound parameter.
+            const bool takeYear = (rewrite || row.yearEmpty) && !e.year.isEmpty();
+            const bool takePublisher = (rewrite || row.publisherEmpty) && !e.publisher.isEmpty();
+            if (takeYear || takePublisher) {
+                status(QStringLiteral(": Получаем информацию"));
+                if (takeYear)
+                    GamesDB.ExecSQL(QStringLiteral("UPDATE games_7z SET year = ? WHERE id = ?"), {e.year, row.id});
+                if (takePublisher)
+                    GamesDB.ExecSQL(QStringLiteral("UPDATE games_7z SET publisher = ? WHERE id = ?"), {e.publisher, row.id});
+                if (!counted)
+                    ++info;
+                counted = true;
+            }
+            if (!opt.screen || e.number.isEmpty())
+                return;
+            const QString page = w.CreateHTTP(host)->Get(listPath + e.number + QStringLiteral("/"));
+            w.FreeHTTP();
+            if (page.trimmed().isEmpty())
+                return;
+            const QRegularExpression shot = Lazy(QStringLiteral("<img src=\"")
+                                                 + QRegularExpression::escape(host + QStringLiteral("/gdb/") + site + QStringLiteral("/"))
+                                                 + QStringLiteral("(.*?)\" alt=\""));
+            QStringList urls;
+            for (auto it = shot.globalMatch(page); it.hasNext();)
+                urls << host + QStringLiteral("/gdb/") + site + QStringLiteral("/") + it.next().captured(1);
+            screens += w.GetScreens(urls, [&](int n) {
+                const QString file = ScreenshotPath(code, row.name, n);
+                if (!QFileInfo::exists(file))
+                    status(QStringLiteral(": Получаем скрин ") + QString::number(n + 1));
+                return file;
+            });
+        });
+        // A stop during the retries ends the routine without a report.
+        if (!done && StopFlag)
+            return QString();
+    }
+    return report();
+}
