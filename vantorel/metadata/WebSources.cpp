@@ -10,7 +10,7 @@ void RegisterWebSources()
     // TV-Games
     // MobyGames
     // Emu-Russia
-    // AdvanScene
+    SetScrapSource(4, GetAdvanScene);
     // TheGamesDB
 }
 
