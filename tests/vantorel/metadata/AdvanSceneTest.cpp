@@ -199,6 +199,36 @@ TEST_F(AdvanSceneRun, FirstListedOfOneRegionWinsAndPicturesAreNotFetchedTwice)
             << all[i].path.constData();
 }
 
+// A name takes the first release (in region order) that Compare accepts for the release's
+// title and the name, also where the quick lookup offers an earlier one that Compare refuses.
+TEST_F(AdvanSceneRun, ANameTakesTheFirstReleaseCompareAccepts)
+{
+    using namespace sites::advanscene;
+    server.Route("/html/dbstart.php", Answer(ListPage({})));
+    server.RouteForm("/html/dbstart.php", "dropdown=1",
+                     Answer(ListPage({Row(true, "ereg", "releases", 71, "X a Y", "Europe"),
+                                      Row(true, "ureg", "releases", 70, "X &amp;#97; Y", "USA"),
+                                      Row(true, "ureg", "releases", 72, "Tom &amp; Jerry", "USA"),
+                                      Row(true, "jreg", "releases", 74, "Super C", "Japan"),
+                                      Row(true, "ureg", "releases", 73, "Super Contra (USA)", "USA")})));
+    for (int id : {70, 71, 72, 73, 74})
+        server.Route("/html/Releases/dbreleases.php?id=" + QByteArray::number(id),
+                     Answer(ReleasePage("T", "Publisher " + QByteArray::number(id), "1990", false, false, {})));
+    int z7 = 0;
+    for (const char *name : {"X a Y", "Tom & Jerry", "Super C"}) {
+        AddGame(name, 4, QVariant(), QVariant());
+        GamesDB.ExecSQL(QStringLiteral("INSERT INTO games(id_z7,name,platform)VALUES(?,?,4)"), {++z7, QString::fromUtf8(name)});
+    }
+    Check("chkScrap5");
+    Check("chkSysGBA");
+    Run();
+    EXPECT_EQ(Row("X a Y"), (QStringList{"1990", "Publisher 71"}));
+    EXPECT_EQ(Row("Tom & Jerry"), (QStringList{"1990", "Publisher 72"}));
+    EXPECT_EQ(Row("Super C"), (QStringList{"1990", "Publisher 73"}));
+    EXPECT_EQ(J(Paths("/html/Releases/")), J({"/html/Releases/dbreleases.php?id=73", "/html/Releases/dbreleases.php?id=72",
+                                             "/html/Releases/dbreleases.php?id=71"}));
+}
+
 // The report line of a platform the source cannot walk, and of a source with no host.
 TEST_F(AdvanSceneRun, EmptyUnsupportedAndUnconfiguredPlatformsAskNothing)
 {
