@@ -81,7 +81,7 @@ private:
             return; // the rest of the form body is still coming
         r.body = conn->in.mid(end + 4, length);
         conn->answered = true;
-        const HttpRoute route = owner_->routeFor(r.path);
+        const HttpRoute route = owner_->routeFor(r.path, r.body);
         owner_->record(r);
         if (route.neverAnswer)
             return;
@@ -161,6 +161,23 @@ void LocalHttpServer::Route(const QByteArray &path, const HttpRoute &route)
 {
     QMutexLocker lock(&mutex_);
     routes_[path] = route;
+}
+
+void LocalHttpServer::RouteForm(const QByteArray &path, const QByteArray &form, const HttpRoute &route)
+{
+    QMutexLocker lock(&mutex_);
+    formRoutes_[{path, form}] = route;
+}
+
+HttpRoute LocalHttpServer::routeFor(const QByteArray &path, const QByteArray &form) const
+{
+    {
+        QMutexLocker lock(&mutex_);
+        const auto it = formRoutes_.find({path, form});
+        if (it != formRoutes_.end())
+            return it->second;
+    }
+    return routeFor(path);
 }
 
 QString LocalHttpServer::Url(const QString &path) const

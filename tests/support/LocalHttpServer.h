@@ -47,6 +47,9 @@ public:
     // Paths match the request line's path with its query; failing that, without the query.
     // Unknown paths get 404 with a short body.
     void Route(const QByteArray &path, const HttpRoute &route);
+    // Answers a request of path (query included) whose form body is exactly form; a request
+    // with another body falls back to Route's answers.
+    void RouteForm(const QByteArray &path, const QByteArray &form, const HttpRoute &route);
     quint16 Port() const { return port_; }
     QString Url(const QString &path) const;
 
@@ -60,11 +63,13 @@ public:
 private:
     friend class LocalHttpServerWorker;
     HttpRoute routeFor(const QByteArray &path) const;
+    HttpRoute routeFor(const QByteArray &path, const QByteArray &form) const;
     void record(const RecordedRequest &r);
 
     mutable QMutex mutex_;
     mutable QWaitCondition recorded_;
     std::map<QByteArray, HttpRoute> routes_;
+    std::map<std::pair<QByteArray, QByteArray>, HttpRoute> formRoutes_;
     QList<RecordedRequest> requests_;
     quint16 port_ = 0;
     std::unique_ptr<QThread> thread_;

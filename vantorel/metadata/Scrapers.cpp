@@ -77,6 +77,19 @@ QString TScrapHttp::Get(const QString &pathOrUrl) const
     return QString::fromUtf8(body);
 }
 
+QString TScrapHttp::Post(const QString &pathOrUrl, const QByteArray &form) const
+{
+    const QString url = pathOrUrl.startsWith(QLatin1String("http://")) || pathOrUrl.startsWith(QLatin1String("https://"))
+                            ? pathOrUrl
+                            : base_ + pathOrUrl;
+    HttpRequest request;
+    request.post = true;
+    request.form = form;
+    QByteArray body;
+    HttpFetch(url, request, [&body](const QByteArray &piece) { body += piece; });
+    return QString::fromUtf8(body);
+}
+
 TScarpers::TScarpers(bool dataRun, TScrapSteps steps, QObject *parent)
     : QThread(parent), bbtn(dataRun), steps_(std::move(steps))
 {

@@ -40,6 +40,8 @@ class TScrapHttp {
 public:
     explicit TScrapHttp(const QString &base) : base_(base) {}
     QString Get(const QString &pathOrUrl) const; // throws on any failure
+    // POSTs an url-encoded form ("key=value&...") and reads the answer as Get does.
+    QString Post(const QString &pathOrUrl, const QByteArray &form) const;
     const QString &base() const { return base_; }
 
 private:

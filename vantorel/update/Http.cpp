@@ -86,7 +86,9 @@ void HttpFetch(const QString &url, const HttpRequest &request, const std::functi
         req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     }
 
-    QNetworkReply *reply = nam.get(req);
+    if (request.post)
+        req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+    QNetworkReply *reply = request.post ? nam.post(req, request.form) : nam.get(req);
     reply->setReadBufferSize(1 << 20); // the socket waits while we store what came
     QEventLoop loop;
     QTimer idle;

@@ -43,6 +43,9 @@ struct HttpRequest {
     HttpTransport transport = HttpTransport::Client;
     bool followRedirects = true;     // not followed: a redirect's own body is the answer
     HttpProgress progress;
+    // A POST of this url-encoded form instead of a GET.
+    bool post = false;
+    QByteArray form;
 };
 // GETs url, handing each received piece of the body to sink. Throws EHttp.
 void HttpFetch(const QString &url, const HttpRequest &request, const std::function<void(const QByteArray &)> &sink);

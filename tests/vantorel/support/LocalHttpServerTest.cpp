@@ -63,4 +63,29 @@ TEST(LocalHttpServer, ARequestIsRecordedBeforeItsDelayedAnswer)
     delete reply;
 }
 
+// A list walk that POSTs one form per page to one path gets each page's own answer; any
+// other body, and a GET, get the path's answer.
+TEST(LocalHttpServer, AnswersAFormPostByItsBody)
+{
+    LocalHttpServer server;
+    HttpRoute r;
+    r.body = "default";
+    server.Route("/list.php", r);
+    r.body = "page two";
+    server.RouteForm("/list.php", "dropdown=2", r);
+    r.body = "page twelve";
+    server.RouteForm("/list.php", "dropdown=12", r);
+    QNetworkAccessManager nam;
+    auto post = [&](const QByteArray &form) {
+        QNetworkRequest req(QUrl(server.Url("/list.php")));
+        req.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        return Finish(nam.post(req, form));
+    };
+    EXPECT_EQ(post("dropdown=2"), "page two");
+    EXPECT_EQ(post("dropdown=12"), "page twelve");
+    EXPECT_EQ(post("dropdown=1"), "default");
+    EXPECT_EQ(post("dropdown=2&x=1"), "default");
+    EXPECT_EQ(Finish(nam.get(QNetworkRequest(QUrl(server.Url("/list.php"))))), "default");
+}
+
 } // namespace
