@@ -6,7 +6,7 @@
 // 3 Emu-Russia, 4 AdvanScene, 5 TheGamesDB.
 void RegisterWebSources()
 {
-    // GameFAQs
+    SetGetGameFAQs(GetGameFAQs);
     // TV-Games
     // MobyGames
     // Emu-Russia
