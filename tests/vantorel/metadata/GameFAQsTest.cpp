@@ -290,3 +290,29 @@ TEST_F(GameFAQsRun, FailingPagesAreLoggedAndTheRunGoesOn)
     const QRegularExpression listError(QStringLiteral("\\] GameFaqs ОШИБКА: [^\\n]*404[^\\n]* Не могу получить ссылки, попробуйте позже\\n"));
     EXPECT_TRUE(listError.match(log).hasMatch()) << S(log);
 }
+
+// Without the overwrite option a set year or publisher stays and a complete row is not even
+// fetched; with it both are replaced.
+TEST_F(GameFAQsRun, OverwriteOptionDecidesWhatIsReplaced)
+{
+    const QByteArray art = server.Url(QString()).toUtf8() + "/art";
+    Page(server, "/nes/category/999-all", ListPage("nes", -1, {}));
+    Page(server, "/nes/category/999-all?page=0", ListPage("nes", -1, Row("/nes/1", "Set") + Row("/nes/2", "Half")));
+    for (const char *g : {"/nes/1", "/nes/2"})
+        Page(server, QByteArray(g) + "/data",
+             DataPage(art, g, "T", {{"", "T", "US", "/c/1", "New", "A", "&nbsp;", "05/05/90"}}, "Action", "/c/1", "New"));
+    AddTitle("Set", 1, "1980", "Old");
+    AddTitle("Half", 1, "1981");
+    Check("chkSysNES");
+    Run();
+    EXPECT_EQ(Row("Set"), (QStringList{"1980", "Old"}));
+    EXPECT_EQ(Row("Half"), (QStringList{"1981", "New"}));
+    EXPECT_FALSE(Paths().contains(QStringLiteral("/nes/1/data")));
+    EXPECT_EQ(Report(), QStringList{"GameFAQs > NES: Информация: [1] Обложка: [0] Скриншоты: [0]"}) << S(Log());
+
+    Check("chkRewrite");
+    Run();
+    EXPECT_EQ(Row("Set"), (QStringList{"1990", "New"}));
+    EXPECT_EQ(Row("Half"), (QStringList{"1990", "New"}));
+    EXPECT_EQ(Report(), QStringList{"GameFAQs > NES: Информация: [2] Обложка: [0] Скриншоты: [0]"}) << S(Log());
+}
