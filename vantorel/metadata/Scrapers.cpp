@@ -460,7 +460,9 @@ QString GetLocalDB(TScarpers &w, int id)
     }
 }
 
-void FillCatalog(const QStringList &lines, int id)
+void FillCatalog(const QStringList &lines, int id) { FillCatalog(lines, id, true); }
+
+void FillCatalog(const QStringList &lines, int id, bool replace)
 {
     QStringList titles;
     for (const QString &l : lines)
@@ -470,8 +472,11 @@ void FillCatalog(const QStringList &lines, int id)
     LocalDB.BeginTransaction();
     try {
         // The delete belongs to the same transaction: a failed fill leaves the old list.
-        LocalDB.ExecSQL(QStringLiteral("DELETE FROM catalog WHERE platform = ") + QString::number(id));
-        TSQLitePrepared insert(LocalDB, QStringLiteral("INSERT INTO catalog(name,platform)VALUES(?,?)"));
+        if (replace)
+            LocalDB.ExecSQL(QStringLiteral("DELETE FROM catalog WHERE platform = ") + QString::number(id));
+        TSQLitePrepared insert(LocalDB, replace ? QStringLiteral("INSERT INTO catalog(name,platform)VALUES(?,?)")
+                                                : QStringLiteral("INSERT INTO catalog(name,platform) SELECT ?1,?2 WHERE NOT EXISTS"
+                                                                 " (SELECT 1 FROM catalog WHERE name = ?1 AND platform = ?2)"));
         for (const QString &t : titles)
             insert.Exec({HTMLDecode(t), id});
     } catch (...) {

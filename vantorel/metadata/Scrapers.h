@@ -19,6 +19,7 @@ struct TScrapOptions {
     bool syncImg = false, screen = false, rewrite = false;
     bool limitScr = false;
     int limit = 6;
+    bool getCat = false;                  // GameFAQs catalog mode (chkGetCat)
     JpegOptions jpeg;
     QVector<int> platforms;               // checked platform boxes, in group order
     QVector<QPair<int, QString>> sources; // checked source boxes, in group order: tag, caption
@@ -97,6 +98,9 @@ public:
     QString th_src;       // caption of the source being run
     bool scr_b = false;   // screenshot limit on
     int scr_num = 6;      // screenshot limit
+    // Platforms whose catalog list this run has already replaced (GameFAQs catalog mode): a
+    // platform's second site list is added to its first, not put in its place.
+    QVector<int> catalogFilled;
 
 protected:
     void run() override; // Execute
@@ -136,3 +140,6 @@ bool IsEmptyField(const TSQLiteTable &row, int column);
 // GameFAQs catalog mode: the titles of lines "link|title" (sorted, each once, entity-decoded)
 // replace the platform's rows of the catalog table on LocalDB, in one transaction.
 void FillCatalog(const QStringList &lines, int id);
+// The same, adding to the platform's rows when replace is false (titles already there are
+// not added again).
+void FillCatalog(const QStringList &lines, int id, bool replace);

@@ -124,6 +124,7 @@ void TMainForm::btnGetInfoClick(QPushButton *button)
             o.limit = control<QSpinBox>(QStringLiteral("edtLimitScr"))->value();
             o.jpeg.quality = control<QSpinBox>(QStringLiteral("edtImgLvlCompress"))->value();
             o.jpeg.smooth = Checked(this, "chkImgSmooth");
+            o.getCat = Checked(this, "chkGetCat");
             for (QCheckBox *c : Boxes(this, "grpScarSys"))
                 if (c->isChecked())
                     o.platforms << c->property("Tag").toInt();
