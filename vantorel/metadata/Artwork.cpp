@@ -93,14 +93,16 @@ QString KindOfImage(const QString &file)
     return QStringLiteral(".unk");
 }
 
+// The name is cleaned here, not only by some callers: names made from Linux file names can
+// hold ":" or "?", and a writer and the window must still agree on the file.
 QString CoverPath(const QString &code, const QString &name)
 {
-    return AppDir + QStringLiteral("IMAGES/") + code + QLatin1Char('/') + name + QStringLiteral(".jpg");
+    return AppDir + QStringLiteral("IMAGES/") + code + QLatin1Char('/') + SafeFileName(name) + QStringLiteral(".jpg");
 }
 
 QString ScreenshotPath(const QString &code, const QString &name, int n)
 {
-    return AppDir + QStringLiteral("IMAGES/") + code + QStringLiteral("/SCR/") + name + QLatin1Char('_')
+    return AppDir + QStringLiteral("IMAGES/") + code + QStringLiteral("/SCR/") + SafeFileName(name) + QLatin1Char('_')
         + QString::number(n) + QStringLiteral(".jpg");
 }
 

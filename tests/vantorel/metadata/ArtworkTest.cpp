@@ -117,7 +117,12 @@ TEST(ArtworkNames, SafeFileNameBlanksWhatAFileNameCannotCarryAndPathsStayInTheir
     EXPECT_EQ(ScreenshotPath("NES", name, 12), "/prog/IMAGES/NES/SCR/A B .. C_12.jpg");
     EXPECT_EQ(CatalogArtPath("NES", SafeFileName("X: Y"), "Japan"), "/prog/IMAGES/NES/CAT/X  Y_Japan.jpg");
     EXPECT_EQ(CatalogArtPath("NES", "X", "../../x"), "/prog/IMAGES/NES/CAT/X_.. .. x.jpg");
-    for (const QString &p : {CoverPath("NES", name), ScreenshotPath("NES", name, 0)})
+    // a source that hands over the catalog name as it stands reaches the file the window shows
+    for (const QString raw : {"A/B\\..\\C", "Zelda: Link?", "../../x"}) {
+        EXPECT_EQ(CoverPath("NES", raw), CoverPath("NES", SafeFileName(raw))) << qPrintable(raw);
+        EXPECT_EQ(ScreenshotPath("NES", raw, 3), ScreenshotPath("NES", SafeFileName(raw), 3)) << qPrintable(raw);
+    }
+    for (const QString &p : {CoverPath("NES", name), ScreenshotPath("NES", name, 0), CoverPath("NES", "../../x")})
         EXPECT_TRUE(QFileInfo(p).absolutePath().startsWith("/prog/IMAGES/NES")) << qPrintable(p);
     AppDir = saved;
 }
