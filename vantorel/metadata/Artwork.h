@@ -22,7 +22,7 @@ QString KindOfImage(const QString &file);
 bool JPGResize(const QString &source, const QString &target, const JpegOptions &options);
 
 // AppDir + IMAGES/<code>/<name>.jpg, IMAGES/<code>/SCR/<name>_<n>.jpg, IMAGES/<code>/CAT/<name>_<region>.jpg
-// (the region passed through SafeFileName).
+// (the name, and the region, passed through SafeFileName).
 QString CoverPath(const QString &code, const QString &name);
 QString ScreenshotPath(const QString &code, const QString &name, int n);
 QString CatalogArtPath(const QString &code, const QString &name, const QString &region);
