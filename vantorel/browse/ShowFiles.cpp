@@ -1,4 +1,5 @@
 #include "browse/ShowFiles.h"
+#include "browse/CatalogRows.h"
 #include "catalog/Catalog.h"
 #include "frmMain.h"
 #include "nes/NesHeader.h"
@@ -213,8 +214,13 @@ bool TShowFiles::Header()
         showBytes_ = Checked(f_, "chkSize");
         yearPubFiles_ = filter_.yearPubFiles;
 
-        table_ = (q.local ? LocalDB : GamesDB).GetTable(q.sql);
-        count_ = table_.Count();
+        if (filter_.mode == lmCat) {
+            catRows_ = ReadCatRows(LocalDB, q.sql);
+            count_ = int(catRows_.size());
+        } else {
+            table_ = (q.local ? LocalDB : GamesDB).GetTable(q.sql);
+            count_ = table_.Count();
+        }
 
         EnableUI(false);
         busy = true;
@@ -291,18 +297,8 @@ TListRow TShowFiles::MakeRow()
     return r;
 }
 
-TCatRow TShowFiles::MakeCatRow()
+TCatRow TShowFiles::MakeCatRow(TCatRow c)
 {
-    const TSQLiteTable &t = table_;
-    TCatRow c;
-    c.name = t.FieldAsString(0);
-    c.platform = int(t.FieldAsInteger(1));
-    c.year = t.FieldAsString(2);
-    c.publisher = t.FieldAsString(3);
-    c.productid = t.FieldAsString(4);
-    c.genre = t.FieldAsString(5);
-    c.region = t.FieldAsString(6);
-    c.cname = t.FieldAsString(7);
     // One listing of the picture folder instead of one file lookup per release.
     auto pics = catArt_.find(c.platform);
     if (pics == catArt_.end()) {
@@ -331,16 +327,17 @@ void TShowFiles::run()
             since.restart();
         };
         const bool cat = filter_.mode == lmCat;
-        while (!table_.Eof() && !StopFlag) {
+        while ((cat ? done < catRows_.size() : !table_.Eof()) && !StopFlag) {
             // A row that cannot be built is skipped: the list goes on with the next one.
             Guard("TShowFiles.Body", [&] {
                 if (cat)
-                    cats << MakeCatRow();
+                    cats << MakeCatRow(std::move(catRows_[done]));
                 else
                     rows << MakeRow();
             });
             ++done;
-            table_.Next();
+            if (!cat)
+                table_.Next();
             // Small first batches so the first rows show at once, then bigger ones. The catalog tree
             // shows nothing before the finishing step, so its batches only keep the progress moving.
             if ((!cat && rows.size() >= BatchRows) || since.elapsed() >= 40)
@@ -350,6 +347,7 @@ void TShowFiles::run()
             handOver();
     });
     table_ = TSQLiteTable();
+    catRows_ = QVector<TCatRow>();
     QMetaObject::invokeMethod(f_, [this] { Footer(); }, Qt::BlockingQueuedConnection);
 }
 
