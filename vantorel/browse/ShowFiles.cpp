@@ -297,7 +297,7 @@ TListRow TShowFiles::MakeRow()
     return r;
 }
 
-TCatRow TShowFiles::MakeCatRow(TCatRow c)
+void TShowFiles::SetCatArt(TCatRow &c)
 {
     // One listing of the picture folder instead of one file lookup per release.
     auto pics = catArt_.find(c.platform);
@@ -309,7 +309,6 @@ TCatRow TShowFiles::MakeCatRow(TCatRow c)
     // Without pictures there is no file name worth making.
     if (!pics->isEmpty() && pics->contains(SafeFileName(c.name) + QLatin1Char('_') + c.region + QStringLiteral(".jpg")))
         c.art = QStringLiteral("Y");
-    return c;
 }
 
 void TShowFiles::run()
@@ -326,24 +325,31 @@ void TShowFiles::run()
             cats.clear();
             since.restart();
         };
-        const bool cat = filter_.mode == lmCat;
-        while ((cat ? done < catRows_.size() : !table_.Eof()) && !StopFlag) {
+        if (filter_.mode == lmCat) {
+            // The tree shows nothing before the finishing step: the box-art flags are set in place,
+            // the hand-overs on the way only move the progress, and the records go over whole.
+            for (; done < catRows_.size() && !StopFlag; ++done) {
+                Guard("TShowFiles.Body", [&] { SetCatArt(catRows_[done]); });
+                if (since.elapsed() >= 40)
+                    handOver();
+            }
+            // Stopped: the records checked so far.
+            catRows_.resize(done);
+            if (!catRows_.isEmpty()) {
+                cats = std::move(catRows_);
+                handOver();
+            }
+        }
+        while (filter_.mode != lmCat && !table_.Eof() && !StopFlag) {
             // A row that cannot be built is skipped: the list goes on with the next one.
-            Guard("TShowFiles.Body", [&] {
-                if (cat)
-                    cats << MakeCatRow(std::move(catRows_[done]));
-                else
-                    rows << MakeRow();
-            });
+            Guard("TShowFiles.Body", [&] { rows << MakeRow(); });
             ++done;
-            if (!cat)
-                table_.Next();
-            // Small first batches so the first rows show at once, then bigger ones. The catalog tree
-            // shows nothing before the finishing step, so its batches only keep the progress moving.
-            if ((!cat && rows.size() >= BatchRows) || since.elapsed() >= 40)
+            table_.Next();
+            // Small first batches so the first rows show at once, then bigger ones.
+            if (rows.size() >= BatchRows || since.elapsed() >= 40)
                 handOver();
         }
-        if (!StopFlag && rows.size() + cats.size() > 0)
+        if (!StopFlag && rows.size() > 0)
             handOver();
     });
     table_ = TSQLiteTable();

@@ -33,8 +33,8 @@ private:
     void Body(QVector<TListRow> &rows, QVector<TCatRow> &cats, int done);
     void Footer();
     TListRow MakeRow();
-    // The box-art flag added to a record read from the catalog statement.
-    TCatRow MakeCatRow(TCatRow c);
+    // The box-art flag of a record read from the catalog statement.
+    void SetCatArt(TCatRow &c);
 
     TMainForm *f_;
     TListFilter filter_;
