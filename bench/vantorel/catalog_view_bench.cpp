@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 constexpr int SNES = 2;
@@ -45,15 +46,28 @@ QString LoadAverage()
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QString();
 }
 
+// Processor time of the whole process (every thread): on a busy machine it says what the wall
+// clock cannot.
+double CpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+double lastCpu = 0;
+
 // From the click to the finishing step of the build and the paint after it.
 double TimeView(TMainForm &form, QAbstractButton *button)
 {
     QElapsedTimer t;
+    const double cpu = CpuSeconds();
     t.start();
     button->click();
     while (ShowFilesRunning > 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     form.vtCat->viewport()->repaint();
+    lastCpu = CpuSeconds() - cpu;
     return t.nsecsElapsed() / 1e9;
 }
 
@@ -112,18 +126,19 @@ int main(int argc, char **argv)
     const TListQuery q = BuildListQuery(flt);
     QElapsedTimer t;
     t.start();
+    const double floorCpu = CpuSeconds();
     const int rows = LocalDB.GetTable(q.sql).Count();
     const double floor = t.nsecsElapsed() / 1e9;
-    std::printf("statement (floor): %.3f s for %d rows\n", floor, rows);
+    std::printf("statement (floor): %.3f s for %d rows, processor %.3f s\n", floor, rows, CpuSeconds() - floorCpu);
 
     const double view = TimeView(form, form.rbCat);
-    std::printf("catalog view:      %.3f s for %d nodes, %d top-level, ratio %.2f (target < 1 s)\n", view,
-                form.catModel->nodeCount(), form.catModel->rowCount(), view / floor);
+    std::printf("catalog view:      %.3f s for %d nodes, %d top-level, ratio %.2f (target < 1 s), processor %.3f s\n", view,
+                form.catModel->nodeCount(), form.catModel->rowCount(), view / floor, lastCpu);
     std::printf("memory:            %lld MB resident with the tree shown\n", RssKb() / 1024);
 
     form.findChild<QCheckBox *>(QStringLiteral("chkCatExpand"))->setChecked(true);
     const double expanded = TimeView(form, form.btnSearch);
-    std::printf("expanded:          %.3f s, ratio %.2f\n", expanded, expanded / floor);
+    std::printf("expanded:          %.3f s, ratio %.2f, processor %.3f s\n", expanded, expanded / floor, lastCpu);
     std::printf("load average at end: %s\n", LoadAverage().toUtf8().constData());
 
     if (!shots.isEmpty()) {

@@ -73,7 +73,7 @@ int TCatModel::rowCount(const QModelIndex &parent) const
 
 int TCatModel::columnCount(const QModelIndex &) const { return ColumnCount; }
 
-const TCatRow &TCatModel::node(const QModelIndex &index) const { return nodes_[size_t(nodeOf(index))].rec; }
+const TCatRow &TCatModel::node(const QModelIndex &index) const { return recs_.at(nodeOf(index)); }
 
 QVariant TCatModel::data(const QModelIndex &index, int role) const
 {
@@ -110,7 +110,7 @@ void TCatModel::sort(int column, Qt::SortOrder order)
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     auto less = [&](int a, int b) {
-        const int c = Text(nodes_[size_t(a)].rec, column).compare(Text(nodes_[size_t(b)].rec, column), Qt::CaseSensitive);
+        const int c = Text(recs_.at(a), column).compare(Text(recs_.at(b), column), Qt::CaseSensitive);
         return order == Qt::AscendingOrder ? c < 0 : c > 0;
     };
     auto renumber = [&](QVector<int> &level) {
@@ -164,6 +164,8 @@ void TCatModel::clear()
     beginResetModel();
     nodes_.clear();
     nodes_.shrink_to_fit();
+    recs_.clear();
+    recs_.squeeze();
     tops_.clear();
     tops_.squeeze();
     pending_.clear();
@@ -175,39 +177,47 @@ void TCatModel::clear()
 
 void TCatModel::append(QVector<TCatRow> rows)
 {
+    // The records join the tree's records as they are; from here on the loop reads them there.
+    const int base = int(recs_.size());
+    const int n = int(rows.size());
+    if (recs_.isEmpty())
+        recs_ = std::move(rows);
+    else
+        recs_.append(std::move(rows));
+    auto rec = [&](int i) -> const TCatRow & { return recs_.at(base + i); };
     int i = 0;
     // Further releases of the last top-level node already shown.
     if (lastTop_ >= 0 && nodes_[size_t(lastTop_)].row < tops_.size()) { // shown already
-        int n = 0;
-        while (i + n < rows.size() && rows[i + n].cname == lastCname_ && rows[i + n].platform == lastPlatform_)
-            ++n;
-        if (n > 0) {
+        int k = 0;
+        while (i + k < n && rec(i + k).cname == lastCname_ && rec(i + k).platform == lastPlatform_)
+            ++k;
+        if (k > 0) {
             const int first = int(nodes_[size_t(lastTop_)].kids.size());
-            beginInsertRows(indexOf(lastTop_), first, first + n - 1);
-            for (int k = 0; k < n; ++k) {
-                nodes_.push_back(Node{std::move(rows[i + k]), lastTop_, first + k, {}});
+            beginInsertRows(indexOf(lastTop_), first, first + k - 1);
+            for (int j = 0; j < k; ++j) {
+                nodes_.push_back(Node{lastTop_, first + j, {}});
                 nodes_[size_t(lastTop_)].kids << int(nodes_.size() - 1);
             }
             endInsertRows();
-            i += n;
+            i += k;
         }
     }
-    if (i >= rows.size())
+    if (i >= n)
         return;
     // New top-level nodes with their releases; the view sees them all at once.
     QVector<int> added;
-    for (; i < rows.size(); ++i) {
-        TCatRow &r = rows[i];
+    for (; i < n; ++i) {
+        const TCatRow &r = rec(i);
         const int id = int(nodes_.size());
         if (lastTop_ >= 0 && r.platform == lastPlatform_ && r.cname == lastCname_) {
             const int row = int(nodes_[size_t(lastTop_)].kids.size());
-            nodes_.push_back(Node{std::move(r), lastTop_, row, {}});
+            nodes_.push_back(Node{lastTop_, row, {}});
             nodes_[size_t(lastTop_)].kids << id;
         } else {
             lastTop_ = id;
             lastCname_ = r.cname; // shares the text, no copy
             lastPlatform_ = r.platform;
-            nodes_.push_back(Node{std::move(r), -1, int(tops_.size() + pending_.size() + added.size()), {}});
+            nodes_.push_back(Node{-1, int(tops_.size() + pending_.size() + added.size()), {}});
             added << id;
         }
     }
@@ -224,6 +234,7 @@ void TCatModel::append(QVector<TCatRow> rows)
 
 void TCatModel::reserve(int nodes)
 {
+    // Only the links: the records of a first batch come whole.
     if (nodes > 0)
         nodes_.reserve(nodes_.size() + size_t(nodes));
 }
@@ -274,7 +285,7 @@ QModelIndex TCatModel::findIncremental(const QString &typed, const QModelIndex &
         start = 0;
     for (int k = 0; k < order.size(); ++k) {
         const int n = order[(start + k) % order.size()];
-        if (SearchMatches(typed, nodes_[size_t(n)].rec.name))
+        if (SearchMatches(typed, recs_.at(n).name))
             return indexOf(n);
     }
     return {};

@@ -68,7 +68,6 @@ public:
 
 private:
     struct Node {
-        TCatRow rec;
         int parent = -1; // node index of the top-level node, -1 for a top-level node
         int row = 0;     // position among its siblings
         QVector<int> kids;
@@ -79,6 +78,8 @@ private:
     QVector<int> preorder() const;
 
     std::vector<Node> nodes_;
+    // The records apart from the links: a first batch becomes the tree's records as it is, no copy.
+    QVector<TCatRow> recs_;
     QVector<int> tops_;
     QVector<int> pending_; // top-level nodes added since beginUpdate, not yet in the view
     bool updating_ = false;

@@ -1,4 +1,5 @@
 #include "browse/ShowFiles.h"
+#include "browse/CatalogRows.h"
 #include "catalog/Catalog.h"
 #include "frmMain.h"
 #include "nes/NesHeader.h"
@@ -213,8 +214,13 @@ bool TShowFiles::Header()
         showBytes_ = Checked(f_, "chkSize");
         yearPubFiles_ = filter_.yearPubFiles;
 
-        table_ = (q.local ? LocalDB : GamesDB).GetTable(q.sql);
-        count_ = table_.Count();
+        if (filter_.mode == lmCat) {
+            catRows_ = ReadCatRows(LocalDB, q.sql);
+            count_ = int(catRows_.size());
+        } else {
+            table_ = (q.local ? LocalDB : GamesDB).GetTable(q.sql);
+            count_ = table_.Count();
+        }
 
         EnableUI(false);
         busy = true;
@@ -291,18 +297,8 @@ TListRow TShowFiles::MakeRow()
     return r;
 }
 
-TCatRow TShowFiles::MakeCatRow()
+void TShowFiles::SetCatArt(TCatRow &c)
 {
-    const TSQLiteTable &t = table_;
-    TCatRow c;
-    c.name = t.FieldAsString(0);
-    c.platform = int(t.FieldAsInteger(1));
-    c.year = t.FieldAsString(2);
-    c.publisher = t.FieldAsString(3);
-    c.productid = t.FieldAsString(4);
-    c.genre = t.FieldAsString(5);
-    c.region = t.FieldAsString(6);
-    c.cname = t.FieldAsString(7);
     // One listing of the picture folder instead of one file lookup per release.
     auto pics = catArt_.find(c.platform);
     if (pics == catArt_.end()) {
@@ -313,7 +309,6 @@ TCatRow TShowFiles::MakeCatRow()
     // Without pictures there is no file name worth making.
     if (!pics->isEmpty() && pics->contains(SafeFileName(c.name) + QLatin1Char('_') + c.region + QStringLiteral(".jpg")))
         c.art = QStringLiteral("Y");
-    return c;
 }
 
 void TShowFiles::run()
@@ -330,26 +325,35 @@ void TShowFiles::run()
             cats.clear();
             since.restart();
         };
-        const bool cat = filter_.mode == lmCat;
-        while (!table_.Eof() && !StopFlag) {
+        if (filter_.mode == lmCat) {
+            // The tree shows nothing before the finishing step: the box-art flags are set in place,
+            // the hand-overs on the way only move the progress, and the records go over whole.
+            for (; done < catRows_.size() && !StopFlag; ++done) {
+                Guard("TShowFiles.Body", [&] { SetCatArt(catRows_[done]); });
+                if (since.elapsed() >= 40)
+                    handOver();
+            }
+            // Stopped: the records checked so far.
+            catRows_.resize(done);
+            if (!catRows_.isEmpty()) {
+                cats = std::move(catRows_);
+                handOver();
+            }
+        }
+        while (filter_.mode != lmCat && !table_.Eof() && !StopFlag) {
             // A row that cannot be built is skipped: the list goes on with the next one.
-            Guard("TShowFiles.Body", [&] {
-                if (cat)
-                    cats << MakeCatRow();
-                else
-                    rows << MakeRow();
-            });
+            Guard("TShowFiles.Body", [&] { rows << MakeRow(); });
             ++done;
             table_.Next();
-            // Small first batches so the first rows show at once, then bigger ones. The catalog tree
-            // shows nothing before the finishing step, so its batches only keep the progress moving.
-            if ((!cat && rows.size() >= BatchRows) || since.elapsed() >= 40)
+            // Small first batches so the first rows show at once, then bigger ones.
+            if (rows.size() >= BatchRows || since.elapsed() >= 40)
                 handOver();
         }
-        if (!StopFlag && rows.size() + cats.size() > 0)
+        if (!StopFlag && rows.size() > 0)
             handOver();
     });
     table_ = TSQLiteTable();
+    catRows_ = QVector<TCatRow>();
     QMetaObject::invokeMethod(f_, [this] { Footer(); }, Qt::BlockingQueuedConnection);
 }
 

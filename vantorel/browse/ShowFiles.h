@@ -33,11 +33,13 @@ private:
     void Body(QVector<TListRow> &rows, QVector<TCatRow> &cats, int done);
     void Footer();
     TListRow MakeRow();
-    TCatRow MakeCatRow();
+    // The box-art flag of a record read from the catalog statement.
+    void SetCatArt(TCatRow &c);
 
     TMainForm *f_;
     TListFilter filter_;
     TSQLiteTable table_;
+    QVector<TCatRow> catRows_; // catalog view: the statement's rows, read straight into records
     int count_ = 0;
     bool showBytes_ = false;
     bool yearPubFiles_ = false;

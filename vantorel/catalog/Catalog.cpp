@@ -65,6 +65,9 @@ const char *const localIndexes[] = {
     "CREATE INDEX IF NOT EXISTS ix_catalog_platform ON catalog (platform, name)",
     "CREATE INDEX IF NOT EXISTS ix_cat_temp_name ON cat_temp (name, platform)",
     "CREATE INDEX IF NOT EXISTS ix_cat_temp_platform ON cat_temp (platform, cname)",
+    // The year and publisher lists of the catalog view read these alone, without the table.
+    "CREATE INDEX IF NOT EXISTS ix_cat_temp_year ON cat_temp (platform, year)",
+    "CREATE INDEX IF NOT EXISTS ix_cat_temp_publisher ON cat_temp (platform, publisher)",
     "CREATE INDEX IF NOT EXISTS ix_mame_id ON mame (id)",
     "CREATE INDEX IF NOT EXISTS ix_mame_name ON mame (name)",
     "CREATE INDEX IF NOT EXISTS ix_mame_cloneof ON mame (cloneof)",

@@ -16,6 +16,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -397,6 +399,89 @@ TEST_F(CatalogWindowTest, ScrollingFitsTheColumnsButTheFirstOnlyWithTheOption)
         EXPECT_EQ(v->columnWidth(0), narrow);
         EXPECT_EQ(v->columnWidth(TCatModel::colPublisher) > narrow, on);
     }
+}
+
+// The tree is read straight from the catalog statement: node for node it must hold what the
+// statement's result table says, whatever the texts (quotes, NULLs, numbers, non-ASCII).
+TEST_F(CatalogWindowTest, TreeHoldsEveryRowOfTheStatementInItsOrder)
+{
+    LocalDB.ExecSQL(QStringLiteral("BEGIN"));
+    const char *regions[] = {"US", "EU", "JP"};
+    for (int g = 0; g < 150; ++g) {
+        const QString cname = QStringLiteral("Игра 'g' \"%1\"").arg(g % 2 ? g : 149 - g);
+        for (int r = 0; r <= g % 3; ++r) {
+            const QVariant year = g % 5 == 0 ? QVariant() : g % 5 == 1 ? QVariant(1990 + g % 7) : QVariant(QStringLiteral("19%1x").arg(g % 10));
+            const QVariant publisher = g % 4 == 0 ? QVariant() : QVariant(QStringLiteral("O'Brien / Сега %1").arg(g % 3));
+            LocalDB.ExecSQL(QStringLiteral("INSERT INTO cat_temp(name,cname,region,platform,year,publisher,productid,genre)"
+                                           "VALUES(?,?,?,?,?,?,?,?)"),
+                            {cname + QStringLiteral(" (%1)").arg(QLatin1String(regions[r])), cname,
+                             g == 7 ? QVariant() : QVariant(QLatin1String(regions[r])), SNES, year, publisher,
+                             g % 6 == 0 ? QVariant() : QVariant(QStringLiteral("SHVC-%1").arg(g)),
+                             g % 2 ? QVariant() : QVariant(QStringLiteral("RPG"))});
+        }
+    }
+    AddRelease("Other platform", "Other platform", "US", GEN);
+    LocalDB.ExecSQL(QStringLiteral("COMMIT"));
+    // A picture under the name with the quotes made safe.
+    Collection::Write(AppDir + QStringLiteral("IMAGES/SNES/CAT/") + SafeFileName(QStringLiteral("Игра 'g' \"1\" (EU)"))
+                          + QStringLiteral("_EU.jpg"),
+                      "jpg");
+    form->rbCat->click();
+    Wait();
+
+    // The same statement read into a result table, row by row into a model of its own.
+    TListFilter flt = ReadListFilter(form);
+    const TSQLiteTable t = LocalDB.GetTable(BuildListQuery(flt).sql);
+    ASSERT_GT(t.Count(), 250);
+    TCatModel expected;
+    QVector<TCatRow> rows;
+    for (TSQLiteTable r = t; !r.Eof(); r.Next()) {
+        TCatRow c;
+        c.name = r.FieldAsString(0);
+        c.platform = int(r.FieldAsInteger(1));
+        c.year = r.FieldAsString(2);
+        c.publisher = r.FieldAsString(3);
+        c.productid = r.FieldAsString(4);
+        c.genre = r.FieldAsString(5);
+        c.region = r.FieldAsString(6);
+        c.cname = r.FieldAsString(7);
+        if (QFileInfo::exists(AppDir + QStringLiteral("IMAGES/SNES/CAT/") + SafeFileName(c.name) + QLatin1Char('_') + c.region
+                              + QStringLiteral(".jpg")))
+            c.art = QStringLiteral("Y");
+        rows << c;
+    }
+    expected.append(rows);
+    auto dump = [](const TCatModel &m) {
+        QStringList out;
+        auto node = [&](const QModelIndex &i) {
+            QStringList cells;
+            for (int col = 0; col < TCatModel::ColumnCount; ++col)
+                cells << i.siblingAtColumn(col).data().toString();
+            return cells.join(QLatin1Char('|')) + QLatin1Char('|') + QString::number(i.data(CatPlatformRole).toInt());
+        };
+        for (int i = 0; i < m.rowCount(); ++i) {
+            const QModelIndex top = m.index(i, 0);
+            out << node(top);
+            for (int k = 0; k < m.rowCount(top); ++k)
+                out << QLatin1Char('-') + node(m.index(k, 0, top));
+        }
+        return out;
+    };
+    const QStringList shown = dump(*form->catModel);
+    EXPECT_EQ(shown, dump(expected));
+    EXPECT_EQ(form->catModel->nodeCount(), t.Count());
+    EXPECT_TRUE(shown.contains(QStringLiteral("-Игра 'g' \"1\" (EU)|1991|O'Brien / Сега 1|SHVC-1||EU|Y|2")));
+    EXPECT_EQ(form->grpGames->title(), QStringLiteral("Список игр: ") + QString::number(t.Count()));
+    EXPECT_TRUE(c.messages.empty());
+
+    // An engine error is reported with the engine's text and the statement.
+    LocalDB.ExecSQL(QStringLiteral("DROP TABLE cat_temp"));
+    form->btnSearch->click();
+    Wait();
+    ASSERT_FALSE(c.messages.empty());
+    const QString error = c.messages.back().text;
+    EXPECT_TRUE(error.contains(QStringLiteral("TShowFiles.Header: no such table")) && error.contains(QStringLiteral("[SELECT")))
+        << error.toStdString();
 }
 
 } // namespace
