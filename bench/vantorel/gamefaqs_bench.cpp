@@ -85,6 +85,7 @@ qint64 TimedOnThread(const std::function<void()> &f)
     QElapsedTimer t;
     t.start();
     QThread *th = QThread::create(f);
+    th->setObjectName(QStringLiteral("floor"));
     RunToEnd(th);
     delete th;
     return t.elapsed();
@@ -172,6 +173,7 @@ int main(int argc, char **argv)
     const QString load1 = Load();
     StopFlag = false;
     TScarpers w(true, steps);
+    w.setObjectName(QStringLiteral("run"));
     QElapsedTimer t;
     t.start();
     RunToEnd(&w);

@@ -81,7 +81,7 @@ public:
     }
     void Tick()
     {
-        if (own_ && t_.elapsed() >= 500) {
+        if (own_ && t_.elapsed() >= 2000) {
             Commit();
             db_.BeginTransaction();
             own_ = true;
