@@ -1,6 +1,7 @@
 // A GameFAQs data run (information only) over a local site of one platform against a catalog
 // of the same size, beside the fetch floor: the same pages fetched by the same page client
-// with no matching and no writing. The floor is taken before and after the run.
+// with no matching and no writing, on the same kind of worker. After one untimed pass, the floor
+// is taken before and after the run.
 // Usage: vantorel_gamefaqs_bench [titles]
 #include "Func.h"
 #include "LocalHttpServer.h"
@@ -79,17 +80,6 @@ void RunToEnd(QThread *th)
     th->wait();
 }
 
-// Runs f on a thread of its own (the page client needs one with an event loop) and waits.
-qint64 TimedOnThread(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    QThread *th = QThread::create(f);
-    RunToEnd(th);
-    delete th;
-    return t.elapsed();
-}
-
 QString Load()
 {
     QFile f(QStringLiteral("/proc/loadavg"));
@@ -143,16 +133,35 @@ int main(int argc, char **argv)
 
     const QString host = server.Url(QString());
     qint64 bytes = 0;
-    auto floor = [&] {
-        return TimedOnThread([&] {
-            bytes = 0;
-            const TScrapHttp http(host);
-            for (const QString &p : paths)
-                bytes += http.Get(p).size();
-        });
+    StopFlag = false;
+    // The floor runs on the same worker as the run, through the same page client: a source
+    // plugged in at the local database's index that only fetches.
+    SetScrapSource(6, [&](TScarpers &w, int) {
+        bytes = 0;
+        TScrapHttp *http = w.CreateHTTP(host);
+        for (const QString &p : paths)
+            bytes += http->Get(p).size();
+        w.FreeHTTP();
+        return QString();
+    });
+    auto work = [&](int source) {
+        TScrapSteps steps;
+        steps.prepare = [source](TScrapOptions &o) {
+            o.platforms = {1};
+            o.sources = {{source, source == 0 ? QStringLiteral("GameFAQs") : QStringLiteral("floor")}};
+        };
+        TScarpers w(true, steps);
+        QElapsedTimer t;
+        t.start();
+        RunToEnd(&w);
+        return t.elapsed();
     };
+    auto floor = [&] { return work(6); };
 
     std::printf("site: %d titles on %d list pages, catalog: %d names, platform NES, information only\n", titles, last + 1, titles);
+    // one untimed pass first: the first walk over the site pays for warming the server and the heap
+    const qint64 warm = floor();
+    std::printf("warm-up pass: %lld ms (not counted)\n", (long long)warm);
     const QString load0 = Load();
     const qint64 floor1 = floor();
     std::printf("fetch floor 1: %lld ms for %lld pages, %.1f MB (load %s)\n", (long long)floor1, (long long)paths.size(),
@@ -161,16 +170,15 @@ int main(int argc, char **argv)
 
     RegisterWebSources();
     QStringList report;
+    QStringList log;
     TScrapSteps steps;
     steps.prepare = [](TScrapOptions &o) {
         o.platforms = {1};
         o.sources = {{0, QStringLiteral("GameFAQs")}};
     };
     steps.report = [&report](const QStringList &lines, bool) { report = lines; };
-    QStringList log;
     steps.logLine = [&log](const QString &l) { log << l; };
     const QString load1 = Load();
-    StopFlag = false;
     TScarpers w(true, steps);
     QElapsedTimer t;
     t.start();
@@ -191,5 +199,6 @@ int main(int argc, char **argv)
     const double ratio = double(run) / ((floor1 + floor2) / 2.0);
     std::printf("ratio run / mean floor: %.3f (limit 1.5): %s\n", ratio, ratio <= 1.5 ? "met" : "NOT met");
     UnregisterWebSources();
+    SetScrapSource(6, {});
     return filled == titles && runRequests == paths.size() ? 0 : 3;
 }

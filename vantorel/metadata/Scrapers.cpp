@@ -107,11 +107,33 @@ void TScarpers::Sync(const std::function<void()> &f)
         QMetaObject::invokeMethod(qApp, f, Qt::BlockingQueuedConnection);
 }
 
+void TScarpers::Post(const std::function<void()> &f)
+{
+    if (OnWindowThread() || QThread::currentThread() != this)
+        f();
+    else
+        QMetaObject::invokeMethod(qApp, f, Qt::QueuedConnection);
+}
+
 void TScarpers::LogLine(const QString &s) { Sync([&] { if (steps_.logLine) steps_.logLine(s); }); }
-void TScarpers::Status(const QString &s) { Sync([&] { if (steps_.status) steps_.status(s); }); }
+// The status line and the main bar only show where the run is: the worker need not wait for
+// them. Queued calls keep their order among themselves and before the next waiting step.
+void TScarpers::Status(const QString &s)
+{
+    if (steps_.status)
+        Post([f = steps_.status, s] { f(s); });
+}
 void TScarpers::Label(const QString &s) { Sync([&] { if (steps_.label) steps_.label(s); }); }
-void TScarpers::MainReset(int max) { Sync([&] { if (steps_.mainReset) steps_.mainReset(max); }); }
-void TScarpers::MainStep(int pos) { Sync([&] { if (steps_.mainStep) steps_.mainStep(pos); }); }
+void TScarpers::MainReset(int max)
+{
+    if (steps_.mainReset)
+        Post([f = steps_.mainReset, max] { f(max); });
+}
+void TScarpers::MainStep(int pos)
+{
+    if (steps_.mainStep)
+        Post([f = steps_.mainStep, pos] { f(pos); });
+}
 void TScarpers::PlatformReset(int max) { Sync([&] { if (steps_.platformReset) steps_.platformReset(max); }); }
 void TScarpers::PlatformStep(int pos) { Sync([&] { if (steps_.platformStep) steps_.platformStep(pos); }); }
 void TScarpers::CleanCatalog() { Sync([&] { if (steps_.cleanCatalog) steps_.cleanCatalog(); }); }

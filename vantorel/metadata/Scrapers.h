@@ -107,6 +107,7 @@ protected:
 
 private:
     void Sync(const std::function<void()> &f);
+    void Post(const std::function<void()> &f); // the same without waiting for it
     TScrapSteps steps_;
     TScrapOptions opt_;
     std::unique_ptr<TScrapHttp> http_;

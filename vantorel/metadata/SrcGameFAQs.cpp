@@ -60,8 +60,9 @@ QString FullPicture(const QString &page)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-// Commits the writes of the game phase every so often instead of after each statement: a
-// commit per statement costs a disk flush, which would dominate a long list.
+// The writes of the game phase go in one transaction: a commit per statement costs a disk
+// flush each, which on a busy disk outweighs the page fetches. What was written is kept when
+// the phase ends early.
 class TWriteBatch {
 public:
     explicit TWriteBatch(TSQLiteDatabase &db) : db_(db)
@@ -69,7 +70,6 @@ public:
         if (!db_.InTransaction()) {
             db_.BeginTransaction();
             own_ = true;
-            t_.start();
         }
     }
     ~TWriteBatch()
@@ -77,15 +77,6 @@ public:
         try {
             Commit();
         } catch (...) {
-        }
-    }
-    void Tick()
-    {
-        if (own_ && t_.elapsed() >= 500) {
-            Commit();
-            db_.BeginTransaction();
-            own_ = true;
-            t_.restart();
         }
     }
     void Commit()
@@ -98,7 +89,6 @@ public:
 private:
     TSQLiteDatabase &db_;
     bool own_ = false;
-    QElapsedTimer t_;
 };
 
 struct TRow {
@@ -443,7 +433,6 @@ QString GetGameFAQs(TScarpers &w, int id, const QString &siteCode)
                 }
                 w.FreeHTTP();
             });
-            batch.Tick();
         }
         batch.Commit();
     } catch (const std::exception &e) {
