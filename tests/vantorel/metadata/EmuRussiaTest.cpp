@@ -68,7 +68,7 @@ TEST_F(EmuRussiaRun, FillsYearsPublishersAndScreenshotsFromTheListAndGamePages)
 
     const QStringList want{"Contra_0.jpg",      "Contra_1.jpg",      "Gradius_0.jpg",     "Gradius_1.jpg",
                            "Mega Man II_0.jpg", "Mega Man II_1.jpg", "Mega Man II_2.jpg", "Mega Man II_3.jpg",
-                           "Mega Man II_4.jpg", "Mega Man II_5.jpg", "Tom \"Q\" O'Neil_0.jpg"};
+                           "Mega Man II_4.jpg", "Mega Man II_5.jpg", "Tom  Q  O'Neil_0.jpg"};
     EXPECT_EQ(Shots(), want);
     for (const QString &f : want)
         if (f != QStringLiteral("Mega Man II_2.jpg"))
