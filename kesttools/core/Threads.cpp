@@ -12,6 +12,8 @@ int WorkThreads()
     const char *env = std::getenv("KEST_THREADS");
     if (env && std::strcmp(env, "1") == 0)
         return 1;
+    if (env && std::strcmp(env, "2") == 0)
+        return 2; // also on one core (tests)
     return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
 }
 

@@ -10,7 +10,8 @@
 namespace kest {
 
 // Threads a run may use: 1 when KEST_THREADS=1 is in the environment or the machine has one
-// core, otherwise 2. Read on every call, so tests can switch it.
+// core, otherwise 2; KEST_THREADS=2 gives 2 even on one core. Read on every call, so tests
+// can switch it.
 int WorkThreads();
 
 class HelperThread {
