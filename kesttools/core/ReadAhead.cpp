@@ -70,6 +70,23 @@ bool ReadWhole(const std::string &path, struct stat &st)
     return ok;
 }
 
+// Asks for a regular file of image size to be brought into the page cache; costs no memory
+// of ours and changes nothing the run sees.
+void Hint(const std::string &path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < static_cast<off_t>(kReadAheadFrom) ||
+        st.st_size > static_cast<off_t>(kMaxImageSize))
+        return;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat now {};
+    if (::fstat(fd, &now) == 0 && S_ISREG(now.st_mode))
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+    ::close(fd);
+}
+
 } // namespace
 
 bool IsReadAheadName(const std::string &name)
@@ -78,13 +95,17 @@ bool IsReadAheadName(const std::string &name)
            !EndsWithNoCase(name, ".7z");
 }
 
-void ReadAhead::Start(std::size_t index, const std::string &path)
+void ReadAhead::Start(std::size_t index, const std::string &path, const std::string &then)
 {
     if (Ahead(index) || (pending_ && index_ == index))
         return;
     Drop();
     ok_ = false;
-    if (!Reader().Post([this, path] { ok_ = ReadWhole(path, stat_); }))
+    if (!Reader().Post([this, path, then] {
+            if (!then.empty())
+                Hint(then);
+            ok_ = ReadWhole(path, stat_);
+        }))
         return; // no thread: the walk reads the file itself
     pending_ = true;
     index_ = index;

@@ -21,7 +21,9 @@ public:
 
     // Starts reading entry `index` of the walk at `path`, unless a later entry is being read
     // already. Files too small to be worth it, or not regular files, are left to the walk.
-    void Start(std::size_t index, const std::string &path);
+    // `then`, when not empty, is the file the walk reads after it: the system is asked to
+    // bring it into its cache meanwhile, so that the disk never waits between two files.
+    void Start(std::size_t index, const std::string &path, const std::string &then = std::string());
     // Whether an entry after `index` is being read or was read.
     bool Ahead(std::size_t index) const { return pending_ && index_ > index; }
     // When entry `index` is the one read ahead: waits for its read to end (and tells the test

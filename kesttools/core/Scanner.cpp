@@ -176,15 +176,22 @@ void ScanFolder(const std::string &folder)
     // thread; the walk takes its bytes over only if the file is unchanged when it gets there.
     const bool readAhead = WorkThreads() > 1 && !SecondPassMode;
     ReadAhead ahead;
-    auto readNext = [&](std::size_t from) {
+    // the next image file from entry `from` on, not past a folder the walk enters first
+    auto nextImage = [&](std::size_t from) {
         for (std::size_t j = from; j < names.size(); ++j) {
             if (descend && types[j] == DT_DIR)
-                return; // the walk enters the folder first, and reads there
-            if (IsReadAheadName(names[j])) {
-                ahead.Start(j, pathOf(j));
-                return;
-            }
+                break;
+            if (IsReadAheadName(names[j]))
+                return j;
         }
+        return names.size();
+    };
+    auto readNext = [&](std::size_t from) {
+        const std::size_t j = nextImage(from);
+        if (j == names.size())
+            return;
+        const std::size_t k = nextImage(j + 1);
+        ahead.Start(j, pathOf(j), k == names.size() ? std::string() : pathOf(k));
     };
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string &name = names[i];
