@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <sstream>
+#include <fstream>
 #include <functional>
 #include <filesystem>
 #include <unistd.h>
@@ -432,21 +433,30 @@ TEST_F(ScannerTest, FileChangedAfterItWasReadAheadIsTakenAsItIsNow)
         const char *said; // what the run says of the changed file ("" nothing), %s its name
         bool counted;     // whether the file still counts as the image it was
         bool isD;         // whether it now counts as Game D
+        bool isGrown;     // whether it now counts as its grown form
     } cases[] = {
-        {"gone", [](const fs::path &p) { fs::remove(p); }, "", false, false},
+        {"gone", [](const fs::path &p) { fs::remove(p); }, "", false, false, false},
         {"cut", [](const fs::path &p) { fs::resize_file(p, 1000); }, "Unrecognized image size 1000 in %s\n", false,
-         false},
-        {"cut to an image size", [](const fs::path &p) { fs::resize_file(p, 131072); }, "", false, false},
-        {"grown", [](const fs::path &p) { fs::resize_file(p, 262144 + 32768); }, "", false, false},
+         false, false},
+        {"cut to an image size", [](const fs::path &p) { fs::resize_file(p, 131072); }, "", false, false, false},
+        {"grown",
+         [](const fs::path &p) {
+             std::ofstream(p, std::ios::binary | std::ios::app) << std::string(32768, 'Z');
+         },
+         "", false, false, true},
         {"replaced",
          [&](const fs::path &p) {
              WriteAll(p.string() + ".new", gameD);
              fs::rename(p.string() + ".new", p);
          },
-         "", false, true},
-        {"unchanged", [](const fs::path &) {}, "", true, false},
+         "", false, true, false},
+        {"unchanged", [](const fs::path &) {}, "", true, false, false},
     };
-    Known({{"Game A (U)", kGameA}, {"Game C (U)", gameC}, {"Game D (U)", gameD}});
+    Bytes grownA = kGameA, grownC = gameC;
+    grownA.insert(grownA.end(), 32768, 'Z');
+    grownC.insert(grownC.end(), 32768, 'Z');
+    Known({{"Game A (U)", kGameA}, {"Game C (U)", gameC}, {"Game D (U)", gameD}, {"Game A grown", grownA},
+           {"Game C grown", grownC}});
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path ahead = Here(std::string(c.what) + " ahead"), one = Here(std::string(c.what) + " one");
@@ -476,6 +486,7 @@ TEST_F(ScannerTest, FileChangedAfterItWasReadAheadIsTakenAsItIsNow)
         ASSERT_FALSE(changed.empty()) << "nothing was read ahead";
         const std::string threaded = out_;
         const int a = Count("Game A (U)"), gc = Count("Game C (U)"), d = Count("Game D (U)");
+        const int grown = Count("Game A grown") + Count("Game C grown");
 
         c.change(one / changed);
         walk(one, "1");
@@ -483,6 +494,7 @@ TEST_F(ScannerTest, FileChangedAfterItWasReadAheadIsTakenAsItIsNow)
         EXPECT_EQ(a, Count("Game A (U)"));
         EXPECT_EQ(gc, Count("Game C (U)"));
         EXPECT_EQ(d, Count("Game D (U)"));
+        EXPECT_EQ(grown, Count("Game A grown") + Count("Game C grown"));
 
         char said[200];
         std::snprintf(said, sizeof said, c.said, changed.c_str());
@@ -491,6 +503,7 @@ TEST_F(ScannerTest, FileChangedAfterItWasReadAheadIsTakenAsItIsNow)
         EXPECT_EQ(changedIsA ? a : gc, c.counted ? 1 : 0);
         EXPECT_EQ(changedIsA ? gc : a, 1) << "the file read by the walk itself";
         EXPECT_EQ(d, c.isD ? 1 : 0);
+        EXPECT_EQ(grown, c.isGrown ? 1 : 0);
     }
     unsetenv("KEST_THREADS");
 }
