@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace kest {
 
@@ -13,6 +14,13 @@ void ImageBuffer::Release()
     data_ = nullptr;
     capacity_ = 0;
     allocated_ = 0;
+}
+
+void ImageBuffer::Swap(ImageBuffer &other)
+{
+    std::swap(data_, other.data_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(allocated_, other.allocated_);
 }
 
 bool ImageBuffer::Allocate(size_t bytes)
@@ -52,6 +60,12 @@ ImageBuffer &TheImageBuffer()
 }
 
 ImageBuffer &TheWorkBuffer()
+{
+    static ImageBuffer buffer;
+    return buffer;
+}
+
+ImageBuffer &TheSpareBuffer()
 {
     static ImageBuffer buffer;
     return buffer;

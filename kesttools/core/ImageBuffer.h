@@ -24,6 +24,8 @@ public:
     // Marks the start of the buffer so that bytes never read are recognisable.
     void FillStart();
     void Release();
+    // Exchanges the blocks of two buffers (the walk takes over a file read ahead).
+    void Swap(ImageBuffer &other);
 
     uint8_t *Data() { return data_; }
     const uint8_t *Data() const { return data_; }
@@ -41,5 +43,7 @@ private:
 // The process-wide image buffer, and the work buffer for re-arranged copies.
 ImageBuffer &TheImageBuffer();
 ImageBuffer &TheWorkBuffer();
+// The buffer the next file of the walk is read ahead into.
+ImageBuffer &TheSpareBuffer();
 
 } // namespace kest

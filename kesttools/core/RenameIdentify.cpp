@@ -19,7 +19,8 @@ int IdentifyImage(uint32_t crc, std::size_t size)
     if (!image.Valid() || !work.Valid() || size > image.Capacity())
         return -1;
     int known = -1;
-    if (TryAlternateLayouts(SnesInfo, image.Data(), size, work.Data(), work.Capacity(), &known) > 0)
+    // an image no layout makes known is not looked at again: its bytes need no re-arranging
+    if (TryAlternateLayouts(SnesInfo, image.Data(), size, work.Data(), work.Capacity(), &known, false) > 0)
         return known;
     return -1;
 }

@@ -1,5 +1,8 @@
 #include "snes/SnesBlocks.h"
 
+#include "core/Crc32.h"
+#include "core/Threads.h"
+
 #include <bitset>
 #include <cstring>
 #include <memory>
@@ -267,8 +270,16 @@ void Sha1Words(const uint8_t *bytes, std::size_t size, uint32_t out[5])
 
 void BuildBlockIndex(SnesBlockIndex &index, const uint8_t *bytes, std::size_t size, uint32_t *sha1)
 {
+    // SHA-1 costs several times what the CRC-32 and the sums cost together: from this size on
+    // it runs on the helper thread over the same bytes while this thread does the rest.
+    // Smaller images are done before a hand-over would be.
+    constexpr std::size_t kApartFrom = 256 * 1024;
+    static HelperThread hasher;
+    const bool apart = sha1 && size >= kApartFrom && WorkThreads() > 1 &&
+                       hasher.Post([bytes, size, sha1] { Sha1Words(bytes, size, sha1); });
     Sha1 &sha = TheSha1();
-    if (sha1)
+    const bool here = sha1 && !apart;
+    if (here)
         sha.Init();
     index.data = bytes;
     index.size = size;
@@ -276,19 +287,21 @@ void BuildBlockIndex(SnesBlockIndex &index, const uint8_t *bytes, std::size_t si
     // each block is read from memory once; the CRC, the sum and the digest take it from cache
     for (std::size_t b = 0; b < index.blocks; ++b) {
         const uint8_t *p = bytes + b * kSnesBlock;
-        index.crc[b] = static_cast<uint32_t>(crc32_z(0, p, kSnesBlock));
+        index.crc[b] = Crc32(0, p, kSnesBlock);
         index.sum[b] = ByteSum(p, kSnesBlock);
-        if (sha1)
+        if (here)
             sha.Update(p, kSnesBlock);
     }
     std::size_t done = index.blocks * kSnesBlock;
     index.tailLength = size - done;
-    index.tailCrc = static_cast<uint32_t>(crc32_z(0, bytes + done, index.tailLength));
+    index.tailCrc = Crc32(0, bytes + done, index.tailLength);
     index.tailSum = ByteSum(bytes + done, index.tailLength);
-    if (sha1) {
+    if (here) {
         sha.Update(bytes + done, index.tailLength);
         sha.Final(sha1);
     }
+    if (apart)
+        hasher.Wait();
     index.valid = true;
 }
 

@@ -71,9 +71,11 @@ bool NormaliseImage(SnesImageInfo &info, uint8_t *bytes, std::size_t &size, uint
 // Tries the fixed alternate block orders on an image the normal lookup did not know. Returns the
 // number (1 to 14) of the first converter-table entry whose arrangement is a known image, with
 // that arrangement in `bytes`, the current checksums set to it and `knownEntry` (when given) set
-// to the list entry; or -1, with the pass-2 arrangement left in `bytes`.
+// to the list entry; or -1, with the pass-2 arrangement left in `bytes` (unless
+// `leaveLastArrangement` is false: then the bytes are as they came, for a caller that is done
+// with them).
 int TryAlternateLayouts(SnesImageInfo &info, uint8_t *bytes, std::size_t size, uint8_t *work,
-                        std::size_t workCapacity, int *knownEntry = nullptr);
+                        std::size_t workCapacity, int *knownEntry = nullptr, bool leaveLastArrangement = true);
 
 // First field of a scan record.
 uint32_t HeaderCrc(const SnesImageInfo &info, const uint8_t *bytes, std::size_t size);

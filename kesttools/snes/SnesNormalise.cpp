@@ -165,7 +165,7 @@ bool NormaliseImage(SnesImageInfo &info, uint8_t *bytes, std::size_t &size, uint
 }
 
 int TryAlternateLayouts(SnesImageInfo &info, uint8_t *bytes, std::size_t size, uint8_t *work,
-                        std::size_t workCapacity, int *knownEntry)
+                        std::size_t workCapacity, int *knownEntry, bool leaveLastArrangement)
 {
     if (size == 0 || size % 65536 != 0 || workCapacity < size)
         return -1;
@@ -217,7 +217,7 @@ int TryAlternateLayouts(SnesImageInfo &info, uint8_t *bytes, std::size_t size, u
         }
     }
     // nothing matched: the image is left in its pass-2 arrangement
-    if (KindOrder(InterleaveKind::B, size, base)) {
+    if (leaveLastArrangement && KindOrder(InterleaveKind::B, size, base)) {
         ApplyOrderInPlace(bytes, base, blocks, work);
         ReorderBlockIndex(info.index, base, blocks);
     }

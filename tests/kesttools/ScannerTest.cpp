@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <sstream>
+#include <fstream>
 #include <functional>
 #include <filesystem>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "core/ImageBuffer.h"
 #include "core/KnownImageList.h"
 #include "core/Messages.h"
+#include "core/ReadAhead.h"
 #include "core/Rename.h"
 #include "core/Reports.h"
 #include "core/RunContext.h"
@@ -49,6 +51,8 @@ public:
         kest::CloseScanLog();
         kest::CloseChangeLog();
         kest::MessageCapture = nullptr;
+        kest::ReadAheadSettled = nullptr;
+        unsetenv("KEST_THREADS");
         kest::StopRequested = false;
         kest::Options = kest::RunOptions();
         kest::Config = kest::Configuration();
@@ -415,6 +419,93 @@ TEST_F(ScannerTest, StopRequestEndsTheWalkBeforeTheNextEntry)
     kest::StopRequested = true;
     Run("list");
     EXPECT_EQ(Count("Game A (U)"), 0);
+}
+
+// While one image is worked on, the next image file of the walk is read ahead. A file that
+// changes after it was read ahead is taken as it is when the walk gets to it: the messages
+// and counts are those of a one-thread run over the file changed before the walk.
+TEST_F(ScannerTest, FileChangedAfterItWasReadAheadIsTakenAsItIsNow)
+{
+    const Bytes gameC = RandomBytes(262144, 23), gameD = RandomBytes(393216, 24);
+    const struct {
+        const char *what;
+        std::function<void(const fs::path &)> change;
+        const char *said; // what the run says of the changed file ("" nothing), %s its name
+        bool counted;     // whether the file still counts as the image it was
+        bool isD;         // whether it now counts as Game D
+        bool isGrown;     // whether it now counts as its grown form
+    } cases[] = {
+        {"gone", [](const fs::path &p) { fs::remove(p); }, "", false, false, false},
+        {"cut", [](const fs::path &p) { fs::resize_file(p, 1000); }, "Unrecognized image size 1000 in %s\n", false,
+         false, false},
+        {"cut to an image size", [](const fs::path &p) { fs::resize_file(p, 131072); }, "", false, false, false},
+        {"grown",
+         [](const fs::path &p) {
+             std::ofstream(p, std::ios::binary | std::ios::app) << std::string(32768, 'Z');
+         },
+         "", false, false, true},
+        {"replaced",
+         [&](const fs::path &p) {
+             WriteAll(p.string() + ".new", gameD);
+             fs::rename(p.string() + ".new", p);
+         },
+         "", false, true, false},
+        {"unchanged", [](const fs::path &) {}, "", true, false, false},
+    };
+    Bytes grownA = kGameA, grownC = gameC;
+    grownA.insert(grownA.end(), 32768, 'Z');
+    grownC.insert(grownC.end(), 32768, 'Z');
+    Known({{"Game A (U)", kGameA}, {"Game C (U)", gameC}, {"Game D (U)", gameD}, {"Game A grown", grownA},
+           {"Game C grown", grownC}});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path ahead = Here(std::string(c.what) + " ahead"), one = Here(std::string(c.what) + " one");
+        for (const fs::path &d : {ahead, one}) {
+            fs::create_directory(d);
+            WriteAll(d / "a.smc", kGameA);
+            WriteAll(d / "c.smc", gameC);
+        }
+        auto walk = [&](const fs::path &d, const char *threads) {
+            EXPECT_EQ(setenv("KEST_THREADS", threads, 1), 0);
+            ASSERT_EQ(chdir(d.c_str()), 0);
+            out_.clear();
+            kest::ClearCounters();
+            kest::ResetRenameState();
+            Run("list");
+            ASSERT_EQ(chdir(dir_.Path().c_str()), 0);
+        };
+        std::string changed; // the file read ahead: the second of the walk
+        kest::ReadAheadSettled = [&](const std::string &path) {
+            if (changed.empty()) {
+                changed = path;
+                c.change(ahead / path);
+            }
+        };
+        walk(ahead, "2");
+        kest::ReadAheadSettled = nullptr;
+        ASSERT_FALSE(changed.empty()) << "nothing was read ahead";
+        const std::string threaded = out_;
+        const int a = Count("Game A (U)"), gc = Count("Game C (U)"), d = Count("Game D (U)");
+        const int grown = Count("Game A grown") + Count("Game C grown");
+
+        c.change(one / changed);
+        walk(one, "1");
+        EXPECT_EQ(threaded, out_);
+        EXPECT_EQ(a, Count("Game A (U)"));
+        EXPECT_EQ(gc, Count("Game C (U)"));
+        EXPECT_EQ(d, Count("Game D (U)"));
+        EXPECT_EQ(grown, Count("Game A grown") + Count("Game C grown"));
+
+        char said[200];
+        std::snprintf(said, sizeof said, c.said, changed.c_str());
+        EXPECT_TRUE(threaded.find(said) != std::string::npos) << threaded;
+        const bool changedIsA = changed == "a.smc";
+        EXPECT_EQ(changedIsA ? a : gc, c.counted ? 1 : 0);
+        EXPECT_EQ(changedIsA ? gc : a, 1) << "the file read by the walk itself";
+        EXPECT_EQ(d, c.isD ? 1 : 0);
+        EXPECT_EQ(grown, c.isGrown ? 1 : 0);
+    }
+    unsetenv("KEST_THREADS");
 }
 
 TEST_F(ScannerTest, SecondPassDispatchesOnlyParkedFiles)

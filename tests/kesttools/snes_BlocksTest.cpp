@@ -3,6 +3,8 @@
 #include "snes/SnesBlocks.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <string>
 #include <memory>
 #include <numeric>
 #include <set>
@@ -135,35 +137,43 @@ TEST(SnesConverterTable, EveryEntryIsAPermutationAsDescribedForItsSizesOnly)
     EXPECT_FALSE(kest::ConverterOrder(1, 0x300000 + 0x10000, order));
 }
 
+// Also on both sides of the size from which SHA-1 runs on the helper thread, with one thread
+// and with two: the same checksums either way.
 TEST(SnesBlockIndex, ArrangementChecksumsFollowFromBlockChecksums)
 {
     auto index = std::make_unique<kest::SnesBlockIndex>();
-    for (std::size_t tail : {0u, 300u}) {
-        const Bytes img = Noise(40 * kBlock + tail, 3);
-        uint32_t sha[5];
-        kest::BuildBlockIndex(*index, img.data(), img.size(), sha);
-        EXPECT_EQ(kest::IndexCrc(*index), uint32_t(crc32(0, img.data(), uInt(img.size()))));
-        uint32_t direct[5];
-        kest::Sha1Words(img.data(), img.size(), direct);
-        EXPECT_EQ(std::memcmp(sha, direct, sizeof sha), 0);
-        EXPECT_EQ(kest::IndexSumFirst(*index, img.size()), uint32_t(std::accumulate(img.begin(), img.end(), 0u)));
-        EXPECT_EQ(kest::IndexSumFirst(*index, 3 * kBlock),
-                  uint32_t(std::accumulate(img.begin(), img.begin() + 3 * kBlock, 0u)));
+    for (const char *threads : {"1", "2"}) {
+        ASSERT_EQ(setenv("KEST_THREADS", threads, 1), 0);
+        for (std::size_t size : {8 * kBlock - 1, 8 * kBlock, 8 * kBlock + 1, 40 * kBlock, 40 * kBlock + 300}) {
+            SCOPED_TRACE(std::string(threads) + " thread(s), size " + std::to_string(size));
+            const Bytes img = Noise(size, 3);
+            const std::size_t blocks = size / kBlock;
+            uint32_t sha[5];
+            kest::BuildBlockIndex(*index, img.data(), img.size(), sha);
+            EXPECT_EQ(kest::IndexCrc(*index), uint32_t(crc32(0, img.data(), uInt(img.size()))));
+            uint32_t direct[5];
+            kest::Sha1Words(img.data(), img.size(), direct);
+            EXPECT_EQ(std::memcmp(sha, direct, sizeof sha), 0);
+            EXPECT_EQ(kest::IndexSumFirst(*index, img.size()), uint32_t(std::accumulate(img.begin(), img.end(), 0u)));
+            EXPECT_EQ(kest::IndexSumFirst(*index, 3 * kBlock),
+                      uint32_t(std::accumulate(img.begin(), img.begin() + 3 * kBlock, 0u)));
 
-        BlockNo order[kest::kSnesMaxBlocks];
-        ASSERT_TRUE(kest::KindOrder(InterleaveKind::A, img.size(), order));
-        Bytes arranged(img.size());
-        kest::ApplyOrder(img.data(), arranged.data(), img.size(), order, 40);
-        EXPECT_EQ(kest::OrderCrc(*index, order, 40), uint32_t(crc32(0, arranged.data(), uInt(arranged.size()))));
+            BlockNo order[kest::kSnesMaxBlocks];
+            ASSERT_TRUE(kest::KindOrder(InterleaveKind::A, img.size(), order));
+            Bytes arranged(img.size());
+            kest::ApplyOrder(img.data(), arranged.data(), img.size(), order, blocks);
+            EXPECT_EQ(kest::OrderCrc(*index, order, blocks), uint32_t(crc32(0, arranged.data(), uInt(arranged.size()))));
 
-        // in place, along the cycles, gives the same bytes; the index follows
-        Bytes inPlace = img;
-        Bytes temp(kBlock);
-        kest::ApplyOrderInPlace(inPlace.data(), order, 40, temp.data());
-        EXPECT_TRUE(inPlace == arranged);
-        kest::ReorderBlockIndex(*index, order, 40);
-        EXPECT_EQ(kest::IndexCrc(*index), uint32_t(crc32(0, arranged.data(), uInt(arranged.size()))));
+            // in place, along the cycles, gives the same bytes; the index follows
+            Bytes inPlace = img;
+            Bytes temp(kBlock);
+            kest::ApplyOrderInPlace(inPlace.data(), order, blocks, temp.data());
+            EXPECT_TRUE(inPlace == arranged);
+            kest::ReorderBlockIndex(*index, order, blocks);
+            EXPECT_EQ(kest::IndexCrc(*index), uint32_t(crc32(0, arranged.data(), uInt(arranged.size()))));
+        }
     }
+    unsetenv("KEST_THREADS");
 }
 
 TEST(SnesBlockIndex, InPlaceArrangementOfEveryTableEntry)

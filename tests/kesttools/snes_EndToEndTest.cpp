@@ -7,7 +7,11 @@
 #include "snes/SnesBlocks.h"
 
 #include <gtest/gtest.h>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <poll.h>
 #include <zlib.h>
 
 namespace {
@@ -224,6 +228,164 @@ TEST(SnesEndToEnd, RenameRunGivesEveryStoredFormItsKnownName)
     for (const std::string &line : {"New: \"" + T + ".zip\"  Old: \"hi.zip\"\n", "New: \"" + E + ".7z\"  Old: \"three.7z\"\n",
                                    "New: \"" + O + ".gz\"  Old: \"one.gz\"\n", "New: \"" + H + ".swc\"  Old: \"half headered.SWC\"\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line << log;
+}
+
+// Everything under a folder: relative path -> bytes.
+std::map<std::string, std::string> Tree(const fs::path &dir)
+{
+    std::map<std::string, std::string> files;
+    for (const auto &e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file())
+            files[fs::relative(e.path(), dir).string()] = ReadAll(e.path());
+    return files;
+}
+
+// The helper threads (SHA-1 beside the CRC-32, the next file read ahead) change nothing a run
+// does: the same console output, reports, logs, converted and renamed files as a one-thread
+// run, byte for byte, for every kind of file and every command that walks a folder.
+TEST(SnesEndToEnd, SecondThreadChangesNothingARunDoes)
+{
+    const std::vector<Known> set = KnownSet();
+    TempDir lists;
+    WriteAll(lists / "fixtures.dat", DatFor(set));
+    KestInstall kest("DatFile=" + (lists / "fixtures.dat").string() + "\n[SNES]\nEXT=.smc.swc.fig\n");
+    const Bytes &half = set[0].plain, &one = set[1].plain, &hi = set[2].plain, &three = set[3].plain;
+    std::string sevenZip; // made once: the archive records the time its member was written
+    if (std::system("command -v 7zz >/dev/null") == 0) {
+        TempDir scratch;
+        Write(scratch / "inside.smc", Gather(three, 96, Dest(12, 96)));
+        ASSERT_EQ(kesttest::Run7zz(scratch.path, "a -t7z three.7z inside.smc"), 0);
+        sevenZip = ReadAll(scratch / "three.7z");
+    }
+    auto fill = [&](const fs::path &work) {
+        Write(work / "half plain.smc", half);
+        Write(work / "half headered.swc", WithCopierHeader(half));
+        Write(work / "one plain.smc", one);
+        Write(work / "notes.txt", Bytes(600000, 'n'));
+        Write(work / "one again.smc", one);
+        Write(work / "one entry 2 pass 1.smc", KindB(Gather(one, 32, Dest(2, 32))));
+        Write(work / "hi interleaved headered.swc", WithCopierHeader(KindA(hi)));
+        Write(work / "unknown.smc", Noise(0x100000, 209));
+        Write(work / "small unknown.smc", Noise(0x8000, 210));
+        kesttest::WriteAll(work / "hi.zip", kesttest::BuildZip({{"inside.smc", KindA(hi), true}}));
+        kesttest::WriteGzip(work / "one.gz", WithCopierHeader(one));
+        if (!sevenZip.empty())
+            WriteAll(work / "three.7z", sevenZip);
+        Write(work / "three entry 1.smc", Gather(three, 96, Dest(1, 96)));
+        fs::create_directory(work / "sub");
+        Write(work / "sub" / "half again.smc", half);
+        Write(work / "sub" / "hi plain.smc", hi);
+        WriteAll(work / "SNESLog.txt", "an earlier log\n");
+    };
+    TempDir single, threaded;
+    fill(single.path);
+    fill(threaded.path);
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"scand", "nodb"}, {"listd", "changes", "nodb"}, {"convert", "nodb"},
+          {"rename", "changes", "nodb"}}) {
+        SCOPED_TRACE(args[0]);
+        auto one1 = RunKest(kest.exe, args, single.path, "\n\n", {"KEST_THREADS=1"});
+        auto two = RunKest(kest.exe, args, threaded.path, "\n\n", {"KEST_THREADS=2"});
+        EXPECT_EQ(one1.exitCode, 0);
+        EXPECT_EQ(two.exitCode, one1.exitCode);
+        EXPECT_EQ(two.out, one1.out);
+        EXPECT_EQ(two.err, one1.err);
+        const auto a = Tree(single.path), b = Tree(threaded.path);
+        EXPECT_TRUE(a == b);
+        for (const auto &[file, bytes] : a)
+            EXPECT_TRUE(b.count(file) && b.at(file) == bytes) << file;
+        if (args[0] == "convert") {
+            EXPECT_TRUE(fs::exists(threaded / "hi interleaved headered.deint.smc")) << "the runs did their work";
+        }
+    }
+    EXPECT_TRUE(fs::exists(threaded / "SNESRen" / (set[2].name + ".zip"))) << "the runs did their work";
+}
+
+// A break while the next file is being read ahead: the image in hand is finished, the run
+// writes its reports, and they are those of a one-thread run over just the images it did.
+TEST(SnesEndToEnd, BreakWithReadAheadWritesTheReportsOfTheImagesDone)
+{
+    Header lo;
+    lo.romSize = 0x0A;
+    std::vector<Known> set;
+    const int images = 16;
+    for (int i = 0; i < images; ++i)
+        set.push_back({"Kest Break " + std::to_string(i) + " (U)", MakeImage(0x80000, kLo, lo, 300 + uint32_t(i))});
+    TempDir lists;
+    WriteAll(lists / "fixtures.dat", DatFor(set));
+    // the pause after each read leaves the break time to land mid-run
+    KestInstall kest("DatFile=" + (lists / "fixtures.dat").string() + "\nDelay=150\n[SNES]\nEXT=.smc\n");
+    TempDir work;
+    auto name = [](int i) { return "g" + std::to_string(i) + ".smc"; };
+    for (int i = 0; i < images; ++i)
+        Write(work / name(i), set[std::size_t(i)].plain);
+
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 2);
+        if (chdir(work.path.c_str()) != 0)
+            _exit(127);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        setenv("KEST_THREADS", "2", 1);
+        execl(kest.exe.c_str(), kest.exe.c_str(), "list", "changes", "nodb", nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    std::string console;
+    auto readSome = [&] {
+        char buf[4096];
+        pollfd p{out[0], POLLIN, 0};
+        if (poll(&p, 1, 60000) <= 0)
+            return false;
+        ssize_t n = read(out[0], buf, sizeof buf);
+        if (n <= 0)
+            return false;
+        console.append(buf, std::size_t(n));
+        return true;
+    };
+    bool sent = false;
+    while (readSome())
+        if (!sent && console.find("Old: ") != std::string::npos) {
+            kill(pid, SIGINT);
+            sent = true;
+        }
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(sent) << console;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string aborting = "Aborting after current file...\n";
+    const std::size_t at = console.find(aborting);
+    ASSERT_NE(at, std::string::npos) << console;
+    console.erase(at, aborting.size());
+
+    // the images done, in the order they were made, into a folder of their own
+    TempDir done;
+    int doneCount = 0;
+    for (int i = 0; i < images; ++i)
+        if (console.find("Old: \"" + name(i) + "\"") != std::string::npos) {
+            Write(done / name(i), set[std::size_t(i)].plain);
+            ++doneCount;
+        }
+    if (doneCount == images)
+        GTEST_SKIP() << "the run ended before the break reached it";
+    EXPECT_GE(doneCount, 1);
+    auto r = RunKest(kest.exe, {"list", "changes", "nodb"}, done.path, "\n\n", {"KEST_THREADS=1"});
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(console, r.out);
+    std::map<std::string, std::string> broken = Tree(work.path);
+    for (int i = 0; i < images; ++i)
+        if (!fs::exists(done / name(i)))
+            broken.erase(name(i)); // not reached: no report names it
+    EXPECT_TRUE(broken == Tree(done.path));
+    EXPECT_NE(ReadAll(work / "SNESHave.txt").find(" You have " + std::to_string(doneCount) + " of 16"), std::string::npos);
 }
 
 } // namespace

@@ -364,6 +364,10 @@ TEST(SnesAlternateLayouts, NoMatchLeavesThePassTwoArrangement)
     EXPECT_EQ(entry, -1);
     EXPECT_TRUE(r.bytes == KindB(img));
     EXPECT_EQ(kest::Current.crc, crcBefore);
+    // a caller done with the bytes has them left as they came
+    Normalised kept = Normalise(*info, img);
+    EXPECT_EQ(kest::TryAlternateLayouts(*info, kept.bytes.data(), kept.size, work.data(), work.size(), &entry, false), -1);
+    EXPECT_TRUE(kept.bytes == img);
 
     // sizes that are not a multiple of 64 KB are not tried and not touched
     Bytes odd = MakeImage(0x100000 + 0x8000, kLo, Header{}, 33);
