@@ -92,9 +92,9 @@ TEST_F(MobyGamesRun, SixtyGamesInThreePagesCoversAndScreenshots)
     EXPECT_EQ(GamesDB.GetInt64(QStringLiteral("SELECT COUNT(*) FROM games_7z")), 3);
 
     EXPECT_EQ(Files(AppDir + QStringLiteral("IMAGES/NES")),
-              (QStringList{"Bobby's \"Tables\"'); DROP TABLE games_7z;--.jpg", "Contra.jpg", "Mega Man II.jpg"}));
+              (QStringList{"Bobby's  Tables '); DROP TABLE games_7z;--.jpg", "Contra.jpg", "Mega Man II.jpg"}));
     EXPECT_EQ(Files(AppDir + QStringLiteral("IMAGES/NES/SCR")),
-              (QStringList{"Bobby's \"Tables\"'); DROP TABLE games_7z;--_0.jpg", "Contra_0.jpg", "Contra_1.jpg", "Contra_2.jpg",
+              (QStringList{"Bobby's  Tables '); DROP TABLE games_7z;--_0.jpg", "Contra_0.jpg", "Contra_1.jpg", "Contra_2.jpg",
                            "Contra_3.jpg", "Contra_4.jpg", "Contra_5.jpg", "Contra_6.jpg", "Mega Man II_0.jpg", "Mega Man II_1.jpg",
                            "Mega Man II_2.jpg"}));
     EXPECT_TRUE(Log().startsWith(QStringLiteral("ОТЧЕТ: \nMobyGames > NES: Информация: [4] Обложка: [3] Скриншоты: [11]\n")))

@@ -70,7 +70,7 @@ TEST_F(TVGamesRun, FillsEmptyFieldsAndFetchesScreenshotsByLetter)
 
     // Contra: the missing picture and the page in its place give their numbers to the next ones.
     EXPECT_EQ(Files(AppDir + QStringLiteral("IMAGES/NES/SCR")),
-              (QStringList{"1942_0.jpg", "1942_1.jpg", "Bobby's \"Tables\"'); DROP TABLE games_7z;--_0.jpg", "Contra_0.jpg",
+              (QStringList{"1942_0.jpg", "1942_1.jpg", "Bobby's  Tables '); DROP TABLE games_7z;--_0.jpg", "Contra_0.jpg",
                            "Contra_1.jpg", "Contra_2.jpg", "Contra_3.jpg", "Contra_4.jpg", "Contra_5.jpg", "Contra_6.jpg",
                            "Mega Man II_0.jpg", "Mega Man II_1.jpg", "Mega Man II_2.jpg"}));
     EXPECT_EQ(Files(AppDir + QStringLiteral("IMAGES/NES")), QStringList()); // no covers from this site
