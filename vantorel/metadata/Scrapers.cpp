@@ -248,6 +248,33 @@ QString TScarpers::SkipPlatform(int id, bool handled)
     return QString();
 }
 
+QString TScarpers::SkipPlatform(int id, bool handled, const QString &host)
+{
+    const QString skip = SkipPlatform(id, handled);
+    if (skip.isEmpty() && host.isEmpty())
+        return SysCode(id) + QStringLiteral(" (НЕ НАСТРОЕН)");
+    return skip;
+}
+
+std::vector<TScrapRow> ScrapRows(TSQLiteDatabase &db, const QString &table, int id)
+{
+    std::vector<TScrapRow> rows;
+    for (TSQLiteTable t = db.GetTable(QStringLiteral("SELECT id,name,year,publisher FROM ") + table
+                                      + QStringLiteral(" WHERE platform = ? ORDER BY name"), {id});
+         !t.Eof(); t.Next())
+        rows.push_back({t.FieldAsInteger(0), t.FieldAsString(1), IsEmptyField(t, 2), IsEmptyField(t, 3)});
+    return rows;
+}
+
+QStringList ScrapRowNames(const std::vector<TScrapRow> &rows)
+{
+    QStringList names;
+    names.reserve(qsizetype(rows.size()));
+    for (const TScrapRow &r : rows)
+        names << r.name;
+    return names;
+}
+
 void TScarpers::ListError(const QString &errPrefix, const QString &message)
 {
     LogLine(errPrefix + OneLine(message) + QStringLiteral(" Не могу получить ссылки, попробуйте позже"));

@@ -11,6 +11,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TSQLiteTable;
 
@@ -83,6 +84,8 @@ public:
     // Shared rules of the web sources. The report text for a platform a source cannot walk
     // (no game in the catalog, or not handled); empty when it can.
     static QString SkipPlatform(int id, bool handled);
+    // The same, then the source's address: an empty one switches the source off.
+    static QString SkipPlatform(int id, bool handled, const QString &host);
     // A failed list phase: the log line; the routine then returns an empty report text.
     void ListError(const QString &errPrefix, const QString &message);
     // Screenshots of one title from urls in page order: n counts from 0, a limit ends the walk,
@@ -137,6 +140,18 @@ QString GetGameFaqsCheats(TScarpers &w, int id, const QString &siteCode);
 QString GetLocalDB(TScarpers &w, int id);
 
 bool IsEmptyField(const TSQLiteTable &row, int column);
+
+// A catalog row as a game phase sees it when the phase begins: the sources' rules only ask
+// whether year and publisher are empty.
+struct TScrapRow {
+    qint64 id = 0;
+    QString name;
+    bool yearEmpty = true, publisherEmpty = true;
+};
+class TSQLiteDatabase;
+// The platform's rows of table (games_7z, or catalog on the local database), ordered by name.
+std::vector<TScrapRow> ScrapRows(TSQLiteDatabase &db, const QString &table, int id);
+QStringList ScrapRowNames(const std::vector<TScrapRow> &rows);
 
 // GameFAQs catalog mode: the titles of lines "link|title" (sorted, each once, entity-decoded)
 // replace the platform's rows of the catalog table on LocalDB, in one transaction.

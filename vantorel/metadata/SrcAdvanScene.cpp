@@ -136,13 +136,10 @@ QStringList AdvanSceneScreens(const QString &page)
 QString GetAdvanScene(TScarpers &w, int id)
 {
     const Site *site = SiteOf(id);
-    const QString skip = TScarpers::SkipPlatform(id, site != nullptr);
-    if (!skip.isEmpty())
+    const QString host = HostAddress(Host::AdvanScene);
+    if (const QString skip = TScarpers::SkipPlatform(id, site != nullptr, host); !skip.isEmpty())
         return skip;
     const QString code = SysCode(id);
-    const QString host = HostAddress(Host::AdvanScene);
-    if (host.isEmpty())
-        return code + QStringLiteral(" (НЕ НАСТРОЕН)");
 
     const QString errPrefix = QStringLiteral("AdvanScene ОШИБКА: ");
     const QString head = QStringLiteral("ADVANSCENE: ") + code;

@@ -42,12 +42,6 @@ struct Entry {
     QString number, title, year, publisher;
 };
 
-struct CatalogRow {
-    qint64 id = 0;
-    QString name;
-    bool yearEmpty = true, publisherEmpty = true;
-};
-
 QString FirstLine(const QString &s)
 {
     const qsizetype cut = s.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
@@ -66,13 +60,10 @@ QString NoBreaks(QString s)
 QString GetEmuRussia(TScarpers &w, int id)
 {
     const QString site = EmuRussiaCode(id);
-    const QString skip = TScarpers::SkipPlatform(id, !site.isEmpty());
-    if (!skip.isEmpty())
+    const QString host = HostAddress(Host::EmuRussia);
+    if (const QString skip = TScarpers::SkipPlatform(id, !site.isEmpty(), host); !skip.isEmpty())
         return skip;
     const QString code = SysCode(id);
-    const QString host = HostAddress(Host::EmuRussia);
-    if (host.isEmpty())
-        return code + QStringLiteral(" (НЕ НАСТРОЕН)");
 
     const QString errPrefix = QStringLiteral("EmuRussia ОШИБКА: ");
     const QString statusPrefix = QStringLiteral("EMU-Russia: ") + code;
@@ -117,17 +108,8 @@ QString GetEmuRussia(TScarpers &w, int id)
     }
 
     // Game phase: the catalog rows as they were when the phase began.
-    QVector<CatalogRow> rows;
-    QStringList names;
-    {
-        TSQLiteTable t = GamesDB.GetTable(QStringLiteral("SELECT id,name,year,publisher FROM games_7z WHERE platform = ")
-                                          + QString::number(id) + QStringLiteral(" ORDER BY name"));
-        for (; !t.Eof(); t.Next()) {
-            rows.push_back({t.FieldAsInteger(0), t.FieldAsString(1), IsEmptyField(t, 2), IsEmptyField(t, 3)});
-            names << t.FieldAsString(1);
-        }
-    }
-    const TNameIndex index(names);
+    const std::vector<TScrapRow> rows = ScrapRows(GamesDB, QStringLiteral("games_7z"), id);
+    const TNameIndex index(ScrapRowNames(rows));
     w.MainReset(int(entries.size()) - 1);
     for (int i = 0; i < entries.size() && !StopFlag; ++i) {
         w.MainStep(i);
@@ -140,7 +122,7 @@ QString GetEmuRussia(TScarpers &w, int id)
         const int r = index.Find(e.title);
         if (r < 0)
             continue;
-        const CatalogRow &row = rows.at(r);
+        const TScrapRow &row = rows.at(r);
         bool counted = false; // a retry writes again but counts the entry once
         const bool done = w.RetryEntry(errPrefix, e.title, [&] {
             // Each value only where its own condition holds, and always as a bound parameter.

@@ -91,11 +91,6 @@ private:
     bool own_ = false;
 };
 
-struct TRow {
-    qint64 id = 0;
-    QString name;
-    bool yearEmpty = true, publisherEmpty = true;
-};
 } // namespace
 
 QStringList GameFAQsListEntries(QString page)
@@ -286,17 +281,9 @@ QString GetGameFAQs(TScarpers &w, int id, const QString &siteCode)
                 w.catalogFilled << id;
         }
 
-        std::vector<TRow> rows;
-        QStringList names;
-        {
-            TSQLiteTable t = db.GetTable(QStringLiteral("SELECT * FROM ") + (catalogMode ? QStringLiteral("catalog") : QStringLiteral("games_7z"))
-                                         + QStringLiteral(" WHERE platform = ") + QString::number(id) + QStringLiteral(" ORDER BY name"));
-            for (; !t.Eof(); t.Next()) {
-                rows.push_back({t.FieldAsInteger(0), t.FieldAsString(1), IsEmptyField(t, 3), IsEmptyField(t, 4)});
-                names << rows.back().name;
-            }
-        }
-        const TNameIndex index(names);
+        const std::vector<TScrapRow> rows =
+            ScrapRows(db, catalogMode ? QStringLiteral("catalog") : QStringLiteral("games_7z"), id);
+        const TNameIndex index(ScrapRowNames(rows));
         static const QRegularExpression boxshot = Lazy(QStringLiteral("<div class=\"img boxshot\"><a href=\"(.*?)</div></div></td>"));
         static const QRegularExpression thumb =
             Lazy(QStringLiteral("<td class=\"thumb\"><a href=\"(.*?)\"><img class=\"imgboxart\" src=\""));
@@ -317,7 +304,7 @@ QString GetGameFAQs(TScarpers &w, int id, const QString &siteCode)
             const int r = index.Find(title);
             if (r < 0)
                 continue;
-            const TRow &row = rows[size_t(r)];
+            const TScrapRow &row = rows[size_t(r)];
             const bool infoNeeded = row.yearEmpty || row.publisherEmpty || rewrite;
             if (!infoNeeded && !covers && !screens)
                 continue;

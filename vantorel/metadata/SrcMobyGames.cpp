@@ -55,12 +55,6 @@ QRegularExpression Lazy(const QString &pattern)
     return QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption);
 }
 
-struct CatalogRow {
-    qint64 id = 0;
-    QString name;
-    bool yearEmpty = true, publisherEmpty = true;
-};
-
 // Group 1 of the first match of pattern in page through StripTags and FixPublisher, trimmed;
 // empty without a match.
 QString Company(const QString &page, const QRegularExpression &pattern)
@@ -106,12 +100,10 @@ QString MobyGamesCoverName(QString page)
 QString GetMobyGames(TScarpers &w, int id)
 {
     const QString site = MobyGamesSiteCode(id);
-    if (const QString skip = TScarpers::SkipPlatform(id, !site.isEmpty()); !skip.isEmpty())
+    const QString host = HostAddress(Host::MobyGames);
+    if (const QString skip = TScarpers::SkipPlatform(id, !site.isEmpty(), host); !skip.isEmpty())
         return skip;
     const QString code = SysCode(id);
-    const QString host = HostAddress(Host::MobyGames);
-    if (host.isEmpty())
-        return code + QStringLiteral(" (НЕ НАСТРОЕН)");
 
     const QString statusHead = QStringLiteral("MOBYGAMES: ") + code;
     const QString errPrefix = QStringLiteral("MobyGames ОШИБКА: ");
@@ -160,15 +152,8 @@ QString GetMobyGames(TScarpers &w, int id)
     }
 
     try {
-        std::vector<CatalogRow> rows;
-        QStringList names;
-        for (TSQLiteTable t = GamesDB.GetTable(QStringLiteral("SELECT id,name,year,publisher FROM games_7z WHERE platform = ")
-                                               + QString::number(id) + QStringLiteral(" ORDER BY name"));
-             !t.Eof(); t.Next()) {
-            rows.push_back({t.FieldAsInteger(0), t.FieldAsString(1), IsEmptyField(t, 2), IsEmptyField(t, 3)});
-            names << rows.back().name;
-        }
-        const TNameIndex index(names);
+        const std::vector<TScrapRow> rows = ScrapRows(GamesDB, QStringLiteral("games_7z"), id);
+        const TNameIndex index(ScrapRowNames(rows));
 
         static const QRegularExpression published = Lazy(QStringLiteral("Published by</div>(.*?)</a></div>"));
         static const QRegularExpression developed = Lazy(QStringLiteral("Developed by</div>(.*?)</a></div>"));
@@ -188,7 +173,7 @@ QString GetMobyGames(TScarpers &w, int id)
             const int r = index.Find(title);
             if (r < 0 || path.isEmpty())
                 continue;
-            const CatalogRow &row = rows[size_t(r)];
+            const TScrapRow &row = rows[size_t(r)];
             // The overwrite option also refreshes a row that has both values.
             const bool wantInfo = row.yearEmpty || row.publisherEmpty || opt.rewrite;
             const QString coverFile = CoverPath(code, row.name);

@@ -38,12 +38,6 @@ QRegularExpression Lazy(const QString &pattern)
     return QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption);
 }
 
-struct CatalogRow {
-    qint64 id = 0;
-    QString name;
-    bool yearEmpty = true, publisherEmpty = true;
-};
-
 // The screenshot folder of a name on the site: its first letter, or "num".
 QString ShotLetter(const QString &name)
 {
@@ -56,12 +50,10 @@ QString ShotLetter(const QString &name)
 QString GetTVGames(TScarpers &w, int id)
 {
     const QString site = TVGamesSiteCode(id);
-    if (const QString skip = TScarpers::SkipPlatform(id, !site.isEmpty()); !skip.isEmpty())
+    const QString host = HostAddress(Host::TVGames);
+    if (const QString skip = TScarpers::SkipPlatform(id, !site.isEmpty(), host); !skip.isEmpty())
         return skip;
     const QString code = SysCode(id);
-    const QString host = HostAddress(Host::TVGames);
-    if (host.isEmpty())
-        return code + QStringLiteral(" (НЕ НАСТРОЕН)");
 
     const QString statusHead = QStringLiteral("TV-GAMES: ") + code;
     const QString errPrefix = QStringLiteral("TVGames ОШИБКА: ");
@@ -92,15 +84,8 @@ QString GetTVGames(TScarpers &w, int id)
     }
 
     try {
-        std::vector<CatalogRow> rows;
-        QStringList names;
-        for (TSQLiteTable t = GamesDB.GetTable(QStringLiteral("SELECT * FROM games_7z WHERE platform = ")
-                                               + QString::number(id) + QStringLiteral(" ORDER BY name"));
-             !t.Eof(); t.Next()) {
-            rows.push_back({t.FieldAsInteger(0), t.FieldAsString(1), IsEmptyField(t, 3), IsEmptyField(t, 4)});
-            names << rows.back().name;
-        }
-        const TNameIndex index(names);
+        const std::vector<TScrapRow> rows = ScrapRows(GamesDB, QStringLiteral("games_7z"), id);
+        const TNameIndex index(ScrapRowNames(rows));
 
         static const QRegularExpression block = Lazy(QStringLiteral("<ul class=\"file-info\">(.*?)</ul>"));
         static const QRegularExpression item = Lazy(QStringLiteral("<li><span>(.*?)</li>"));
@@ -118,7 +103,7 @@ QString GetTVGames(TScarpers &w, int id)
             const int r = index.Find(title);
             if (r < 0)
                 continue;
-            const CatalogRow &row = rows[size_t(r)];
+            const TScrapRow &row = rows[size_t(r)];
             if (!row.yearEmpty && !row.publisherEmpty && !opt.rewrite && !opt.screen && !opt.syncImg)
                 continue;
             w.RetryEntry(errPrefix, title, [&] {

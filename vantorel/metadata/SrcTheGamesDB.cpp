@@ -33,12 +33,6 @@ struct Entry {
     QString number, title;
 };
 
-struct CatalogRow {
-    qint64 id = 0;
-    QString name;
-    bool yearEmpty = true, publisherEmpty = true;
-};
-
 // Year and publisher text of a game page's grey items.
 QPair<QString, QString> GreyItems(QString page)
 {
@@ -71,13 +65,10 @@ QPair<QString, QString> GreyItems(QString page)
 QString GetTheGamesDB(TScarpers &w, int id)
 {
     const QString site = TheGamesDBNumber(id);
-    const QString skip = TScarpers::SkipPlatform(id, !site.isEmpty());
-    if (!skip.isEmpty())
+    const QString host = HostAddress(Host::TheGamesDB);
+    if (const QString skip = TScarpers::SkipPlatform(id, !site.isEmpty(), host); !skip.isEmpty())
         return skip;
     const QString code = SysCode(id);
-    const QString host = HostAddress(Host::TheGamesDB);
-    if (host.isEmpty())
-        return code + QStringLiteral(" (НЕ НАСТРОЕН)");
 
     const QString errPrefix = QStringLiteral("TheGamesDB ОШИБКА: ");
     const QString statusPrefix = QStringLiteral("TheGamesDB: ") + code;
@@ -109,17 +100,8 @@ QString GetTheGamesDB(TScarpers &w, int id)
     if (StopFlag || entries.isEmpty())
         return QString();
 
-    QVector<CatalogRow> rows;
-    QStringList names;
-    {
-        TSQLiteTable t = GamesDB.GetTable(QStringLiteral("SELECT id,name,year,publisher FROM games_7z WHERE platform = ")
-                                          + QString::number(id) + QStringLiteral(" ORDER BY name"));
-        for (; !t.Eof(); t.Next()) {
-            rows.push_back({t.FieldAsInteger(0), t.FieldAsString(1), IsEmptyField(t, 2), IsEmptyField(t, 3)});
-            names << t.FieldAsString(1);
-        }
-    }
-    const TNameIndex index(names);
+    const std::vector<TScrapRow> rows = ScrapRows(GamesDB, QStringLiteral("games_7z"), id);
+    const TNameIndex index(ScrapRowNames(rows));
     const QRegularExpression front = Lazy(QStringLiteral("</a>&nbsp;<a href=\"")
                                           + QRegularExpression::escape(host + QStringLiteral("/banners/boxart/original/front/"))
                                           + QStringLiteral("(.*?)\" target=\"_blank\">Front"));
@@ -136,7 +118,7 @@ QString GetTheGamesDB(TScarpers &w, int id)
         const int r = index.Find(e.title);
         if (r < 0)
             continue;
-        const CatalogRow &row = rows.at(r);
+        const TScrapRow &row = rows.at(r);
         const bool needInfo = row.yearEmpty || row.publisherEmpty;
         if (!needInfo && !opt.syncImg)
             continue;

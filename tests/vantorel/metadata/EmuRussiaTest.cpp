@@ -70,9 +70,11 @@ TEST_F(EmuRussiaRun, FillsYearsPublishersAndScreenshotsFromTheListAndGamePages)
                            "Mega Man II_0.jpg", "Mega Man II_1.jpg", "Mega Man II_2.jpg", "Mega Man II_3.jpg",
                            "Mega Man II_4.jpg", "Mega Man II_5.jpg", "Tom  Q  O'Neil_0.jpg"};
     EXPECT_EQ(Shots(), want);
-    for (const QString &f : want)
-        if (f != QStringLiteral("Mega Man II_2.jpg"))
+    for (const QString &f : want) {
+        if (f != QStringLiteral("Mega Man II_2.jpg")) {
             EXPECT_EQ(KindOfImage(AppDir + QStringLiteral("IMAGES/NES/SCR/") + f), QStringLiteral(".jpg")) << S(f);
+        }
+    }
     EXPECT_EQ(pictures::ReadBytes(kept), QByteArray("kept"));
     EXPECT_FALSE(QFileInfo::exists(AppDir + QStringLiteral("TEMP/img.jpg")));
 

@@ -117,8 +117,9 @@ TEST_F(GameFAQsRun, WholeSiteFillsRowsPicturesAndReport)
                                        "NES/SCR/Mega Man II_0.jpg", "NES/SCR/Mega Man II_1.jpg", "NES/Tom & Jerry.jpg"}));
     EXPECT_EQ(pictures::ReadBytes(scr + QStringLiteral("Contra (USA)_2.jpg")), QByteArray("kept"));
     for (const QString &p : Pictures()) {
-        if (!p.endsWith(QLatin1String("Contra (USA)_2.jpg")))
+        if (!p.endsWith(QLatin1String("Contra (USA)_2.jpg"))) {
             EXPECT_EQ(KindOfImage(AppDir + QStringLiteral("IMAGES/") + p), QStringLiteral(".jpg")) << S(p);
+        }
     }
     EXPECT_FALSE(QFileInfo::exists(AppDir + QStringLiteral("TEMP/img.jpg")));
 

@@ -178,8 +178,10 @@ inline void InstallAdvanScene(LocalHttpServer &server)
     const QByteArray pics = "/html/Releases/";
     int k = 0;
     for (const char *shot : {"gbshot/0001-1.png", "gbshot/0001-2.png", "gbshot/0001-3.png", "gbshot/0002-1.png",
-                             "gbshot/0003-1.png", "gbshot/0010-2.png", "gbshot/0007-1.png", "dsshot/0042-1.png"})
-        server.Route(pics + shot, Answer(Picture("PNG", 240, 160, QColor(40 * k, 90, 200 - 20 * k++))));
+                             "gbshot/0003-1.png", "gbshot/0010-2.png", "gbshot/0007-1.png", "dsshot/0042-1.png"}) {
+        server.Route(pics + shot, Answer(Picture("PNG", 240, 160, QColor(40 * k, 90, 200 - 20 * k))));
+        ++k;
+    }
     QByteArray html = "<html><head><title>Error</title></head><body><p>Hot linking is not allowed.</p>";
     while (html.size() < 3000)
         html += "<p>Please visit the release pages of the site instead.</p>";
