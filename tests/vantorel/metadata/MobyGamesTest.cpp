@@ -11,19 +11,6 @@
 #include <QSpinBox>
 
 namespace {
-QStringList Files(const QString &dir)
-{
-    QStringList f = QDir(dir).entryList(QDir::Files);
-    f.sort();
-    return f;
-}
-int Count(const QList<RecordedRequest> &requests, const QByteArray &path)
-{
-    int n = 0;
-    for (const RecordedRequest &q : requests)
-        n += q.path == path;
-    return n;
-}
 QList<QByteArray> Paths(const QList<RecordedRequest> &requests, const QByteArray &prefix)
 {
     QList<QByteArray> p;
@@ -31,13 +18,6 @@ QList<QByteArray> Paths(const QList<RecordedRequest> &requests, const QByteArray
         if (q.path.startsWith(prefix))
             p << q.path;
     return p;
-}
-// A catalog row and its file (a platform without files counts as empty).
-void AddTitle(const char *name, int platform, const QVariant &year, const QVariant &publisher)
-{
-    AddGame(name, platform, year, publisher);
-    GamesDB.ExecSQL(QStringLiteral("INSERT INTO games(id_z7,name,platform)VALUES(last_insert_rowid(),?,?)"),
-                    {QString::fromUtf8(name), platform});
 }
 } // namespace
 

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -95,4 +96,27 @@ inline QStringList Row(const char *name)
     TSQLiteTable t = GamesDB.GetTable(QStringLiteral("SELECT IFNULL(year,'<null>'),IFNULL(publisher,'<null>') FROM games_7z WHERE name = ?"),
                                       {QString::fromUtf8(name)});
     return t.Eof() ? QStringList() : QStringList{t.FieldAsString(0), t.FieldAsString(1)};
+}
+
+// The files of a folder, sorted.
+inline QStringList Files(const QString &dir)
+{
+    QStringList f = QDir(dir).entryList(QDir::Files);
+    f.sort();
+    return f;
+}
+// How many requests asked for path.
+inline int Count(const QList<RecordedRequest> &requests, const QByteArray &path)
+{
+    int n = 0;
+    for (const RecordedRequest &q : requests)
+        n += q.path == path;
+    return n;
+}
+// A catalog row and its file (a platform without files counts as empty).
+inline void AddTitle(const char *name, int platform, const QVariant &year, const QVariant &publisher)
+{
+    AddGame(name, platform, year, publisher);
+    GamesDB.ExecSQL(QStringLiteral("INSERT INTO games(id_z7,name,platform)VALUES(last_insert_rowid(),?,?)"),
+                    {QString::fromUtf8(name), platform});
 }
