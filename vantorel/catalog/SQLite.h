@@ -117,3 +117,19 @@ private:
     QByteArray sql_;
     sqlite3_stmt *st_ = nullptr;
 };
+
+// Runs body inside a transaction on db: committed when it returns (a stop keeps what was
+// written), rolled back when it raises.
+template <class F>
+void RunInTransaction(TSQLiteDatabase &db, F &&body)
+{
+    db.BeginTransaction();
+    try {
+        body();
+        db.Commit();
+    } catch (...) {
+        if (db.InTransaction())
+            db.Rollback();
+        throw;
+    }
+}

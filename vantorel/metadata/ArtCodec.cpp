@@ -281,24 +281,6 @@ void PassV(Plane<const In> in, Plane<Out> out, int cols, int dstH, const Taps &t
 
 const int FloatOffset[3] = {0, 1, 2};
 
-// The picture kind by its first bytes, as KindOfImage gives it (without reporting).
-QString HeadKind(const QString &file, QString &error)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = f.errorString();
-        return QString();
-    }
-    const QByteArray head = f.read(4);
-    if (head.startsWith("GIF8"))
-        return QStringLiteral(".gif");
-    if (head.startsWith("\x89PNG"))
-        return QStringLiteral(".png");
-    if (head.startsWith("\xFF\xD8"))
-        return QStringLiteral(".jpg");
-    return QStringLiteral(".unk");
-}
-
 } // namespace
 
 void StoredSize(int w, int h, int &outW, int &outH)
@@ -324,7 +306,7 @@ bool ReadPicture(const QString &file, QImage &out, QString *error)
         return false;
     };
     QString readError;
-    const QString kind = HeadKind(file, readError);
+    const QString kind = ImageKind(file, readError);
     if (kind.isEmpty())
         return fail(readError + QStringLiteral(" (") + file + QLatin1Char(')'));
     if (kind == QLatin1String(".jpg")) {

@@ -78,9 +78,18 @@ QString SafeFileName(const QString &name)
 
 QString KindOfImage(const QString &file)
 {
+    QString error;
+    const QString kind = ImageKind(file, error);
+    if (kind.isEmpty())
+        LogError(QStringLiteral("KindOfImage: ") + error + QStringLiteral(" (") + file + QLatin1Char(')'));
+    return kind;
+}
+
+QString ImageKind(const QString &file, QString &error)
+{
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
-        LogError(QStringLiteral("KindOfImage: ") + f.errorString() + QStringLiteral(" (") + file + QLatin1Char(')'));
+        error = f.errorString();
         return QString();
     }
     const QByteArray head = f.read(4);

@@ -16,6 +16,8 @@ QString SafeFileName(const QString &name);
 
 // ".jpg", ".png", ".gif" or ".unk" by the first bytes; empty when the file cannot be read.
 QString KindOfImage(const QString &file);
+// The same without reporting: empty, with error set, when the file cannot be read.
+QString ImageKind(const QString &file, QString &error);
 
 // Stores source as a JPEG of at most 469 x 680 in target, written whole or not at all.
 // True when target was written.

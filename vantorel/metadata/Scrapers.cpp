@@ -368,8 +368,7 @@ bool IsEmptyField(const TSQLiteTable &row, int column)
     return row.FieldIsNull(column) || row.FieldAsString(column).trimmed().isEmpty();
 }
 
-namespace {
-QString ReportCode(int id, const QString &siteCode)
+QString GameFAQsReportCode(int id, const QString &siteCode)
 {
     if (siteCode == QLatin1String("sega32x"))
         return QStringLiteral("32X");
@@ -377,6 +376,8 @@ QString ReportCode(int id, const QString &siteCode)
         return QStringLiteral("GBC");
     return SysCode(id);
 }
+
+namespace {
 
 QRegularExpression Lazy(const QString &pattern)
 {
@@ -386,7 +387,7 @@ QRegularExpression Lazy(const QString &pattern)
 
 QString GetGameFaqsCheats(TScarpers &w, int id, const QString &siteCode)
 {
-    const QString code = ReportCode(id, siteCode);
+    const QString code = GameFAQsReportCode(id, siteCode);
     int count = 0;
     try {
         const TScrapHttp http(HostAddress(Host::GameFAQs));

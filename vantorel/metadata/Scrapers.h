@@ -132,6 +132,8 @@ QString ScrapReportPrefix(int index);
 using GameFAQsRoutine = std::function<QString(TScarpers &w, int id, const QString &siteCode)>;
 void SetGetGameFAQs(GameFAQsRoutine routine);
 QString GameFAQsSiteCode(int id);
+// The code a GameFAQs report line starts with: "32X" and "GBC" for those two lists.
+QString GameFAQsReportCode(int id, const QString &siteCode);
 // Runs the GameFAQs routine (data run) or the cheats routine for a platform and its extra lists.
 QString GameFAQsByPlatform(TScarpers &w, int id, bool dataRun);
 

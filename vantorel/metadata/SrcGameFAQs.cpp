@@ -34,14 +34,6 @@ QString AfterLink(const QString &s)
     return p < 0 ? QString() : s.mid(p + 2).trimmed();
 }
 
-QString ReportCode(int id, const QString &siteCode)
-{
-    if (siteCode == QLatin1String("sega32x"))
-        return QStringLiteral("32X");
-    if (siteCode == QLatin1String("gbc"))
-        return QStringLiteral("GBC");
-    return SysCode(id);
-}
 
 // Page links are paths on the site; pictures usually live on another host.
 QString OnSite(const QString &host, const QString &link)
@@ -228,7 +220,7 @@ TGameFAQsCatRow GameFAQsCatalogRow(const QString &release, const QString &genre)
 
 QString GetGameFAQs(TScarpers &w, int id, const QString &siteCode)
 {
-    const QString code = ReportCode(id, siteCode);
+    const QString code = GameFAQsReportCode(id, siteCode);
     // the shared texts, with the list's own code ("32X" and "GBC" for the second lists)
     const QString skip = TScarpers::SkipPlatform(id, !siteCode.isEmpty());
     if (!skip.isEmpty())

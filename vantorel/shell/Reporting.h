@@ -1,5 +1,6 @@
 #pragma once
 // One way of reporting failure and talking to the user.
+#include <QElapsedTimer>
 #include <QString>
 #include <QMessageBox>
 #include <functional>
@@ -48,3 +49,19 @@ bool Guard(const char *routine, F &&body)
         return false;
     }
 }
+
+// Window work at most every 40 ms in long loops: repainting for every item would cost more
+// than the item.
+class TStatusTick {
+public:
+    bool due()
+    {
+        if (t_.isValid() && t_.elapsed() < 40)
+            return false;
+        t_.restart();
+        return true;
+    }
+
+private:
+    QElapsedTimer t_;
+};

@@ -31,21 +31,6 @@ QStringList Archives7z(const QString &dir)
                                QDir::Name | QDir::IgnoreCase);
 }
 
-// Runs body inside a transaction on LocalDB or GamesDB: committed when it returns (a stop
-// keeps what was written), rolled back when it raises.
-template <class F>
-void InTransaction(TSQLiteDatabase &db, F &&body)
-{
-    db.BeginTransaction();
-    try {
-        body();
-        db.Commit();
-    } catch (...) {
-        if (db.InTransaction())
-            db.Rollback();
-        throw;
-    }
-}
 
 void Show(const TAuxShow &show, const QString &text)
 {
@@ -61,7 +46,7 @@ int GetMerge(int P, const TAuxShow &show)
         throw EVantorel(QStringLiteral("Нет платформы %1").arg(P));
     const QString dir = AppDir + QStringLiteral("ROMs7z/") + C + QLatin1Char('/');
     int rows = 0;
-    InTransaction(LocalDB, [&] {
+    RunInTransaction(LocalDB, [&] {
         LocalDB.ExecSQL(QStringLiteral("DELETE FROM kestmerge WHERE platform = ?"), {P});
         TSQLitePrepared ins(LocalDB, QStringLiteral("INSERT INTO kestmerge(arc,file,platform)VALUES(?,?,?)"));
         for (const QString &file : Archives7z(dir)) {
@@ -118,7 +103,7 @@ int GetZX(const TAuxShow &show)
 {
     const QString dir = AppDir + QStringLiteral("ROMs7z/") + SysCode(SysId(QStringLiteral("ZX"))) + QLatin1Char('/');
     int rows = 0;
-    InTransaction(GamesDB, [&] {
+    RunInTransaction(GamesDB, [&] {
         GamesDB.ExecSQL(QStringLiteral("DELETE FROM zx_temp"));
         TSQLitePrepared ins(GamesDB, QStringLiteral("INSERT INTO zx_temp(name,year,publisher)VALUES(?,?,?)"));
         for (const QString &file : Archives7z(dir)) {
@@ -182,7 +167,7 @@ TReleaseImport ImportReleaseInfo(const QStringList &files, int P, const TAuxShow
     if (SysCode(P).isEmpty())
         throw EVantorel(QStringLiteral("Нет платформы %1").arg(P));
     TReleaseImport r;
-    InTransaction(LocalDB, [&] {
+    RunInTransaction(LocalDB, [&] {
         for (const QString &path : files) {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))

@@ -224,40 +224,12 @@ QString Percent(int done, int n)
     return QString::number(n == 0 ? 0 : qint64(done) * 100 / n);
 }
 
-// Status text at most every 40 ms: repainting for every set would cost more than the set.
-class TTick {
-public:
-    bool due()
-    {
-        if (t_.isValid() && t_.elapsed() < 40)
-            return false;
-        t_.restart();
-        return true;
-    }
-
-private:
-    QElapsedTimer t_;
-};
 
 struct TMember {
     QString description, name;
     qint64 size = 0;
 };
 
-// Commits when body returns (a stop keeps what was written), rolls back when it raises.
-template <class F>
-void InTransaction(TSQLiteDatabase &db, F &&body)
-{
-    db.BeginTransaction();
-    try {
-        body();
-        db.Commit();
-    } catch (...) {
-        if (db.InTransaction())
-            db.Rollback();
-        throw;
-    }
-}
 
 // Step 1: ex and size of every set from the archives present. False when stopped.
 bool MarkPresent(const TMameProgress &progress)
@@ -268,10 +240,10 @@ bool MarkPresent(const TMameProgress &progress)
         QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
     if (progress)
         progress(1, 0, N);
-    InTransaction(LocalDB, [&] {
+    RunInTransaction(LocalDB, [&] {
         LocalDB.ExecSQL(QStringLiteral("UPDATE mame SET ex = 0, size = 0"));
         TSQLitePrepared mark(LocalDB, QStringLiteral("UPDATE mame SET ex = 1,size = ? WHERE LOWER(name) = ?"));
-        TTick tick;
+        TStatusTick tick;
         int done = 0;
         for (const QFileInfo &f : files) {
             if (StopFlag)
@@ -316,7 +288,7 @@ int BuildCatalog(const TMameSyncOptions &o, const TMameProgress &progress)
     if (progress)
         progress(2, 0, count);
     int rows = 0;
-    InTransaction(GamesDB, [&] {
+    RunInTransaction(GamesDB, [&] {
         // The old rows go inside the transaction: a failure keeps them.
         GamesDB.ExecSQL(QStringLiteral("DELETE FROM games WHERE platform = 23"));
         GamesDB.ExecSQL(QStringLiteral("DELETE FROM games_7z WHERE platform = 23"));
@@ -324,7 +296,7 @@ int BuildCatalog(const TMameSyncOptions &o, const TMameProgress &progress)
         TSQLitePrepared member(GamesDB, QStringLiteral("INSERT INTO games(id_z7,name,platform,info,size)VALUES(?,?,?,?,?)"));
         TSQLitePrepared title(GamesDB,
                               QStringLiteral("INSERT INTO games_7z(id,name,platform,year,publisher,size)VALUES(?,?,?,?,?,?)"));
-        TTick tick;
+        TStatusTick tick;
         int done = 0;
         for (; !parents.Eof() && !StopFlag; parents.Next()) {
             ++id;

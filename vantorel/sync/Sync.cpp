@@ -35,21 +35,6 @@ void Progress(int done, int count, const QString &entry)
         p(done, count, entry);
 }
 
-// Status text at most every 40 ms: repainting the window for every archive would cost more than
-// reading it.
-class TUiTick {
-public:
-    bool due()
-    {
-        if (t_.isValid() && t_.elapsed() < 40)
-            return false;
-        t_.restart();
-        return true;
-    }
-
-private:
-    QElapsedTimer t_;
-};
 
 QString Percent(int done, int n)
 {
@@ -221,7 +206,7 @@ int Sync7z(int P)
             TSQLitePrepared insTitle(GamesDB, QStringLiteral("INSERT INTO games_7z(id,name,platform,size)VALUES(?,?,?,?)"));
             TSQLitePrepared insMember(GamesDB,
                                       QStringLiteral("INSERT INTO games(id_z7,name,platform,size,info)VALUES(?,?,?,?,?)"));
-            TUiTick tick;
+            TStatusTick tick;
             int done = 0;
             QString last;
             for (const QString &file : files) {
@@ -309,7 +294,7 @@ int SyncDir(int P)
                                                         QDir::Name | QDir::IgnoreCase);
         int inserted = 0;
         InPass(false, [&] {
-            TUiTick tick;
+            TStatusTick tick;
             int done = 0;
             for (const QString &entry : entries) {
                 if (StopFlag)

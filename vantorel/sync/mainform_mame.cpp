@@ -30,20 +30,6 @@ const QString kMameXml = QStringLiteral("MAMEXML");
 const QString kStop = QStringLiteral("STOP");
 const QString kImportMame = QStringLiteral("Импорт списка MAME…");
 
-// Window work at most every 40 ms: the lists run to hundreds of thousands of rows.
-class TTick {
-public:
-    bool due()
-    {
-        if (t_.isValid() && t_.elapsed() < 40)
-            return false;
-        t_.restart();
-        return true;
-    }
-
-private:
-    QElapsedTimer t_;
-};
 
 // The import's caption on its button and on the menu entry that stands for it.
 void SetMameCaption(TMainForm *f, bool running)
@@ -146,7 +132,7 @@ void TMainForm::btnMAMEXMLClick()
         return;
     SetMameCaption(this, true);
     TWindowLoop pass(this);
-    TTick tick;
+    TStatusTick tick;
     QString current;
     bool ok = true;
     try {
@@ -181,7 +167,7 @@ int TMainForm::SyncMame()
         o.noBiosDevice = nb->isChecked();
     // Step 1 borrows the main bar, which otherwise counts the platforms of the sync.
     const int mainMax = prbBar->maximum(), mainValue = prbBar->value();
-    TTick tick;
+    TStatusTick tick;
     const int rows = SyncMAME7z(o, [&](int step, int done, int total) {
         if (!tick.due() && done != 0 && done != total)
             return;
@@ -204,7 +190,7 @@ void TMainForm::btnGetMergeClick()
     StopFlag = false;
     TWindowLoop pass(this);
     EnableUI(false);
-    TTick tick;
+    TStatusTick tick;
     Guard("btnGetMergeClick", [&] {
         GetMerge(platform, [&](const QString &text) {
             if (!tick.due())
@@ -221,7 +207,7 @@ void TMainForm::btnGetZXClick()
     StopFlag = false;
     TWindowLoop pass(this);
     EnableUI(false);
-    TTick tick;
+    TStatusTick tick;
     Guard("btnGetZXClick", [&] {
         GetZX([&](const QString &file) {
             if (!tick.due())
@@ -242,7 +228,7 @@ void TMainForm::ImportReleaseInfoClick(int platform)
     StopFlag = false;
     TWindowLoop pass(this);
     EnableUI(false);
-    TTick tick;
+    TStatusTick tick;
     TReleaseImport r;
     const bool ok = Guard("ImportReleaseInfo", [&] {
         r = ImportReleaseInfo(files, platform, [&](const QString &name) {
