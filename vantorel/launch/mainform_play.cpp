@@ -11,6 +11,7 @@
 #include "shell/Platforms.h"
 #include "shell/Reporting.h"
 #include "shell/Settings.h"
+#include "shell/Widgets.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -28,18 +29,6 @@
 #include <algorithm>
 
 namespace {
-
-QModelIndex CurrentRow(const QTreeView *list)
-{
-    const QItemSelectionModel *sel = list->selectionModel();
-    if (!list->model() || !sel || !sel->hasSelection())
-        return {};
-    const QModelIndex cur = list->currentIndex();
-    if (cur.isValid() && sel->isRowSelected(cur.row(), cur.parent()))
-        return cur.siblingAtColumn(0);
-    const QModelIndexList rows = sel->selectedRows(0);
-    return rows.isEmpty() ? QModelIndex() : rows.first();
-}
 
 // A title name becomes a folder name under TEMP or ROMs: it must stay one name.
 QString TitleFolderName(const QString &title)
@@ -72,7 +61,7 @@ void TMainForm::btnPlayClick(const QString &emuHint)
 {
     bool busy = false;
     try {
-        const QModelIndex row = CurrentRow(PlayList(this));
+        const QModelIndex row = SelectedRow(PlayList(this));
         if (!row.isValid() || !SettingsFile)
             return;
         const int p = row.data(PlatformRole).toInt();
@@ -147,7 +136,7 @@ void TMainForm::mnuGamesClick(QAction *item)
     bool busy = false;
     try {
         QTreeView *list = PlayList(this);
-        const QModelIndex row = CurrentRow(list);
+        const QModelIndex row = SelectedRow(list);
         const int tag = item->property("Tag").toInt();
         if (tag == 0) {
             btnPlayClick();

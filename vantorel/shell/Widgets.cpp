@@ -2,10 +2,12 @@
 #include "shell/Dialogs.h"
 
 #include <QAction>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
+#include <QTreeView>
 
 TFileEdit::TFileEdit(Mode mode, QWidget *parent) : QLineEdit(parent), mode_(mode)
 {
@@ -56,4 +58,16 @@ void TImage::mouseReleaseEvent(QMouseEvent *e)
     QLabel::mouseReleaseEvent(e);
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
         emit clicked();
+}
+
+QModelIndex SelectedRow(const QTreeView *list)
+{
+    const QItemSelectionModel *sel = list->selectionModel();
+    if (!list->model() || !sel || !sel->hasSelection())
+        return {};
+    const QModelIndex cur = list->currentIndex();
+    if (cur.isValid() && sel->isRowSelected(cur.row(), cur.parent()))
+        return cur.siblingAtColumn(0);
+    const QModelIndexList rows = sel->selectedRows(0);
+    return rows.isEmpty() ? QModelIndex() : rows.first();
 }

@@ -4,6 +4,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QModelIndex>
+
+class QTreeView;
 
 // A text box with a browse button; the design's file-name and folder boxes.
 class TFileEdit : public QLineEdit {
@@ -39,3 +42,7 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
 };
+
+// The selected row of a list (column 0): the current row when it is selected, else the first
+// selected one; an invalid index when none is selected.
+QModelIndex SelectedRow(const QTreeView *list);

@@ -3,6 +3,7 @@
 #include "frmMain.h"
 #include "shell/Reporting.h"
 #include "shell/Settings.h"
+#include "shell/Widgets.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -15,19 +16,6 @@
 #include <QTreeView>
 
 namespace {
-
-// The selected row of a list (column 0), or an invalid index when none is selected.
-QModelIndex SelectedRow(const QTreeView *list)
-{
-    const QItemSelectionModel *sel = list->selectionModel();
-    if (!list->model() || !sel || !sel->hasSelection())
-        return {};
-    const QModelIndex cur = list->currentIndex();
-    if (cur.isValid() && sel->isRowSelected(cur.row(), cur.parent()))
-        return cur.siblingAtColumn(0);
-    const QModelIndexList rows = sel->selectedRows(0);
-    return rows.isEmpty() ? QModelIndex() : rows.first();
-}
 
 QAction *Item(QMenu *menu, const char *name)
 {
