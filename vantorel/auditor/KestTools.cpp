@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <exception>
 
@@ -35,6 +36,21 @@ std::pair<QString, QString> SplitExt(const QString &name)
     if (dot <= 0)
         return {name, QString()};
     return {name.left(dot), name.mid(dot)};
+}
+
+// What the auditor prints when it identifies against its built-in test list.
+const QByteArray TestListNote = QByteArrayLiteral("the built-in test list");
+// Output read from its start for that note, which comes before the first image line.
+constexpr qsizetype NoteWindow = 64 * 1024;
+
+// How good a copy of an image is to pack: the plain image first, then one with a 512-byte
+// copier header, then an archive holding it.
+int CopyRank(const QFileInfo &fi)
+{
+    const QString ext = fi.suffix().toLower();
+    if (ext == QLatin1String("zip") || ext == QLatin1String("7z") || ext == QLatin1String("gz"))
+        return 2;
+    return fi.size() % 1024 == 512 ? 1 : 0;
 }
 
 // The first line of 7zz's output that names an error, for the summary.
@@ -151,6 +167,9 @@ void TKestTools::run()
         kest = CountFiles(ddir + QStringLiteral("*.*"), exts_);
         summary << Text(" Обработано файлов: ") + QString::number(count);
         summary << QStringLiteral(" Kest: ") + QString::number(kest);
+        if (testList)
+            summary << Text(" Аудитор работал со встроенным тестовым списком: образы настоящей коллекции"
+                            " им не опознаются. Укажите список известных образов кнопкой «DAT...».");
         if (!StopFlag) {
             nokest = CountFiles(sdir + QStringLiteral("*.*"), exts_);
             summary << QStringLiteral(" Non Kest: ") + QString::number(nokest);
@@ -200,6 +219,8 @@ void TKestTools::RunAuditor()
         return; // the counts and the packing still run on the folder as it is
     childPid = p.processId();
     int lines = -BannerLines;
+    QByteArray head; // the start of the output, where the auditor names its list
+    testList = false;
     for (;;) {
         if (StopFlag) {
             // our own child only: another copy the user runs elsewhere is left alone
@@ -215,11 +236,16 @@ void TKestTools::RunAuditor()
         const QByteArray data = p.readAll();
         if (data.isEmpty())
             continue;
+        if (!testList && head.size() < NoteWindow) {
+            head += data;
+            testList = head.contains(TestListNote);
+        }
         // one line end per line; the console's "\r\n" carries one '\n' too
         lines += int(data.count('\n'));
         th_i = lines;
         Sync(5);
-        th_s = code_ + QStringLiteral("> ") + QString::number(count) + QStringLiteral(" / ") + QString::number(lines);
+        // the banner is not counted: no image line has been read before it ends
+        th_s = code_ + QStringLiteral("> ") + QString::number(count) + QStringLiteral(" / ") + QString::number(qMax(0, lines));
         Sync(1);
     }
     p.waitForFinished(-1);
@@ -236,11 +262,26 @@ void TKestTools::Pack()
     LocalDB.ExecSQL(QStringLiteral("UPDATE kestmerge SET ext = null WHERE platform = ") + ps);
     th_s = longName_ + QStringLiteral("\r\n") + Text("Сопоставление файлов");
     Sync(0);
-    // 2: which members the auditor produced, with their extension
+    // 2: which members the auditor produced, with their extension. Two copies of one image
+    // (a plain and a headered one keep their own extensions) give one member: the better copy.
     const QFileInfoList entries = QDir(ddir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QMap<QString, QFileInfo> chosen;
+    QStringList others;
+    for (const QFileInfo &fi : entries) {
+        const QString file = SplitExt(fi.fileName()).first;
+        auto it = chosen.find(file);
+        if (it == chosen.end()) {
+            chosen.insert(file, fi);
+        } else if (CopyRank(fi) < CopyRank(*it)) {
+            others << it->fileName();
+            *it = fi;
+        } else {
+            others << fi.fileName();
+        }
+    }
     LocalDB.BeginTransaction();
     try {
-        for (const QFileInfo &fi : entries) {
+        for (const QFileInfo &fi : std::as_const(chosen)) {
             if (StopFlag)
                 break;
             ++counter;
@@ -314,6 +355,18 @@ void TKestTools::Pack()
     if (QFileInfo(ddirw).isDir())
         QDir().rmdir(ddirw);
     summary << Text(" Создано архивов: ") + QString::number(created);
+    // the copies not packed because a better one of the same set member was
+    QStringList left;
+    for (const QString &name : std::as_const(others))
+        if (QFileInfo(ddir + name).isFile()
+            && LocalDB.GetInt64(QStringLiteral("SELECT COUNT(*) FROM kestmerge WHERE platform = ") + ps
+                                    + QStringLiteral(" AND file = ?"),
+                                0, {SplitExt(name).first})
+                   > 0)
+            left << name;
+    if (!left.isEmpty())
+        summary << Text(" Не упакованы другие копии тех же образов (остались в %1): %2")
+                       .arg(code_ + QStringLiteral("Ren"), left.join(QStringLiteral(", ")));
 }
 
 bool TKestTools::PackFolder(const QString &archive, const QStringList &names, const QString &from, const QString &workDir)

@@ -47,6 +47,8 @@ public:
     bool th_b = false;
     int th_act = 0;
     QStringList summary;
+    // The auditor said it identifies against its built-in test list.
+    bool testList = false;
     // Process id of the auditor while it runs, else 0.
     std::atomic<qint64> childPid{0};
 

@@ -127,7 +127,7 @@ void TMainForm::btnKMDatClick()
         if (dat.isEmpty())
             return;
         WriteDatFile(cfg, QFileInfo(dat).absoluteFilePath());
-        ShowStatus(QStringLiteral("KestInfo.cfg: DatFile=") + QFileInfo(dat).absoluteFilePath());
+        ShowStatus(QStringLiteral("Список известных образов для Kest%1: %2").arg(KestCode(id), QFileInfo(dat).absoluteFilePath()));
     });
 }
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -164,6 +165,7 @@ TEST_F(DatButtonTest, PickedFileGoesIntoThatAuditorsConfiguration)
     EXPECT_EQ(asked, QStringList{"DAT файл для KestSNES"});
     EXPECT_EQ(Slurp(snes), body + "DatFile=" + answer.toUtf8() + "\r\n");
     EXPECT_EQ(Slurp(atari), body);
+    EXPECT_EQ(form->stsbrBar->currentMessage(), QStringLiteral("Список известных образов для KestSNES: ") + answer);
 
     Pick(13);
     answer.clear(); // cancelled

@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -36,6 +37,9 @@
 namespace {
 constexpr int SNES = 2, A2600 = 13;
 const QString Exts = QStringLiteral(".smc.fig.rom.058.078.sfc.swc.st.bs.048.1.bin");
+// The summary line of a run whose auditor identifies against its built-in test list.
+const QString TestListLine = QStringLiteral(" Аудитор работал со встроенным тестовым списком: образы настоящей коллекции"
+                                            " им не опознаются. Укажите список известных образов кнопкой «DAT...».");
 
 void Put(const QString &path, const QByteArray &data)
 {
@@ -238,8 +242,8 @@ TEST_F(KestToolsTest, DefaultRunRenamesPacksSetsAndTheUnknownAndMovesTheReports)
 
     const QString ren = roms + QStringLiteral("SNESRen/");
     const QString summary = Summary();
-    EXPECT_EQ(summary, QStringLiteral("Super Nintendo Entertainment System\r\n Обработано файлов: 15\r\n Kest: 14\r\n"
-                                      " Non Kest: 1\r\n Создано архивов: 3"));
+    EXPECT_EQ(summary, QStringLiteral("Super Nintendo Entertainment System\r\n Обработано файлов: 15\r\n Kest: 14\r\n")
+                           + TestListLine + QStringLiteral("\r\n Non Kest: 1\r\n Создано архивов: 3"));
     EXPECT_EQ(form->lblInfo->text(), summary);
     EXPECT_TRUE(form->btnSearch->isEnabled()) << "busy mode ended";
 
@@ -297,8 +301,8 @@ TEST_F(KestToolsTest, RenameOnlyPacksNothingButStillMovesTheReports)
     form->control<QRadioButton>(QStringLiteral("rbKMRename"))->click();
     Start();
     ASSERT_EQ(ErrorsLogged(), QStringList{});
-    EXPECT_EQ(Summary(), QStringLiteral("Super Nintendo Entertainment System\r\n Обработано файлов: 15\r\n Kest: 14\r\n"
-                                        " Non Kest: 1"));
+    EXPECT_EQ(Summary(), QStringLiteral("Super Nintendo Entertainment System\r\n Обработано файлов: 15\r\n Kest: 14\r\n")
+                             + TestListLine + QStringLiteral("\r\n Non Kest: 1"));
     EXPECT_EQ(FilesIn(roms + QStringLiteral("SNESRen")).size(), 14);
     EXPECT_EQ(FilesIn(roms), (QStringList{"notes.doc", "unknown.sfc"}));
     EXPECT_TRUE(QFileInfo::exists(AppDir + QStringLiteral("LOG/SNESHave.txt")));
@@ -341,6 +345,65 @@ TEST_F(KestToolsTest, A7zFailureIsReportedAndLeavesTheFilesWhereTheyWere)
     EXPECT_EQ(Slurp(ren + QStringLiteral("Kest Test Game (U) [!].smc")), Image("Kest Test Game (U) [!]"));
     EXPECT_EQ(Members(roms + QStringLiteral("Kest HiROM Quest.7z")).size(), 2);
     EXPECT_FALSE(QFileInfo::exists(ren + QStringLiteral("WORK")));
+}
+
+TEST_F(KestToolsTest, OfTwoCopiesOfOneImageTheSetGetsThePlainOneAndTheSummaryNamesTheOther)
+{
+    // the copier header makes a second copy the auditor renames under the same name with its
+    // own extension; which one the folder lists last must not decide what is packed
+    const QByteArray plain = Image("Kest Test Game (J)");
+    const QByteArray headered = QByteArray(512, '\0') + plain;
+    struct Case {
+        const char *plainExt, *headeredExt;
+    };
+    for (const Case &c : {Case{".sfc", ".smc"}, Case{".smc", ".sfc"}}) {
+        SCOPED_TRACE(c.headeredExt);
+        ASSERT_TRUE(QDir(roms).removeRecursively());
+        QDir().mkpath(roms);
+        boxes.clear();
+        Put(roms + QStringLiteral("jp") + QLatin1String(c.plainExt), plain);
+        Put(roms + QStringLiteral("jp copy") + QLatin1String(c.headeredExt), headered);
+        Put(roms + QStringLiteral("us.sfc"), Image("Kest Test Game (U) [!]"));
+        Start();
+        ASSERT_EQ(ErrorsLogged(), QStringList{});
+
+        const QString inSet = QStringLiteral("Kest Test Game (J)") + QLatin1String(c.plainExt);
+        const QString leftOver = QStringLiteral("Kest Test Game (J)") + QLatin1String(c.headeredExt);
+        EXPECT_EQ(Members(roms + QStringLiteral("Kest Test Game.7z")),
+                  (QStringList{inSet, QStringLiteral("Kest Test Game (U) [!].sfc")}));
+        EXPECT_EQ(MemberData(roms + QStringLiteral("Kest Test Game.7z"), inSet), plain);
+        EXPECT_EQ(FilesIn(roms + QStringLiteral("SNESRen")), QStringList{leftOver});
+        EXPECT_EQ(Slurp(roms + QStringLiteral("SNESRen/") + leftOver), headered);
+        EXPECT_TRUE(Summary().endsWith(QStringLiteral(" Создано архивов: 1\r\n"
+                                                      " Не упакованы другие копии тех же образов (остались в SNESRen): ")
+                                       + leftOver))
+            << Summary().toStdString();
+    }
+}
+
+TEST_F(KestToolsTest, ProgressCountsFromZeroWhileTheAuditorPrintsItsHeadings)
+{
+    // a stand-in that prints a few heading lines and renames nothing
+    const QString exe = auditorDir + QStringLiteral("KestSNES");
+    QFile::remove(exe);
+    Put(exe, "#!/bin/sh\necho KestSNES; echo; echo Loading\n");
+    QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QStringList statuses;
+    QObject::connect(form->stsbrBar, &QStatusBar::messageChanged, [&](const QString &m) { statuses << m; });
+    PutImages();
+    form->control<QRadioButton>(QStringLiteral("rbKMRename"))->click();
+    Start();
+    ASSERT_EQ(ErrorsLogged(), QStringList{});
+    QStringList progress;
+    for (const QString &m : statuses)
+        if (m.startsWith(QLatin1String("SNES> ")))
+            progress << m;
+    ASSERT_FALSE(progress.isEmpty());
+    for (const QString &m : progress)
+        EXPECT_EQ(m, QStringLiteral("SNES> 15 / 0"));
+    // this auditor did not say it used the test list
+    EXPECT_EQ(Summary(), QStringLiteral("Super Nintendo Entertainment System\r\n Обработано файлов: 15\r\n Kest: 0\r\n"
+                                        " Non Kest: 15"));
 }
 
 TEST_F(KestToolsTest, Atari2600RunsItsOwnAuditorInItsOwnFolders)
