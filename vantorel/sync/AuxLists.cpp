@@ -178,12 +178,14 @@ TReleaseImport ImportReleaseInfo(const QStringList &files, int P, const TAuxShow
             while (!StopFlag && reader.readNext(b)) {
                 if (b.kind != QLatin1String("game") && b.kind != QLatin1String("machine"))
                     continue;
+                ++r.games;
                 const QString name = b.value(QLatin1String("name")).trimmed();
                 const QString year = CleanYear(b.value(QLatin1String("releaseyear")));
                 const QString publisher =
                     PublisherText(b.value(QLatin1String("publisher")), b.value(QLatin1String("developer")));
                 if (name.isEmpty() || (year.isEmpty() && publisher.isEmpty()))
                     continue;
+                ++r.withInfo;
                 Show(show, name);
                 TSQLiteTable t = LocalDB.GetTable(
                     QStringLiteral("SELECT rowid,year,publisher FROM local_db WHERE LOWER(name) = ? AND platform = ?"),

@@ -32,5 +32,7 @@ int GetZX(const TAuxShow &show = {});
 // raises EVantorel naming it, its line and column, and nothing is written.
 struct TReleaseImport {
     int added = 0, completed = 0;
+    int games = 0;    // game blocks read
+    int withInfo = 0; // of them, with a name and a year or publisher
 };
 TReleaseImport ImportReleaseInfo(const QStringList &files, int platform, const TAuxShow &show = {});

@@ -15,6 +15,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
@@ -135,8 +136,9 @@ void TMainForm::btnMAMEXMLClick()
     TStatusTick tick;
     QString current;
     bool ok = true;
+    int sets = 0;
     try {
-        const int sets = ImportMameList(
+        sets = ImportMameList(
             path,
             [&](int id) {
                 if (!tick.due())
@@ -154,8 +156,13 @@ void TMainForm::btnMAMEXMLClick()
                  + QString::fromUtf8(e.what()));
     }
     SetMameCaption(this, false);
-    if (ok && !pass.closing())
-        ShowMsg(QStringLiteral("Импорт успешно завершен"), QStringLiteral("MAME Импорт"), MB_ICONINFORMATION);
+    if (ok && !pass.closing()) {
+        QString text = QStringLiteral("Импорт успешно завершен") + QStringLiteral("\r\nНаборов в списке: %1").arg(sets);
+        if (sets == 0)
+            text += QStringLiteral("\r\nВ файле не найдено ни одного набора (элементов game или machine): "
+                                   "проверьте, что выбран список MAME.");
+        ShowMsg(text, QStringLiteral("MAME Импорт"), MB_ICONINFORMATION);
+    }
 }
 
 int TMainForm::SyncMame()
@@ -191,8 +198,9 @@ void TMainForm::btnGetMergeClick()
     TWindowLoop pass(this);
     EnableUI(false);
     TStatusTick tick;
-    Guard("btnGetMergeClick", [&] {
-        GetMerge(platform, [&](const QString &text) {
+    int rows = 0;
+    const bool ok = Guard("btnGetMergeClick", [&] {
+        rows = GetMerge(platform, [&](const QString &text) {
             if (!tick.due())
                 return;
             lblInfo->setText(text);
@@ -200,6 +208,22 @@ void TMainForm::btnGetMergeClick()
         });
     });
     EnableUI(true);
+    if (!ok || pass.closing())
+        return;
+    const QString dir = AppDir + QStringLiteral("ROMs7z/") + SysCode(platform);
+    const int archives = int(QDir(dir).entryList({QStringLiteral("*.7z")}, QDir::Files | QDir::Hidden | QDir::System).size());
+    QString text = QStringLiteral("Список наборов для KestMerge, %1: архивов: %2, записано файлов: %3")
+                       .arg(SysCode(platform))
+                       .arg(archives)
+                       .arg(rows);
+    if (StopFlag)
+        text += QStringLiteral("\r\nПрервано пользователем: записаны только архивы, прочитанные до остановки.");
+    else if (archives == 0)
+        text += QStringLiteral("\r\nВ папке %1 нет архивов 7z: список наборов платформы теперь пуст.")
+                    .arg(QDir::toNativeSeparators(dir));
+    else if (rows == 0)
+        text += QStringLiteral("\r\nВ архивах нет файлов: список наборов платформы теперь пуст.");
+    ShowMsg(text, QStringLiteral("Get Merge"), MB_ICONINFORMATION);
 }
 
 void TMainForm::btnGetZXClick()
@@ -239,10 +263,24 @@ void TMainForm::ImportReleaseInfoClick(int platform)
         });
     });
     EnableUI(true);
-    if (ok && !pass.closing())
-        ShowMsg(QStringLiteral("Локальная база, %1: добавлено записей: %2, дополнено: %3")
-                    .arg(SysCode(platform))
-                    .arg(r.added)
-                    .arg(r.completed),
-                QStringLiteral("Годы и издатели"), MB_ICONINFORMATION);
+    if (!ok || pass.closing())
+        return;
+    QString text = QStringLiteral("Локальная база, %1: добавлено записей: %2, дополнено: %3")
+                       .arg(SysCode(platform))
+                       .arg(r.added)
+                       .arg(r.completed);
+    // nothing written: say which of the reasons it was
+    if (r.added + r.completed == 0) {
+        if (StopFlag)
+            text += QStringLiteral("\r\nПрервано пользователем.");
+        else if (r.games == 0)
+            text += QStringLiteral("\r\nВ выбранных файлах не найдено ни одной игры (блоков game или machine): "
+                                   "выберите список с годами и издателями.");
+        else if (r.withInfo == 0)
+            text += QStringLiteral("\r\nИгр в файлах: %1, но ни у одной нет года или издателя.").arg(r.games);
+        else
+            text += QStringLiteral("\r\nИгр с годом или издателем: %1; все они уже есть в локальной базе с этими данными.")
+                        .arg(r.withInfo);
+    }
+    ShowMsg(text, QStringLiteral("Годы и издатели"), MB_ICONINFORMATION);
 }

@@ -8,8 +8,10 @@
 #include "shell/Taskbar.h"
 #include "shell/Workers.h"
 #include "sync/Sync.h"
+#include "catalog/Catalog.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
@@ -99,8 +101,17 @@ void TMainForm::btnSyncClick()
             lblInfo->setText(QStringLiteral("Синхронизация завершена"));
         if (taskbar)
             taskbar->setProgress(0, 0);
-        ShowMsg(QStringLiteral("Синхронизировано записей: ") + QString::number(total),
-                QStringLiteral("Синхронизация завершена"), MB_ICONINFORMATION);
+        QString text = QStringLiteral("Синхронизировано записей: ") + QString::number(total);
+        if (ticked.contains(PlatformMAME) && !StopFlag) {
+            // MAME titles come from the imported set list, not from the archives alone
+            if (LocalDB.GetInt64(QStringLiteral("SELECT COUNT(*) FROM mame")) == 0)
+                text += QStringLiteral("\r\n\r\nMAME: список наборов не импортирован, поэтому игры MAME не добавлены. "
+                                       "Сначала импортируйте его: страница «База», «Обслуживание» → «Импорт списка MAME…».");
+            else if (LocalDB.GetInt64(QStringLiteral("SELECT COUNT(*) FROM mame WHERE ex = 1")) == 0)
+                text += QStringLiteral("\r\n\r\nMAME: ни один набор из импортированного списка не найден в папке %1.")
+                            .arg(QDir::toNativeSeparators(AppDir + QStringLiteral("ROMs7z/MAME")));
+        }
+        ShowMsg(text, QStringLiteral("Синхронизация завершена"), MB_ICONINFORMATION);
         ShowFiles();
     });
     if (!ok) {

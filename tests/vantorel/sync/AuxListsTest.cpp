@@ -236,9 +236,55 @@ TEST_F(AuxListsTest, MaintenanceMenuReachesTheCommands)
               QStringList{QStringLiteral("Pack|x")});
     EXPECT_EQ(asked, QStringList{QStringLiteral("Годы и издатели: ") + SysName(NES)});
     EXPECT_EQ(LocalRows(NES).size(), 2);
-    ASSERT_EQ(c.messages.size(), 2u);
-    EXPECT_EQ(c.messages[0].text, QStringLiteral("Локальная база, NES: добавлено записей: 2, дополнено: 0"));
-    EXPECT_EQ(c.messages[1].text, QStringLiteral("Выберите систему"));
+    ASSERT_EQ(c.messages.size(), 3u);
+    EXPECT_EQ(c.messages[0].text, QStringLiteral("Список наборов для KestMerge, SNES: архивов: 1, записано файлов: 1"));
+    EXPECT_EQ(c.messages[0].caption, QStringLiteral("Get Merge"));
+    EXPECT_EQ(c.messages[1].text, QStringLiteral("Локальная база, NES: добавлено записей: 2, дополнено: 0"));
+    EXPECT_EQ(c.messages[2].text, QStringLiteral("Выберите систему"));
+}
+
+TEST_F(AuxListsTest, ImportsThatWriteNothingSayWhy)
+{
+    LocalDB.ExecSQL(QStringLiteral("INSERT INTO local_db(name,platform,year,publisher)VALUES('Done',1,'1990','Firm')"));
+    QString chosen;
+    const FilesAsker old = SetFilesAsker([&](const QString &, const QString &, const QString &) { return QStringList{chosen}; });
+    TMainForm form;
+    MainForm = &form;
+    struct Case {
+        QByteArray file;
+        QString said;
+    };
+    const Case cases[] = {
+        {"clrmamepro ( name \"Only a header\" )\n",
+         QStringLiteral("В выбранных файлах не найдено ни одной игры (блоков game или machine): выберите список с "
+                        "годами и издателями.")},
+        {"game ( name \"A\" )\ngame ( name \"B\" releaseyear \"19xx\" publisher \"???\" )\n",
+         QStringLiteral("Игр в файлах: 2, но ни у одной нет года или издателя.")},
+        {"game ( name \"DONE\" releaseyear 1991 publisher Other )\ngame ( name \"C\" )\n",
+         QStringLiteral("Игр с годом или издателем: 1; все они уже есть в локальной базе с этими данными.")},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.said.toStdString());
+        chosen = AppDir + QStringLiteral("meta.dat");
+        Collection::Write(chosen, k.file);
+        c.messages.clear();
+        form.findChild<QAction *>(QStringLiteral("miReleaseInfo1"))->trigger();
+        ASSERT_EQ(c.messages.size(), 1u);
+        EXPECT_EQ(c.messages[0].text, QStringLiteral("Локальная база, NES: добавлено записей: 0, дополнено: 0\r\n") + k.said);
+    }
+    EXPECT_EQ(LocalRows(NES), QStringList{QStringLiteral("Done|1990|Firm")});
+
+    // a platform without a single archive: its set list is now empty, and the box says so
+    LocalDB.ExecSQL(QStringLiteral("INSERT INTO kestmerge(arc,file,platform)VALUES('Old','Old',1)"));
+    c.messages.clear();
+    form.findChild<QAction *>(QStringLiteral("miGetMerge1"))->trigger();
+    MainForm = nullptr;
+    SetFilesAsker(old);
+    ASSERT_EQ(c.messages.size(), 1u);
+    EXPECT_EQ(c.messages[0].text, QStringLiteral("Список наборов для KestMerge, NES: архивов: 0, записано файлов: 0\r\n"
+                                                 "В папке %1 нет архивов 7z: список наборов платформы теперь пуст.")
+                                      .arg(QDir::toNativeSeparators(AppDir + QStringLiteral("ROMs7z/NES"))));
+    EXPECT_TRUE(Local(QStringLiteral("SELECT arc FROM kestmerge WHERE platform = 1")).isEmpty());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "sync/Mame.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -313,7 +314,7 @@ TEST_F(MameTest, ImportButtonReportsSuccessAndLogsAFailureWithTheSetName)
         FileAnswer file(ListFile(QStringLiteral("list.dat"), kText));
         form.btnMAMEXMLClick();
         ASSERT_EQ(c.messages.size(), 1u);
-        EXPECT_EQ(c.messages[0].text, QStringLiteral("Импорт успешно завершен"));
+        EXPECT_EQ(c.messages[0].text, QStringLiteral("Импорт успешно завершен\r\nНаборов в списке: 3"));
         EXPECT_EQ(c.messages[0].caption, QStringLiteral("MAME Импорт"));
         EXPECT_EQ(lbl->text(), QStringLiteral("3"));
         EXPECT_EQ(btn->text(), QStringLiteral("MAMEXML"));
@@ -329,6 +330,19 @@ TEST_F(MameTest, ImportButtonReportsSuccessAndLogsAFailureWithTheSetName)
         << c.messages[0].text.toStdString();
     EXPECT_EQ(SetRows(), kSets);
     EXPECT_EQ(btn->text(), QStringLiteral("MAMEXML"));
+
+    // a well-formed file without a single set says so instead of a bare success
+    c.messages.clear();
+    {
+        FileAnswer file(ListFile(QStringLiteral("header.dat"), "clrmamepro ( name \"Not MAME\" )\n"));
+        MainForm = &form;
+        form.btnMAMEXMLClick();
+        MainForm = nullptr;
+    }
+    ASSERT_EQ(c.messages.size(), 1u);
+    EXPECT_EQ(c.messages[0].text, QStringLiteral("Импорт успешно завершен\r\nНаборов в списке: 0\r\n"
+                                                 "В файле не найдено ни одного набора (элементов game или machine): "
+                                                 "проверьте, что выбран список MAME."));
 }
 
 TEST_F(MameTest, SecondClickDuringTheImportStopsItAndKeepsTheSetsRead)
@@ -352,7 +366,7 @@ TEST_F(MameTest, SecondClickDuringTheImportStopsItAndKeepsTheSetsRead)
     EXPECT_EQ(captions, (QStringList{QStringLiteral("STOP"), QStringLiteral("MAMEXML")}));
     EXPECT_EQ(SetRows(), kSets.mid(0, 1));
     ASSERT_EQ(c.messages.size(), 1u);
-    EXPECT_EQ(c.messages[0].text, QStringLiteral("Импорт успешно завершен"));
+    EXPECT_EQ(c.messages[0].text, QStringLiteral("Импорт успешно завершен\r\nНаборов в списке: 1"));
     EXPECT_EQ(btn->text(), QStringLiteral("MAMEXML"));
 }
 
@@ -375,6 +389,39 @@ TEST_F(MameTest, SyncButtonRunsTheMameSyncAndCountsItsRows)
     EXPECT_EQ(c.messages[1].text, QStringLiteral("Синхронизировано записей: 3"));
     EXPECT_EQ(MameCatalog(), QStringList{QStringLiteral(
                                  "Parent One=210:Parent One|p1|p1=100,Clone A|c1a|c1a=110,Clone B|c1b|c1b=0")});
+}
+
+TEST_F(MameTest, SyncThatAddsNoMameTitleSaysWhy)
+{
+    // archives are present; first no list was imported, then one that names none of them
+    Present({QStringLiteral("p1"), QStringLiteral("c1a")});
+    struct Case {
+        QByteArray list; // empty: no import
+        QString note;
+    };
+    const Case cases[] = {
+        {{}, QStringLiteral("MAME: список наборов не импортирован, поэтому игры MAME не добавлены. Сначала "
+                            "импортируйте его: страница «База», «Обслуживание» → «Импорт списка MAME…».")},
+        {"<datafile><game name=\"other\"><description>Other</description></game></datafile>",
+         QStringLiteral("MAME: ни один набор из импортированного списка не найден в папке ")
+             + QDir::toNativeSeparators(AppDir + QStringLiteral("ROMs7z/MAME")) + QLatin1Char('.')},
+    };
+    for (const Case &k : cases) {
+        if (!k.list.isEmpty())
+            ASSERT_EQ(Import(ListFile(QStringLiteral("other.xml"), k.list)), 1);
+        c.messages.clear();
+        TMainForm form;
+        MainForm = &form;
+        form.findChild<QCheckBox *>(QStringLiteral("chkSysMAME"))->setChecked(true);
+        form.btnSyncClick();
+        QElapsedTimer t;
+        t.start();
+        while (ShowFilesRunning > 0 && t.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        MainForm = nullptr;
+        ASSERT_EQ(c.messages.size(), 2u);
+        EXPECT_EQ(c.messages[1].text, QStringLiteral("Синхронизировано записей: 0\r\n\r\n") + k.note);
+    }
 }
 
 } // namespace
