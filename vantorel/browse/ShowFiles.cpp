@@ -39,6 +39,33 @@ QString Field(const QStringList &f, int i)
 {
     return i < f.size() ? f[i] : QString();
 }
+
+// Why "All Systems" lists nothing when it does: it takes only the platforms ticked on
+// "Платформы", and after a first sync those are often not the ones with titles.
+QString EmptyListText(const TListFilter &flt)
+{
+    const QString none = QStringLiteral("Записи не найдены!");
+    if (flt.platform != 0 || flt.mode == lmCat || flt.mode == lmFav)
+        return none;
+    QStringList ids;
+    for (int id : flt.listedPlatforms)
+        ids << QString::number(id);
+    if (!ids.isEmpty()
+        && GamesDB.GetInt64(QStringLiteral("SELECT COUNT(*) FROM games_7z WHERE platform IN (%1)").arg(ids.join(QLatin1Char(','))))
+               > 0)
+        return none; // the ticked platforms have titles: the search itself found nothing
+    QStringList unticked;
+    TSQLiteTable t = GamesDB.GetTable(QStringLiteral("SELECT DISTINCT platform FROM games_7z ORDER BY platform"));
+    for (; !t.Eof(); t.Next()) {
+        const int id = int(t.FieldAsInteger(0));
+        if (!flt.listedPlatforms.contains(id) && !SysCode(id).isEmpty())
+            unticked << SysCode(id);
+    }
+    if (unticked.isEmpty())
+        return none;
+    return none + QStringLiteral("\r\nВ «All Systems» входят только платформы, отмеченные на странице «Платформы».")
+        + QStringLiteral("\r\nОтметьте там платформы с играми: %1").arg(unticked.join(QStringLiteral(", ")));
+}
 } // namespace
 
 TListFilter ReadListFilter(TMainForm *f)
@@ -237,7 +264,7 @@ bool TShowFiles::Header()
         f_->filesModel->clear();
 
         if (count_ == 0) {
-            f_->lblInfo->setText(QStringLiteral("Записи не найдены!"));
+            f_->lblInfo->setText(EmptyListText(filter_));
             EnableUI(true);
             busy = false;
             return;

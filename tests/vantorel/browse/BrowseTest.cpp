@@ -25,6 +25,9 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 #include <QTreeView>
 #include <string>
 
@@ -365,17 +368,45 @@ TEST_F(ListWindowTest, BadSizeTextGivesAStatusMessageAndNoQuery)
     EXPECT_EQ(form->gamesModel->rowCount(), 1);
 }
 
-TEST_F(ListWindowTest, OnlyAllSystemsListsNothing)
+TEST_F(ListWindowTest, OnlyAllSystemsListsNothingAndSaysWhichPlatformsToTick)
 {
+    // after a first sync: titles in the catalog, no platform ticked on "Платформы"
     AddTitle(QStringLiteral("Mario"), SNES, true, {{"Mario.sfc", 100}});
+    AddTitle(QStringLiteral("Sonic"), GEN, true, {{"Sonic.md", 100}});
     form->cbbPlatform->clear();
     AddPlatformEntry(form->cbbPlatform, QStringLiteral("All Systems"), 0);
     form->cbbPlatform->setCurrentIndex(0);
-    form->btnSearch->click();
+    form->resize(1600, 750);
+    form->show();
+    Settle();
+    QTest::mouseClick(form->btnSearch, Qt::LeftButton);
+    Wait();
+    EXPECT_EQ(form->gamesModel->rowCount(), 0);
+    EXPECT_EQ(form->lblInfo->text(), QStringLiteral("Записи не найдены!\r\n"
+                                                    "В «All Systems» входят только платформы, отмеченные на странице «Платформы».\r\n"
+                                                    "Отметьте там платформы с играми: SNES, GEN"));
+    EXPECT_TRUE(form->btnSearch->isEnabled());
+    Settle();
+    EXPECT_EQ(form->width(), 1600) << "the text fits the window";
+
+    // the user follows it: the page, the box, the search again
+    QTabBar *tabs = form->tpMain->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(form->tpMain->indexOf(form->tsPlatforms)).center());
+    ASSERT_EQ(form->tpMain->currentWidget(), form->tsPlatforms);
+    auto *snes = form->tsPlatforms->findChild<QCheckBox *>(QStringLiteral("chkChooseSNES"));
+    ASSERT_TRUE(snes && !snes->isChecked());
+    QTest::mouseClick(snes, Qt::LeftButton, {}, QPoint(8, snes->height() / 2));
+    ASSERT_TRUE(snes->isChecked());
+    QTest::mouseClick(form->btnSearch, Qt::LeftButton);
+    Wait();
+    EXPECT_EQ(Column(form->gamesModel, 0), QStringList{QStringLiteral("Mario")});
+
+    // a search that finds nothing among the ticked platforms' titles is no reason to tick more
+    form->cbbSearch->setCurrentText(QStringLiteral("zelda"));
+    QTest::mouseClick(form->btnSearch, Qt::LeftButton);
     Wait();
     EXPECT_EQ(form->gamesModel->rowCount(), 0);
     EXPECT_EQ(form->lblInfo->text(), QStringLiteral("Записи не найдены!"));
-    EXPECT_TRUE(form->btnSearch->isEnabled());
 }
 
 TEST_F(ListWindowTest, StopEndsTheRowLoopAndTheFinishingStepStillRuns)
