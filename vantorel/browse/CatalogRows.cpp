@@ -44,7 +44,7 @@ struct StmtFree {
     QString s = QString::fromUtf8(sql).simplified();
     if (s.size() > 300)
         s = s.left(300) + QStringLiteral("...");
-    throw EVantorel(QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(" [") + s + QLatin1Char(']'));
+    throw EVantorel(QStringLiteral("Запрос к базе данных не выполнен (%1) [%2]").arg(QString::fromUtf8(sqlite3_errmsg(db)), s));
 }
 } // namespace
 

@@ -126,8 +126,14 @@ void TMainForm::pmCatClick(int tag)
             QGuiApplication::clipboard()->setText(r.name.trimmed());
         } else if (tag == 3) {
             const QString host = HostAddress(Host::WebSearch);
-            if (!host.isEmpty())
-                OpenInBrowser(CatWebSearchUrl(host, r.platform, r.name));
+            if (host.isEmpty())
+                return;
+            const QUrl url = CatWebSearchUrl(host, r.platform, r.name);
+            if (!OpenInBrowser(url))
+                ShowMsg(QStringLiteral("Не удалось открыть браузер: в системе не задан браузер по умолчанию или он не "
+                                       "запускается. Откройте адрес вручную:\r\n%1")
+                            .arg(url.toString()),
+                        QStringLiteral("Искать в Google"), MB_ICONWARNING);
         }
     });
 }

@@ -107,7 +107,7 @@ void TSQLiteDatabase::Open(const QString &fileName, int busyTimeoutMs)
         return EVantorel(QStringLiteral("Не удалось открыть базу данных %1: %2").arg(fileName, why));
     };
     if (!sqlite3_threadsafe())
-        throw openError(QStringLiteral("the SQLite library is built without thread support"));
+        throw openError(QStringLiteral("библиотека SQLite собрана без поддержки потоков"));
     sqlite3 *db = nullptr;
     const QByteArray path = fileName.toUtf8();
     int rc = sqlite3_open_v2(path.constData(), &db,
@@ -153,7 +153,10 @@ void TSQLiteDatabase::requireOpen() const
 
 void TSQLiteDatabase::fail(const QString &what, const QByteArray &sql) const
 {
-    QString msg = what.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db_)) : what;
+    // the engine's own text in brackets after a sentence the user can read
+    QString msg = what.isEmpty()
+        ? QStringLiteral("Запрос к базе данных не выполнен (%1)").arg(QString::fromUtf8(sqlite3_errmsg(db_)))
+        : what;
     if (!sql.isEmpty())
         msg += QStringLiteral(" [") + Shorten(sql) + QLatin1Char(']');
     throw EVantorel(msg);
@@ -186,7 +189,7 @@ void TSQLiteDatabase::bind(sqlite3_stmt *st, const QVariantList &params, const Q
             bool ok = false;
             const qulonglong u = v.toULongLong(&ok);
             if (u > qulonglong(std::numeric_limits<qint64>::max()))
-                fail(QStringLiteral("Parameter %1 is out of range").arg(i + 1), sql);
+                fail(QStringLiteral("Номер параметра запроса вне диапазона: %1").arg(i + 1), sql);
             rc = sqlite3_bind_int64(st, i + 1, qint64(u));
             break;
         }
@@ -267,7 +270,7 @@ TSQLiteTable TSQLiteDatabase::GetTable(const QString &sql, const QVariantList &p
                 fail(QString(), text);
             if (rest) {
                 sqlite3_finalize(rest);
-                fail(QStringLiteral("A query must be a single statement"), text);
+                fail(QStringLiteral("Запрос должен состоять из одной инструкции"), text);
             }
         }
     }

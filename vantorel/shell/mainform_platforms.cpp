@@ -18,7 +18,7 @@ void RemoveByCaption(QComboBox *box, const QString &caption)
 {
     const int i = box->findText(caption, Qt::MatchExactly);
     if (i < 0)
-        throw EVantorel(QStringLiteral("List index out of bounds (%1)").arg(i));
+        throw EVantorel(QStringLiteral("Платформы «%1» нет в списке").arg(caption));
     box->removeItem(i);
 }
 } // namespace

@@ -480,7 +480,7 @@ void DeleteItem(const TListRec &rec, const QString &caption, int platform, bool 
         bool ok = false;
         const qint64 id = rec.id.toLongLong(&ok);
         if (!ok)
-            throw EVantorel(QStringLiteral("'%1' is not a valid integer value").arg(rec.id));
+            throw EVantorel(QStringLiteral("Номер записи «%1» не является целым числом").arg(rec.id));
         GamesDB.ExecSQL(QStringLiteral("DELETE FROM games WHERE id_z7 = ") + QString::number(id));
         GamesDB.ExecSQL(QStringLiteral("DELETE FROM games_7z WHERE id = ") + QString::number(id));
         if (!withFiles)

@@ -186,7 +186,12 @@ TEST_F(ListQueryTest, VersionNoteIsHiddenInFileViewButListedUnderItsTitle)
     // "Фильтровать архивы": the last build's conditions can filter a title down to nothing.
     f.include = QStringLiteral("mario");
     EXPECT_TRUE(Collection::Column(FilesOfTitleSQL(zelda, BuildListQuery(f).fileFilter)).isEmpty());
-    EXPECT_THROW(FilesOfTitleSQL(QStringLiteral("1 OR 1=1"), QString()), EVantorel);
+    try {
+        FilesOfTitleSQL(QStringLiteral("1 OR 1=1"), QString());
+        ADD_FAILURE() << "no error";
+    } catch (const EVantorel &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Номер записи «1 OR 1=1» не является целым числом"));
+    }
 }
 
 TEST_F(ListQueryTest, AllSystemsOnlyAndPlatformList)

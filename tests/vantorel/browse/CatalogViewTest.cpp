@@ -160,7 +160,7 @@ protected:
         form->resize(1258, 694);
         oldOpener = SetUrlOpener([this](const QUrl &u) {
             opened << u;
-            return true;
+            return browserStarts;
         });
     }
     void TearDown() override
@@ -221,6 +221,7 @@ protected:
     TMainForm *form = nullptr;
     UrlOpener oldOpener;
     QList<QUrl> opened;
+    bool browserStarts = true;
 };
 
 TEST_F(CatalogWindowTest, YearsFollowTheViewAndTheChosenYearSurvivesAPlatformChangeWhenListed)
@@ -320,6 +321,17 @@ TEST_F(CatalogWindowTest, TreeShowsTheNodeRecordAndCarriesItForThePictures)
     MenuItem("mnuCatGoogle")->trigger();
     EXPECT_EQ(opened.size(), 1);
     EXPECT_TRUE(c.messages.empty());
+    // No browser can be started: the user is told, with the address to open by hand.
+    SettingsFile->WriteString(QStringLiteral("hosts"), QStringLiteral("WebSearch"), QStringLiteral("http://127.0.0.1:9/"));
+    browserStarts = false;
+    MenuItem("mnuCatGoogle")->trigger();
+    ASSERT_EQ(opened.size(), 2);
+    ASSERT_EQ(c.messages.size(), 1u);
+    EXPECT_EQ(c.messages[0].caption, QStringLiteral("Искать в Google"));
+    EXPECT_EQ(c.messages[0].flags, int(MB_ICONWARNING));
+    EXPECT_EQ(c.messages[0].text, QStringLiteral("Не удалось открыть браузер: в системе не задан браузер по умолчанию или он "
+                                                 "не запускается. Откройте адрес вручную:\r\n")
+                                      + opened[1].toString());
 }
 
 TEST_F(CatalogWindowTest, TypingJumpsToTheFirstNodeWhoseNameStartsWithTheText)
@@ -480,7 +492,8 @@ TEST_F(CatalogWindowTest, TreeHoldsEveryRowOfTheStatementInItsOrder)
     Wait();
     ASSERT_FALSE(c.messages.empty());
     const QString error = c.messages.back().text;
-    EXPECT_TRUE(error.contains(QStringLiteral("TShowFiles.Header: no such table")) && error.contains(QStringLiteral("[SELECT")))
+    EXPECT_TRUE(error.contains(QStringLiteral("TShowFiles.Header: Запрос к базе данных не выполнен (no such table"))
+                && error.contains(QStringLiteral("[SELECT")))
         << error.toStdString();
 }
 

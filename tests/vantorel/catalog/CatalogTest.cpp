@@ -251,8 +251,11 @@ TEST_F(CatalogTest, ResultTableReadsFieldsAndStopsAtEnd)
 TEST_F(CatalogTest, EngineErrorsRaise)
 {
     TSQLiteDatabase db(path);
-    EXPECT_TRUE(errorOf([&] { db.GetTable("SELECT * FROM missing"); }).contains("no such table: missing"));
-    EXPECT_TRUE(errorOf([&] { db.ExecSQL("INSERT INTO t VALUES 1"); }).contains("syntax error"));
+    // a sentence the user reads first, the engine's own text in brackets, then the statement
+    EXPECT_TRUE(errorOf([&] { db.GetTable("SELECT * FROM missing"); })
+                    .startsWith(QStringLiteral("Запрос к базе данных не выполнен (no such table: missing) [SELECT")));
+    EXPECT_TRUE(errorOf([&] { db.ExecSQL("INSERT INTO t VALUES 1"); })
+                    .startsWith(QStringLiteral("Запрос к базе данных не выполнен (near \"1\": syntax error) [INSERT")));
     // One statement per query: what follows it is not silently dropped.
     db.ExecSQL("CREATE TABLE t (a)");
     EXPECT_FALSE(errorOf([&] { db.GetTable("SELECT 1; DELETE FROM t"); }).isEmpty());

@@ -189,6 +189,19 @@ TEST_F(PlatformPageTest, CatalogModeShowsAllAndLeavingRestoresCheckedInPageOrder
     form->RestoreCheckedPlatforms();
     EXPECT_EQ(captions(form->cbbPlatform), (QStringList{QStringLiteral("All Systems"), SysName(1), SysName(2), SysName(24)}));
     EXPECT_EQ(form->cbbPlatform->currentText(), SysName(1));
+
+    // the catalog list has no DOS entry to remove: the box says so in words
+    form->FillAllPlatformsForCatalog();
+    QStringList boxes;
+    const MsgPresenter old = SetMsgPresenter([&](const QString &text, const QString &, int) {
+        boxes << text;
+        return int(ID_OK);
+    });
+    box("DOS")->setChecked(false);
+    SetMsgPresenter(old);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("chkChooseConsoleClick: Платформы «MS-DOS» нет в списке")))
+        << boxes[0].toStdString();
 }
 
 } // namespace

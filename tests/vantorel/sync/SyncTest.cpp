@@ -377,6 +377,14 @@ TEST_F(SyncTest, DeleteItemRemovesRowsAndOnRequestTheFiles)
     EXPECT_TRUE(QFileInfo::exists(Collection::Roms(SNES) + QStringLiteral("Other/o.sfc")));
     ASSERT_EQ(c.messages.size(), 1u);
     EXPECT_TRUE(c.messages[0].text.contains(QStringLiteral("DeleteItem: ")));
+
+    // a row whose record carries no number deletes nothing and says so in words
+    c.messages.clear();
+    DeleteItem({QStringLiteral("x"), false}, QStringLiteral("Kept"), SNES, true);
+    EXPECT_TRUE(QFileInfo::exists(Collection::Roms(SNES) + QStringLiteral("Kept/k.sfc")));
+    ASSERT_EQ(c.messages.size(), 1u);
+    EXPECT_TRUE(c.messages[0].text.endsWith(QStringLiteral("DeleteItem: Номер записи «x» не является целым числом")))
+        << c.messages[0].text.toStdString();
 }
 
 TEST_F(SyncTest, SyncButtonWithNothingTickedOnlyAsks)
