@@ -76,7 +76,7 @@ public:
                                 {name, platform, year.isEmpty() ? QVariant() : QVariant(year), t.FieldAsString(3)});
                 ++report.inserts;
             }
-            tell(1, i + 1, t.Count(), QStringLiteral("[STEP 1] Insert: ") + QString::number(report.inserts));
+            tell(1, i + 1, t.Count(), QStringLiteral("Шаг 1: добавлено записей: ") + QString::number(report.inserts));
         }
     }
 
@@ -86,7 +86,7 @@ public:
         TSQLiteTable t = LocalDB.GetTable(
             QStringLiteral("SELECT name,platform FROM local_db WHERE %1 IS NULL ORDER BY name").arg(field));
         int &count = step == 2 ? report.years : report.publishers;
-        const QString mark = step == 2 ? QStringLiteral(" > Y:") : QStringLiteral(" > P:");
+        const QString mark = step == 2 ? QStringLiteral(" > год: ") : QStringLiteral(" > издатель: ");
         for (int i = 0; !t.Eof() && !StopFlag; t.Next(), ++i) {
             const QString lname = LowerAZ(t.FieldAsString(0));
             const qint64 platform = t.FieldAsInteger(1);
@@ -99,7 +99,7 @@ public:
                 LocalDB.ExecSQL(QStringLiteral("UPDATE local_db SET %1 = ? WHERE LOWER(name) = ? AND platform = ?").arg(field),
                                 {value, lname, platform});
                 ++count;
-                status = QStringLiteral("[STEP %1] Update: ").arg(step) + QString::number(count) + mark + value;
+                status = QStringLiteral("Шаг %1: дополнено записей: ").arg(step) + QString::number(count) + mark + value;
             }
             tell(step, i + 1, t.Count(), status);
         }

@@ -123,7 +123,7 @@ void TMainForm::btnAppendLocalDBClick()
             prbBar->setValue(done);
             ProcessMessages();
         });
-        ShowStatus(QStringLiteral("Step 3 complite"));
+        ShowStatus(QStringLiteral("Шаг 3 завершен"));
         EnableUI(true);
         if (!pass.closing())
             ShowMsg(MergeReportText(r), QStringLiteral("ОТЧЕТ"), MB_ICONINFORMATION);

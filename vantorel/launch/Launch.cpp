@@ -150,7 +150,8 @@ QVector<TKeyStep> ParseKeyScript(const QString &script, QString *error)
             const int n = arg.toInt(&ok);
             if (!ok || n < 0) {
                 if (error)
-                    *error = QStringLiteral("'") + arg + QStringLiteral("' is not a valid integer value");
+                    *error = QStringLiteral("Шаг «%1» сценария клавиш: после T нужна пауза целым числом десятых долей секунды")
+                                 .arg(step);
                 break;
             }
             steps.append({TKeyStep::Wait, n * 100});

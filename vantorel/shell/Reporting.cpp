@@ -142,7 +142,7 @@ QString FormatSize(const QString &bytes, bool showBytes)
     bool ok = false;
     const qint64 n = bytes.trimmed().toLongLong(&ok);
     if (!ok)
-        throw EVantorel(QStringLiteral("'%1' is not a valid integer value").arg(bytes));
+        throw EVantorel(QStringLiteral("Размер «%1» не является целым числом").arg(bytes));
     QLocale loc = QLocale::system();
     loc.setNumberOptions(QLocale::OmitGroupSeparator);
     auto fmt = [&](double v, const char *unit) {

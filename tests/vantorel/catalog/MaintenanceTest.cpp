@@ -116,9 +116,11 @@ TEST_F(MergeTest, NewTitlesInsertedKnownOnesCompletedAndPlaceholdersNeverCarried
     EXPECT_EQ(r.years, 1);
     EXPECT_EQ(r.publishers, 1);
     EXPECT_FALSE(LocalDB.InTransaction());
-    EXPECT_NE(std::find(statuses.begin(), statuses.end(), QStringLiteral("[STEP 1] Insert: 2")), statuses.end());
-    EXPECT_NE(std::find(statuses.begin(), statuses.end(), QStringLiteral("[STEP 2] Update: 1 > Y:1990")), statuses.end());
-    EXPECT_NE(std::find(statuses.begin(), statuses.end(), QStringLiteral("[STEP 3] Update: 1 > P:Nintendo")), statuses.end());
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), QStringLiteral("Шаг 1: добавлено записей: 2")), statuses.end());
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), QStringLiteral("Шаг 2: дополнено записей: 1 > год: 1990")),
+              statuses.end());
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), QStringLiteral("Шаг 3: дополнено записей: 1 > издатель: Nintendo")),
+              statuses.end());
     EXPECT_EQ(MergeReportText(r), QStringLiteral("Добавлено записей - 2\r\nОбновлено записей: \r\nY: 1\r\nP: 1"));
     // games_7z itself was tidied on the way.
     EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games_7z WHERE year IS NULL AND publisher IS NULL")), 1);
@@ -205,7 +207,10 @@ TEST_F(MaintenanceWindowTest, MergeEngineErrorRollsBackLeavesBusyModeAndLogsWith
     // Without the fault the same merge goes through and reports.
     LocalDB.ExecSQL(QStringLiteral("DROP TRIGGER fail"));
     c.messages.clear();
+    QStringList statuses;
+    QObject::connect(form->stsbrBar, &QStatusBar::messageChanged, form, [&](const QString &m) { statuses << m; });
     form->btnAppendLocalDBClick(); // its group stays hidden and disabled as designed
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Шаг 3 завершен"))) << statuses.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(LocalRows(), (QStringList{QStringLiteral("New|2|1990|P"), QStringLiteral("Old|2|1991|-")}));
     ASSERT_EQ(c.messages.size(), 1u);
     EXPECT_EQ(c.messages[0].caption, QStringLiteral("ОТЧЕТ"));

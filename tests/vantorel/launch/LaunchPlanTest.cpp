@@ -64,7 +64,7 @@ TEST_F(LaunchPlan, PlaceholdersKeyNamesAndKeyScripts)
     const QVector<TKeyStep> cut = ParseKeyScript("+ALT,Tx,-ALT", &error);
     ASSERT_EQ(cut.size(), 1);
     EXPECT_EQ(cut[0].kind, TKeyStep::Down);
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error, QStringLiteral("Шаг «Tx» сценария клавиш: после T нужна пауза целым числом десятых долей секунды"));
 }
 
 TEST_F(LaunchPlan, EmulatorImageAndArgumentsPerPlatform)

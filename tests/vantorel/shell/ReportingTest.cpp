@@ -56,7 +56,12 @@ TEST(FormatSize, TableOfExamples)
 
 TEST(FormatSize, NotANumberRaises)
 {
-    EXPECT_THROW(FormatSize(QStringLiteral("12a"), false), std::exception);
+    try {
+        FormatSize(QStringLiteral("12a"), false);
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Размер «12a» не является целым числом"));
+    }
 }
 
 TEST(SecToTime, Table)
