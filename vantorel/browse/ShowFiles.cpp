@@ -63,8 +63,12 @@ QString EmptyListText(const TListFilter &flt)
     }
     if (unticked.isEmpty())
         return none;
+    // a few codes a line: the label does not wrap, and a long line would widen the window
+    QStringList lines;
+    for (qsizetype i = 0; i < unticked.size(); i += 8)
+        lines << unticked.mid(i, 8).join(QStringLiteral(", "));
     return none + QStringLiteral("\r\nВ «All Systems» входят только платформы, отмеченные на странице «Платформы».")
-        + QStringLiteral("\r\nОтметьте там платформы с играми: %1").arg(unticked.join(QStringLiteral(", ")));
+        + QStringLiteral("\r\nОтметьте там платформы с играми: %1").arg(lines.join(QStringLiteral(",\r\n")));
 }
 } // namespace
 

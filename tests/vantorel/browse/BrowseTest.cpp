@@ -5,6 +5,7 @@
 #include "browse/ShowFiles.h"
 #include "frmMain.h"
 #include "shell/IniFile.h"
+#include "shell/Platforms.h"
 #include "shell/Settings.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -412,6 +414,22 @@ TEST_F(ListWindowTest, OnlyAllSystemsListsNothingAndSaysWhichPlatformsToTick)
     Wait();
     EXPECT_EQ(form->gamesModel->rowCount(), 0);
     EXPECT_EQ(form->lblInfo->text(), QStringLiteral("Записи не найдены!"));
+
+    // titles of every platform and none ticked: each is named, and the text still fits
+    for (int id = 1; id <= PlatformCount; ++id)
+        if (id != SNES && id != GEN)
+            AddTitle(QStringLiteral("Game ") + SysCode(id), id, true, {{"g.bin", 10}});
+    QTest::mouseClick(snes, Qt::LeftButton, {}, QPoint(8, snes->height() / 2));
+    ASSERT_FALSE(snes->isChecked());
+    form->cbbSearch->setCurrentText(QString());
+    QTest::mouseClick(form->btnSearch, Qt::LeftButton);
+    Wait();
+    Settle();
+    const QString text = form->lblInfo->text();
+    for (int id = 1; id <= PlatformCount; ++id)
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("[ \n]") + SysCode(id) + QStringLiteral("(,|$)"))))
+            << SysCode(id).toStdString();
+    EXPECT_EQ(form->width(), 1600) << text.toStdString();
 }
 
 TEST_F(ListWindowTest, StopEndsTheRowLoopAndTheFinishingStepStillRuns)
@@ -550,7 +568,7 @@ TEST_F(ListWindowTest, RowThatCannotBeBuiltIsSkippedAndTheListGoesOn)
         EXPECT_EQ(Column(form->gamesModel, 0), k.names);
         ASSERT_EQ(c.messages.size(), k.view == form->rbArchive ? 1u : 2u);
         for (const fixtures::Message &m : c.messages)
-            EXPECT_TRUE(m.text.contains(QStringLiteral("] TShowFiles.Body: '"))) << m.text.toStdString();
+            EXPECT_TRUE(m.text.contains(QStringLiteral("] TShowFiles.Body: Размер «"))) << m.text.toStdString();
         EXPECT_TRUE(form->btnSearch->isEnabled());
     }
     // The file list of a title skips its bad file too.
@@ -560,7 +578,8 @@ TEST_F(ListWindowTest, RowThatCannotBeBuiltIsSkippedAndTheListGoesOn)
     form->lvGames->setCurrentIndex(form->gamesModel->index(1, 0));
     EXPECT_EQ(Column(form->filesModel, 0), QStringList{QStringLiteral("z.sfc")});
     ASSERT_EQ(c.messages.size(), 1u);
-    EXPECT_TRUE(c.messages[0].text.contains(QStringLiteral("] lvGamesSelectItem: '"))) << c.messages[0].text.toStdString();
+    EXPECT_TRUE(c.messages[0].text.contains(QStringLiteral("] lvGamesSelectItem: Размер «y34» не является целым числом")))
+        << c.messages[0].text.toStdString();
 }
 
 TEST_F(ListWindowTest, NesMarksFollowTheRowsMapperAndTheMenuTheRowsFavouriteMark)
