@@ -42,6 +42,8 @@ private:
         qint64 toSend = 0;   // body bytes still to send
         qint64 sent = 0;
         bool cut = false;
+        int trickleMs = 0;
+        bool trickleWaiting = false; // the next byte is due by a timer
     };
 
     void accept(QTcpSocket *s)
@@ -98,11 +100,14 @@ private:
         QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + " " + reason(route.status) + "\r\n";
         for (const auto &h : route.headers)
             head += h.first + ": " + h.second + "\r\n";
-        head += "Content-Length: " + QByteArray::number(total) + "\r\nConnection: close\r\n\r\n";
+        if (!route.noLength)
+            head += "Content-Length: " + QByteArray::number(total) + "\r\n";
+        head += "Connection: close\r\n\r\n";
         s->write(head);
         conn->body = route.body;
         conn->cut = route.cutAfter >= 0 && route.cutAfter < total;
         conn->toSend = conn->cut ? route.cutAfter : total;
+        conn->trickleMs = route.trickleMs;
         conn->started = true;
         pump(s, conn);
     }
@@ -110,8 +115,21 @@ private:
     // Keeps about a megabyte queued, so a huge body never sits in memory whole.
     void pump(QTcpSocket *s, const std::shared_ptr<Conn> &conn)
     {
-        if (!conn->started)
+        if (!conn->started || conn->trickleWaiting)
             return;
+        if (conn->trickleMs > 0 && conn->toSend > 0 && !conn->body.isEmpty()) {
+            s->write(conn->body.constData() + conn->sent % conn->body.size(), 1);
+            ++conn->sent;
+            --conn->toSend;
+            conn->trickleWaiting = true;
+            QPointer<QTcpSocket> ps(s);
+            QTimer::singleShot(conn->trickleMs, this, [this, ps, conn] {
+                conn->trickleWaiting = false;
+                if (ps)
+                    pump(ps, conn);
+            });
+            return;
+        }
         while (conn->toSend > 0 && !conn->body.isEmpty() && s->bytesToWrite() < (1 << 20)) {
             const qint64 at = conn->sent % conn->body.size();
             const qint64 n = std::min<qint64>(conn->body.size() - at, conn->toSend);
@@ -193,6 +211,11 @@ HttpRoute LocalHttpServer::routeFor(const QByteArray &path) const
         it = routes_.find(path.left(path.indexOf('?')));
     if (it != routes_.end())
         return it->second;
+    // As a web server reads it: an escaped character is the character.
+    const QByteArray decoded = QByteArray::fromPercentEncoding(path);
+    for (const auto &[key, route] : routes_)
+        if (QByteArray::fromPercentEncoding(key) == decoded)
+            return route;
     HttpRoute missing;
     missing.status = 404;
     missing.body = "not found";

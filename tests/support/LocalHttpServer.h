@@ -1,6 +1,6 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 for network tests. It answers from a table of paths,
-// can hold an answer back, cut a body off, or accept and never answer, and records every
+// can hold an answer back, cut a body off, trickle it, or accept and never answer, and records every
 // request it received. It runs on its own thread, so a test may block its own thread in a
 // fetch (or wait on Requests) while the server answers. Every connection is closed after
 // one answer.
@@ -25,6 +25,8 @@ struct HttpRoute {
     int delayMs = 0;            // wait before answering
     qint64 cutAfter = -1;       // close after this many body bytes (Content-Length announces all)
     bool neverAnswer = false;   // read the request, keep the connection open, send nothing
+    int trickleMs = 0;          // send the body one byte at a time, this many ms apart
+    bool noLength = false;      // no Content-Length: the body ends when the connection closes
 };
 
 struct RecordedRequest {
@@ -44,8 +46,9 @@ public:
     LocalHttpServer(const LocalHttpServer &) = delete;
     LocalHttpServer &operator=(const LocalHttpServer &) = delete;
 
-    // Paths match the request line's path with its query; failing that, without the query.
-    // Unknown paths get 404 with a short body.
+    // Paths match the request line's path with its query; failing that, without the query;
+    // failing that, with percent-escapes decoded on both sides. Unknown paths get 404 with a
+    // short body.
     void Route(const QByteArray &path, const HttpRoute &route);
     // Answers a request of path (query included) whose form body is exactly form; a request
     // with another body falls back to Route's answers.

@@ -16,6 +16,9 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <array>
+#include <cerrno>
+#include <iconv.h>
+#include <optional>
 
 namespace {
 std::atomic<int> retryDelayMs{10000};
@@ -67,32 +70,101 @@ void SetGetGameFAQs(GameFAQsRoutine routine)
     getGameFAQs = std::move(routine);
 }
 
-QString TScrapHttp::Get(const QString &pathOrUrl) const
+namespace {
+// The charset named by "charset=" in text (a header value, or a <meta> tag's text).
+QByteArray CharsetIn(const QString &text)
 {
-    const QString url = pathOrUrl.startsWith(QLatin1String("http://")) || pathOrUrl.startsWith(QLatin1String("https://"))
-                            ? pathOrUrl
-                            : base_ + pathOrUrl;
-    QByteArray body;
-    HttpFetch(url, HttpRequest{}, [&body](const QByteArray &piece) { body += piece; });
-    return QString::fromUtf8(body);
+    static const QRegularExpression charset(QStringLiteral("charset\\s*=\\s*[\"']?\\s*([A-Za-z0-9._:-]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = charset.match(text);
+    return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
 }
 
-QString TScrapHttp::Post(const QString &pathOrUrl, const QByteArray &form) const
+QByteArray MetaCharset(const QByteArray &body)
+{
+    // The declaration stands in the head: the first 64 KB are enough, read byte for byte.
+    static const QRegularExpression meta(QStringLiteral("<meta\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    const QString head = QString::fromLatin1(body.left(64 * 1024));
+    for (auto it = meta.globalMatch(head); it.hasNext();)
+        if (const QByteArray c = CharsetIn(it.next().captured(0)); !c.isEmpty())
+            return c;
+    return QByteArray();
+}
+
+// Converts with iconv; a byte the charset does not define becomes U+FFFD. Null when the
+// charset is unknown.
+std::optional<QString> Convert(const QByteArray &body, const QByteArray &charset)
+{
+    iconv_t cd = iconv_open("UTF-8", charset.constData());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    QByteArray out;
+    out.reserve(body.size() * 2 + 16);
+    char buffer[4096];
+    char *in = const_cast<char *>(body.constData());
+    size_t inLeft = size_t(body.size());
+    while (inLeft > 0) {
+        char *outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, qsizetype(sizeof buffer - outLeft));
+        if (rc == size_t(-1) && errno != E2BIG) {
+            out.append("\xEF\xBF\xBD"); // EILSEQ or a sequence cut off at the end
+            ++in;
+            --inLeft;
+        }
+    }
+    iconv_close(cd);
+    return QString::fromUtf8(out);
+}
+} // namespace
+
+QString DecodePage(const QByteArray &body, const QByteArray &contentType)
+{
+    QByteArray charset = CharsetIn(QString::fromLatin1(contentType));
+    if (charset.isEmpty())
+        charset = MetaCharset(body);
+    const QByteArray c = charset.toLower();
+    if (c.isEmpty() || c == "utf-8" || c == "utf8")
+        return QString::fromUtf8(body);
+    return Convert(body, charset).value_or(QString::fromUtf8(body));
+}
+
+QString TScrapHttp::Fetch(const QString &pathOrUrl, bool post, const QByteArray &form) const
 {
     const QString url = pathOrUrl.startsWith(QLatin1String("http://")) || pathOrUrl.startsWith(QLatin1String("https://"))
                             ? pathOrUrl
                             : base_ + pathOrUrl;
     HttpRequest request;
-    request.post = true;
+    request.limit = FetchLimits::Page;
+    request.stopped = stopped_;
+    request.post = post;
     request.form = form;
     QByteArray body;
-    HttpFetch(url, request, [&body](const QByteArray &piece) { body += piece; });
-    return QString::fromUtf8(body);
+    try {
+        const HttpAnswer answer = HttpFetch(url, request, [&body](const QByteArray &piece) { body += piece; });
+        return DecodePage(body, answer.contentType);
+    } catch (const EHttp &e) {
+        if (e.kind == EHttp::Stopped)
+            return QString(); // no page: the walk ends at its next test of the stop, with its counters
+        throw;
+    }
 }
 
+QString TScrapHttp::Get(const QString &pathOrUrl) const { return Fetch(pathOrUrl, false, QByteArray()); }
+
+QString TScrapHttp::Post(const QString &pathOrUrl, const QByteArray &form) const { return Fetch(pathOrUrl, true, form); }
+
 TScarpers::TScarpers(bool dataRun, TScrapSteps steps, QObject *parent)
-    : QThread(parent), bbtn(dataRun), steps_(std::move(steps))
+    : QThread(parent), bbtn(dataRun), steps_(std::move(steps)), aborts_(FetchAbortCount())
 {
+}
+
+bool TScarpers::Stopped() const
+{
+    if (!stopped_ && (StopFlag || FetchAbortCount() != aborts_))
+        stopped_ = true;
+    return stopped_;
 }
 
 TScarpers::~TScarpers() = default;
@@ -151,7 +223,7 @@ void TScarpers::run()
         QStringList report;
         if (bbtn) {
             for (const auto &[tag, caption] : opt_.sources) {
-                if (StopFlag)
+                if (Stopped())
                     break;
                 th_src = caption;
                 report = Scarp(report, tag, true);
@@ -160,7 +232,7 @@ void TScarpers::run()
             report = Scarp(report, 0, false);
         }
         FreeHTTP();
-        const bool stopped = StopFlag;
+        const bool stopped = Stopped();
         Sync([&] {
             if (steps_.report)
                 steps_.report(report, stopped);
@@ -179,7 +251,7 @@ QStringList TScarpers::Scarp(QStringList report, int source, bool dataRun)
         PlatformReset(int(opt_.platforms.size()));
         int counter = 0;
         for (int id : opt_.platforms) {
-            if (StopFlag)
+            if (Stopped())
                 break;
             PlatformStep(counter++);
             Label(SysName(id) + QStringLiteral("\r\n") + QStringLiteral("Получение информации от ")
@@ -199,20 +271,21 @@ QStringList TScarpers::Scarp(QStringList report, int source, bool dataRun)
     return report;
 }
 
-bool TScarpers::WaitOrStop(int ms)
+bool TScarpers::WaitOrStop(int ms, const std::function<bool()> &stopped)
 {
     // Short slices: the stop button only raises the flag, and a stop must not sit out the pause.
+    const auto stop = [&] { return StopFlag || (stopped && stopped()); };
     QElapsedTimer t;
     t.start();
-    while (!StopFlag && t.elapsed() < ms)
+    while (!stop() && t.elapsed() < ms)
         QThread::msleep(qMin<qint64>(20, qMax<qint64>(1, ms - t.elapsed())));
-    return !StopFlag;
+    return !stop();
 }
 
 bool TScarpers::RetryEntry(const QString &errPrefix, const QString &title, const std::function<void()> &body)
 {
     for (int attempt = 0;; ++attempt) {
-        if (StopFlag)
+        if (Stopped())
             return false;
         try {
             body();
@@ -225,7 +298,7 @@ bool TScarpers::RetryEntry(const QString &errPrefix, const QString &title, const
                 return false;
             }
             LogLine(head + QStringLiteral(" Ждем 10 сек и повторяем попытку"));
-            if (!WaitOrStop(retryDelayMs))
+            if (!WaitOrStop(retryDelayMs, [this] { return Stopped(); }))
                 return false;
         }
     }
@@ -233,7 +306,7 @@ bool TScarpers::RetryEntry(const QString &errPrefix, const QString &title, const
 
 TScrapHttp *TScarpers::CreateHTTP(const QString &base)
 {
-    http_ = std::make_unique<TScrapHttp>(base);
+    http_ = std::make_unique<TScrapHttp>(base, [this] { return Stopped(); });
     return http_.get();
 }
 
@@ -284,7 +357,7 @@ int TScarpers::GetScreens(const QStringList &urls, const std::function<QString(i
 {
     int n = 0, got = 0;
     for (const QString &url : urls) {
-        if (StopFlag || (scr_b && n >= scr_num))
+        if (Stopped() || (scr_b && n >= scr_num))
             break;
         const QString file = fileFor(n);
         if (QFileInfo::exists(file)) {
@@ -301,7 +374,7 @@ int TScarpers::GetScreens(const QStringList &urls, const std::function<QString(i
 
 bool TScarpers::GetInetFile(const QString &url, const QString &file)
 {
-    return ::GetInetFile(url, file, [this](const QString &line) { LogLine(line); });
+    return ::GetInetFile(url, file, [this](const QString &line) { LogLine(line); }, [this] { return Stopped(); });
 }
 
 bool TScarpers::GetArt(const QString &url, const QString &target)
@@ -390,7 +463,7 @@ QString GetGameFaqsCheats(TScarpers &w, int id, const QString &siteCode)
     const QString code = GameFAQsReportCode(id, siteCode);
     int count = 0;
     try {
-        const TScrapHttp http(HostAddress(Host::GameFAQs));
+        const TScrapHttp http(HostAddress(Host::GameFAQs), [&w] { return w.Stopped(); });
         const QString list = QStringLiteral("/") + siteCode + QStringLiteral("/category/999-all");
         int last = 0;
         {
@@ -403,12 +476,12 @@ QString GetGameFaqsCheats(TScarpers &w, int id, const QString &siteCode)
         const QString status = QStringLiteral("GAMEFAQS CHEATS: ") + SysCode(id);
         static const QRegularExpression row = Lazy(QStringLiteral("<td class=\"rtitle\"><a href=\"(.*?)</tr>"));
         QStringList entries;
-        for (int page = 0; page <= last && !StopFlag; ++page) {
+        for (int page = 0; page <= last && !w.Stopped(); ++page) {
             w.MainStep(page);
             QString text = http.Get(list + QStringLiteral("?page=") + QString::number(page));
             text.remove(QLatin1String("class=\"cancel\" "));
             text.remove(QLatin1String("class=\"unrel\" "));
-            for (auto it = row.globalMatch(text); it.hasNext() && !StopFlag;) {
+            for (auto it = row.globalMatch(text); it.hasNext() && !w.Stopped();) {
                 const QString g = it.next().captured(1);
                 if (!g.contains(QLatin1String("\">Cheats</a>")))
                     continue;
@@ -419,11 +492,11 @@ QString GetGameFaqsCheats(TScarpers &w, int id, const QString &siteCode)
                          + QString::number(last));
             }
         }
-        if (!StopFlag && !entries.isEmpty()) {
+        if (!w.Stopped() && !entries.isEmpty()) {
             w.MainReset(int(entries.size()) - 1);
             static const QRegularExpression section =
                 Lazy(QStringLiteral("</script><div class=\"pod\"><div class=\"head\">(.*?)<script src=\"/js/simplejax.js\">"));
-            for (int i = 0; i < entries.size() && !StopFlag; ++i) {
+            for (int i = 0; i < entries.size() && !w.Stopped(); ++i) {
                 w.MainStep(i);
                 const QString path = entries.at(i).section(QLatin1Char('|'), 0, 0).trimmed();
                 QString title = entries.at(i).section(QLatin1Char('|'), 1).trimmed();
@@ -432,7 +505,7 @@ QString GetGameFaqsCheats(TScarpers &w, int id, const QString &siteCode)
                 if (siteCode == QLatin1String("sega32x"))
                     title += QStringLiteral(" 32X");
                 const QString name = DecodePageEntities(title.trimmed());
-                for (auto it = section.globalMatch(page); it.hasNext() && !StopFlag;) {
+                for (auto it = section.globalMatch(page); it.hasNext() && !w.Stopped();) {
                     QString text = it.next().captured(1).trimmed();
                     text.remove(QLatin1String("</div>"));
                     text = CutBetween(text, QStringLiteral("<div "), QStringLiteral(">"));
@@ -471,7 +544,7 @@ QString GetLocalDB(TScarpers &w, int id)
         w.MainReset(rows.Count());
         TSQLiteTable row = rows;
         for (int n = 1; !row.Eof(); row.Next(), ++n) {
-            if (StopFlag)
+            if (w.Stopped())
                 break;
             w.MainStep(n);
             const QString name = row.FieldAsString(0);
@@ -479,7 +552,7 @@ QString GetLocalDB(TScarpers &w, int id)
             const TSQLiteTable ref = LocalDB.GetTable(
                 QStringLiteral("SELECT year,publisher FROM local_db WHERE LOWER(name) = ? AND platform = ?"),
                 {LowerAZ(name), id});
-            if (StopFlag)
+            if (w.Stopped())
                 break;
             if (ref.Eof())
                 continue;

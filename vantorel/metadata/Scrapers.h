@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QThread>
 #include <QVector>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -37,18 +38,28 @@ struct TScrapSteps {
     std::function<void(const QStringList &report, bool stopped)> report;
 };
 
-// A page client of one walk: GETs paths of one site as text (UTF-8), redirects followed.
+// A page client of one walk: GETs paths of one site as text, redirects followed. A page is
+// read in the charset it declares (see DecodePage). stopped, when given, ends a fetch under
+// way as soon as it holds; a stopped fetch (this way, by the stop button or by a close) gives
+// an empty text, not an error.
 class TScrapHttp {
 public:
-    explicit TScrapHttp(const QString &base) : base_(base) {}
+    explicit TScrapHttp(const QString &base, std::function<bool()> stopped = {})
+        : base_(base), stopped_(std::move(stopped)) {}
     QString Get(const QString &pathOrUrl) const; // throws on any failure
     // POSTs an url-encoded form ("key=value&...") and reads the answer as Get does.
     QString Post(const QString &pathOrUrl, const QByteArray &form) const;
     const QString &base() const { return base_; }
 
 private:
+    QString Fetch(const QString &pathOrUrl, bool post, const QByteArray &form) const;
     QString base_;
+    std::function<bool()> stopped_;
 };
+
+// A page's text: in the charset its Content-Type header names, else the one its <meta> names,
+// else UTF-8. A charset the system cannot convert is read as UTF-8 too.
+QString DecodePage(const QByteArray &body, const QByteArray &contentType);
 
 class TScarpers : public QThread {
 public:
@@ -73,8 +84,11 @@ public:
     // after a pause, at most RetryLimit times, then logged as skipped. False when the entry
     // was skipped or a stop came.
     bool RetryEntry(const QString &errPrefix, const QString &title, const std::function<void()> &body);
-    // Sleeps ms, waking early on a stop; false when stopped.
-    static bool WaitOrStop(int ms);
+    // Sleeps ms, waking early on a stop (StopFlag, or stopped when given); false when stopped.
+    static bool WaitOrStop(int ms, const std::function<bool()> &stopped = {});
+    // This run was stopped: StopFlag is raised, or the stop button or a close came since the
+    // run began. Stays true once true, even when a later start clears StopFlag.
+    bool Stopped() const;
 
     // The page client of the current walk (CreateHTTP); sources free it with FreeHTTP.
     TScrapHttp *CreateHTTP(const QString &base);
@@ -114,6 +128,8 @@ private:
     TScrapSteps steps_;
     TScrapOptions opt_;
     std::unique_ptr<TScrapHttp> http_;
+    const quint64 aborts_; // FetchAbortCount when the run was created
+    mutable std::atomic<bool> stopped_{false};
 };
 
 constexpr int RetryLimit = 3;

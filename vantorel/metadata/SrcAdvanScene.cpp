@@ -164,12 +164,12 @@ QString GetAdvanScene(TScarpers &w, int id)
             try {
                 TSQLitePrepared insert(LocalDB, QStringLiteral("INSERT INTO temp_advs VALUES(?,?,?)"));
                 w.MainReset(pages);
-                for (int i = 0; i < pages && !StopFlag; ++i) {
+                for (int i = 0; i < pages && !w.Stopped(); ++i) {
                     w.MainStep(i + 1);
                     const QString &key = site->pages.at(i);
                     const QString text = StripBreaks(site->post ? http->Post(site->list, "dropdown=" + key.toUtf8())
                                                                 : http->Get(site->list + QStringLiteral("?id=") + key));
-                    for (auto it = row.globalMatch(text); it.hasNext() && !StopFlag;) {
+                    for (auto it = row.globalMatch(text); it.hasNext() && !w.Stopped();) {
                         const QStringList f = AdvanSceneRowFields(it.next().captured(1), site->prefix);
                         // A row of another layout (a header, a notice) is no release.
                         if (f.size() <= qMax(site->num, qMax(site->title, site->region)))
@@ -190,7 +190,7 @@ QString GetAdvanScene(TScarpers &w, int id)
             if (failed)
                 return QString();
         }
-        if (StopFlag)
+        if (w.Stopped())
             return report();
 
         // The releases in region order (USA, Europe, Japan, then the others); the first one
@@ -229,7 +229,7 @@ QString GetAdvanScene(TScarpers &w, int id)
         TSQLiteTable rows = GamesDB.GetTable(
             QStringLiteral("SELECT id,name,year,publisher FROM games_7z WHERE platform = ? ORDER BY name"), {id});
         w.MainReset(rows.Count());
-        for (int i = 0; !rows.Eof() && !StopFlag; rows.Next(), ++i) {
+        for (int i = 0; !rows.Eof() && !w.Stopped(); rows.Next(), ++i) {
             w.MainStep(i);
             const qint64 rowId = rows.FieldAsInteger(0);
             const QString name = rows.FieldAsString(1);

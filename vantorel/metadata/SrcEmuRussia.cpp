@@ -86,7 +86,7 @@ QString GetEmuRussia(TScarpers &w, int id)
             Lazy(QStringLiteral("<td class=\"gdb_right_col\"><b><a href=\"(.*?)</table><br>"));
         const QRegularExpression number = Lazy(QStringLiteral("<a href=\"") + QRegularExpression::escape(host + listPath)
                                                + QStringLiteral("(.*?)/\" ><img src=\""));
-        for (auto it = block.globalMatch(page); it.hasNext() && !StopFlag;) {
+        for (auto it = block.globalMatch(page); it.hasNext() && !w.Stopped();) {
             const QString whole = it.next().captured(0);
             Entry e;
             e.number = number.match(whole).captured(1).trimmed();
@@ -111,7 +111,7 @@ QString GetEmuRussia(TScarpers &w, int id)
     const std::vector<TScrapRow> rows = ScrapRows(GamesDB, QStringLiteral("games_7z"), id);
     const TNameIndex index(ScrapRowNames(rows));
     w.MainReset(int(entries.size()) - 1);
-    for (int i = 0; i < entries.size() && !StopFlag; ++i) {
+    for (int i = 0; i < entries.size() && !w.Stopped(); ++i) {
         w.MainStep(i);
         const Entry &e = entries.at(i);
         auto status = [&](const QString &step) {
@@ -158,7 +158,7 @@ QString GetEmuRussia(TScarpers &w, int id)
             });
         });
         // A stop during the retries ends the routine without a report.
-        if (!done && StopFlag)
+        if (!done && w.Stopped())
             return QString();
     }
     return report();

@@ -247,7 +247,7 @@ QString GetGameFAQs(TScarpers &w, int id, const QString &siteCode)
         const QString list = QStringLiteral("/") + siteCode + QStringLiteral("/category/999-all");
         const int last = GameFAQsLastPage(http->Get(list), siteCode);
         w.MainReset(last);
-        for (int page = 0; page <= last && !StopFlag; ++page) {
+        for (int page = 0; page <= last && !w.Stopped(); ++page) {
             w.MainStep(page);
             const QStringList rows = GameFAQsListEntries(http->Get(list + QStringLiteral("?page=") + QString::number(page)));
             entries << rows;
@@ -265,7 +265,7 @@ QString GetGameFAQs(TScarpers &w, int id, const QString &siteCode)
 
     try {
         TSQLiteDatabase &db = catalogMode ? LocalDB : GamesDB;
-        if (catalogMode && !StopFlag) {
+        if (catalogMode && !w.Stopped()) {
             // A stopped list is incomplete: it must not take the place of the stored one.
             const bool first = !w.catalogFilled.contains(id);
             FillCatalog(entries, id, first);
@@ -283,7 +283,7 @@ QString GetGameFAQs(TScarpers &w, int id, const QString &siteCode)
 
         TWriteBatch batch(db);
         w.MainReset(int(entries.size()) - 1);
-        for (int i = 0; i < entries.size() && !StopFlag; ++i) {
+        for (int i = 0; i < entries.size() && !w.Stopped(); ++i) {
             w.MainStep(i);
             const QString path = entries.at(i).section(QLatin1Char('|'), 0, 0);
             const QString title = entries.at(i).section(QLatin1Char('|'), 1);
@@ -347,7 +347,7 @@ QString GetGameFAQs(TScarpers &w, int id, const QString &siteCode)
                     // A reference that yields no picture gives its number to the next one, as a
                     // failed fetch does: the store shows screenshots up to the first gap.
                     int n = 0;
-                    for (auto it = thumb.globalMatch(images); it.hasNext() && !StopFlag;) {
+                    for (auto it = thumb.globalMatch(images); it.hasNext() && !w.Stopped();) {
                         const QString ref = it.next().captured(1);
                         if (w.scr_b && n >= w.scr_num)
                             break;

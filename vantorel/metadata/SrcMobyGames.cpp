@@ -130,11 +130,11 @@ QString GetMobyGames(TScarpers &w, int id)
         }
         static const QRegularExpression row = Lazy(QStringLiteral("<tr valign=\"top\">(.*?)</tr>"));
         int offset = 0;
-        for (int page = 0; page <= pages && !StopFlag; ++page) {
+        for (int page = 0; page <= pages && !w.Stopped(); ++page) {
             w.MainStep(page);
             const QString text = http->Get(QStringLiteral("/browse/games/") + site + QStringLiteral("/offset,")
                                            + QString::number(offset) + QStringLiteral("/so,0a/list-games/"));
-            for (auto it = row.globalMatch(text); it.hasNext() && !StopFlag;) {
+            for (auto it = row.globalMatch(text); it.hasNext() && !w.Stopped();) {
                 const QString match = it.next().captured(0);
                 const qsizetype end = match.indexOf(QLatin1String("\">"), 31);
                 const QString path = end < 0 ? QString() : match.mid(31, end - 31);
@@ -160,7 +160,7 @@ QString GetMobyGames(TScarpers &w, int id)
         static const QRegularExpression shot = Lazy(QStringLiteral("/images/shots/s/(.*?)\\.jpg"));
 
         w.MainReset(int(entries.size()) - 1);
-        for (int i = 0; i < entries.size() && !StopFlag; ++i) {
+        for (int i = 0; i < entries.size() && !w.Stopped(); ++i) {
             w.MainStep(i);
             const QStringList fields = entries.at(i).split(QLatin1Char('|'));
             const QString path = fields.value(0), title = fields.value(1), year = fields.value(2).trimmed();
@@ -174,8 +174,9 @@ QString GetMobyGames(TScarpers &w, int id)
             if (r < 0 || path.isEmpty())
                 continue;
             const TScrapRow &row = rows[size_t(r)];
-            // The overwrite option also refreshes a row that has both values.
-            const bool wantInfo = row.yearEmpty || row.publisherEmpty || opt.rewrite;
+            // A row with both values is left alone, whatever the overwrite option: a fuller value
+            // an earlier source wrote must not give way to this site's shorter one.
+            const bool wantInfo = row.yearEmpty || row.publisherEmpty;
             const QString coverFile = CoverPath(code, row.name);
             if (!wantInfo && !opt.syncImg && !opt.screen)
                 continue;
@@ -197,7 +198,7 @@ QString GetMobyGames(TScarpers &w, int id)
                         ++info;
                     }
                 }
-                if (opt.syncImg && !StopFlag && !QFileInfo::exists(coverFile)) {
+                if (opt.syncImg && !w.Stopped() && !QFileInfo::exists(coverFile)) {
                     const QString page = http->Get(QStringLiteral("/") + path + QStringLiteral("/cover-art"));
                     if (!page.trimmed().isEmpty()) {
                         if (const QString cover = MobyGamesCoverName(page); !cover.isEmpty()) {
@@ -207,7 +208,7 @@ QString GetMobyGames(TScarpers &w, int id)
                         }
                     }
                 }
-                if (opt.screen && !StopFlag) {
+                if (opt.screen && !w.Stopped()) {
                     const QString page = http->Get(QStringLiteral("/") + path + QStringLiteral("/screenshots"));
                     if (!page.trimmed().isEmpty()) {
                         QStringList urls;
@@ -223,7 +224,7 @@ QString GetMobyGames(TScarpers &w, int id)
                 }
                 w.FreeHTTP();
             });
-            if (!done && StopFlag)
+            if (!done && w.Stopped())
                 return QString();
         }
     } catch (const std::exception &e) {

@@ -70,7 +70,7 @@ QString GetTVGames(TScarpers &w, int id)
         w.Status(statusHead + QStringLiteral("> получаем список"));
         const QString page = w.CreateHTTP(host)->Get(QStringLiteral("/games/") + site + QStringLiteral(".html"));
         static const QRegularExpression title = Lazy(QStringLiteral("<div class=\"infotitle\"><a href=\"(.*?)</a></div>"));
-        for (auto it = title.globalMatch(page); it.hasNext() && !StopFlag;) {
+        for (auto it = title.globalMatch(page); it.hasNext() && !w.Stopped();) {
             QString entry = it.next().captured(1);
             entry.replace(QLatin1String("\">"), QLatin1String("|"));
             entries << entry;
@@ -91,7 +91,7 @@ QString GetTVGames(TScarpers &w, int id)
         static const QRegularExpression item = Lazy(QStringLiteral("<li><span>(.*?)</li>"));
 
         w.MainReset(int(entries.size()) - 1);
-        for (int i = 0; i < entries.size() && !StopFlag; ++i) {
+        for (int i = 0; i < entries.size() && !w.Stopped(); ++i) {
             w.MainStep(i);
             const QString path = entries.at(i).section(QLatin1Char('|'), 0, 0);
             const QString title = entries.at(i).section(QLatin1Char('|'), 1);
@@ -114,7 +114,7 @@ QString GetTVGames(TScarpers &w, int id)
                     return;
                 }
                 status(QStringLiteral(": Получаем информацию"));
-                for (auto b = block.globalMatch(page); b.hasNext() && !StopFlag;) {
+                for (auto b = block.globalMatch(page); b.hasNext() && !w.Stopped();) {
                     const QString blockText = b.next().captured(1);
                     QString publisher, last; // last: the value the block read last
                     for (auto m = item.globalMatch(blockText); m.hasNext();) {

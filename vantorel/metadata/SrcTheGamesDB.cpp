@@ -84,7 +84,7 @@ QString GetTheGamesDB(TScarpers &w, int id)
                                             + QRegularExpression::escape(host + QStringLiteral("/game/"))
                                             + QStringLiteral("(.*?)</a></h3>"));
         const QString split = QStringLiteral("/\" style=\"color: #000;\">");
-        for (auto it = row.globalMatch(page); it.hasNext() && !StopFlag;) {
+        for (auto it = row.globalMatch(page); it.hasNext() && !w.Stopped();) {
             const QString g = it.next().captured(1);
             const qsizetype cut = g.indexOf(split);
             if (cut < 0)
@@ -97,7 +97,7 @@ QString GetTheGamesDB(TScarpers &w, int id)
         w.ListError(errPrefix, QString::fromUtf8(e.what()));
         return QString();
     }
-    if (StopFlag || entries.isEmpty())
+    if (w.Stopped() || entries.isEmpty())
         return QString();
 
     const std::vector<TScrapRow> rows = ScrapRows(GamesDB, QStringLiteral("games_7z"), id);
@@ -107,7 +107,7 @@ QString GetTheGamesDB(TScarpers &w, int id)
                                           + QStringLiteral("(.*?)\" target=\"_blank\">Front"));
     int info = 0, covers = 0;
     w.MainReset(int(entries.size()) - 1);
-    for (int i = 0; i < entries.size() && !StopFlag; ++i) {
+    for (int i = 0; i < entries.size() && !w.Stopped(); ++i) {
         w.MainStep(i);
         const Entry &e = entries.at(i);
         auto status = [&](const QString &step) {

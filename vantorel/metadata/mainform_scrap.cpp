@@ -15,11 +15,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -64,6 +66,9 @@ private:
     TMainForm *f_;
 };
 
+// The last run started: a new one waits for it to end.
+QPointer<TScarpers> lastRun;
+
 // Log memo: newest line on top.
 void InsertAtTop(QPlainTextEdit *m, const QString &text)
 {
@@ -96,6 +101,17 @@ void TMainForm::wireScrap()
 void TMainForm::btnGetInfoClick(QPushButton *button)
 {
     Guard("GoScarp", [&] {
+        // A stopped run may still be unwinding: clearing StopFlag under it would bring it back,
+        // so a new run starts only once the old one has ended (a stop ends its fetch at once).
+        if (lastRun && !lastRun->isFinished()) {
+            TWindowLoop hold(this);
+            QEventLoop wait;
+            connect(lastRun, &QThread::finished, &wait, &QEventLoop::quit);
+            if (!lastRun->isFinished())
+                wait.exec(QEventLoop::ExcludeUserInputEvents);
+            if (hold.closing())
+                return;
+        }
         StopFlag = false;
         const auto anyChecked = [this](const char *group) {
             for (QCheckBox *c : Boxes(this, group))
@@ -187,6 +203,7 @@ void TMainForm::btnGetInfoClick(QPushButton *button)
         auto *w = new TScarpers(button->property("Tag").toInt() == 1, std::move(s), this);
         connect(w, &QThread::finished, w, &QObject::deleteLater);
         RegisterWorker(w);
+        lastRun = w;
         w->start();
     });
 }

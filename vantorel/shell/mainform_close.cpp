@@ -5,6 +5,7 @@
 #include "shell/Reporting.h"
 #include "shell/Settings.h"
 #include "shell/Workers.h"
+#include "update/Http.h"
 
 #include <QAbstractItemModel>
 #include <QCloseEvent>
@@ -26,6 +27,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
 {
     static bool inClose = false;
     StopFlag = true;
+    AbortFetches(); // a transfer under way, here or on a worker, ends now, not at its time-out
     // A sync pass below us on this thread: it stops after the item in hand and closes then.
     if (inClose || HoldCloseForWindowLoop(this)) {
         event->ignore();

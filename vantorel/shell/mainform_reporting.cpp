@@ -3,6 +3,7 @@
 #include "shell/Platforms.h"
 #include "shell/Reporting.h"
 #include "shell/Taskbar.h"
+#include "update/Http.h"
 #include "Func.h"
 
 #include <QAbstractItemModel>
@@ -98,6 +99,7 @@ void EnableUI(bool enabled)
 void TMainForm::btnStopClick()
 {
     StopFlag = true;
+    AbortFetches();
     EnableUI(true);
 }
 

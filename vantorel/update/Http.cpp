@@ -3,6 +3,7 @@
 #include "shell/IniFile.h"
 #include "shell/Reporting.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -56,7 +57,33 @@ HttpProgress SetPBarProgress(HttpProgress p)
     return p;
 }
 
-void HttpFetch(const QString &url, const HttpRequest &request, const std::function<void(const QByteArray &)> &sink)
+namespace {
+
+constexpr int MaxRedirects = 10;
+// How often a transfer looks at its stop requests and its deadline.
+constexpr int WatchMs = 50;
+
+std::atomic<quint64> abortCount{0};
+
+bool IsRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+// An address as a browser takes it: what may not stand in an address (blanks, "|", quotes,
+// letters of other alphabets) is percent-encoded, and what is encoded stays so.
+QUrl ParseAddress(const QString &url)
+{
+    const QUrl u(url.trimmed(), QUrl::TolerantMode);
+    const QString scheme = u.scheme().toLower();
+    if (!u.isValid() || u.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        throw EHttp(EHttp::Connect, QStringLiteral("Неверный адрес: ") + url);
+    return u;
+}
+
+} // namespace
+
+void AbortFetches() { ++abortCount; }
+quint64 FetchAbortCount() { return abortCount; }
+
+HttpAnswer HttpFetch(const QString &url, const HttpRequest &request, const std::function<void(const QByteArray &)> &sink)
 {
     // The loop below lets the window run; a click there must not start a second transfer on
     // this thread inside the first one.
@@ -65,95 +92,162 @@ void HttpFetch(const QString &url, const HttpRequest &request, const std::functi
     transferRunning = true;
     struct Reset { ~Reset() { transferRunning = false; } } reset;
 
-    const QUrl u(url, QUrl::StrictMode);
-    const QString scheme = u.scheme().toLower();
-    if (!u.isValid() || u.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        throw EHttp(EHttp::Connect, QStringLiteral("Неверный адрес: ") + url);
+    QUrl u = ParseAddress(url);
+    const quint64 aborts = abortCount;
+    const QDeadlineTimer deadline(request.limit.deadlineMs);
 
     static std::once_flag proxyOnce;
     std::call_once(proxyOnce, [] { QNetworkProxyFactory::setUseSystemConfiguration(true); });
 
-    QNetworkAccessManager nam;
-    QNetworkRequest req(u);
-    req.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(UserAgent()));
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                     request.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy : QNetworkRequest::ManualRedirectPolicy);
-    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    if (request.transport == HttpTransport::System) {
-        req.setRawHeader("Accept-Language", "ru");
-        req.setRawHeader("Cache-Control", "no-cache");
-        req.setRawHeader("Pragma", "no-cache");
-        req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    }
-
-    if (request.post)
-        req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
-    QNetworkReply *reply = request.post ? nam.post(req, request.form) : nam.get(req);
-    reply->setReadBufferSize(1 << 20); // the socket waits while we store what came
-    QEventLoop loop;
-    QTimer idle;
-    idle.setSingleShot(true);
-    idle.setInterval(HttpIdleTimeout());
-    bool timedOut = false, begun = false;
+    QNetworkAccessManager nam; // one per transfer: the cookies of its redirect hops stay with it
+    bool post = request.post;
+    bool begun = false;
     qint64 done = 0;
-    std::exception_ptr storeError;
+    for (int hop = 0;; ++hop) {
+        QNetworkRequest req(u);
+        req.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(UserAgent()));
+        // Redirects are followed here, hop by hop, so each hop is one request and each answer
+        // is judged by its own headers.
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        if (request.transport == HttpTransport::System) {
+            req.setRawHeader("Accept-Language", "ru");
+            req.setRawHeader("Cache-Control", "no-cache");
+            req.setRawHeader("Pragma", "no-cache");
+            req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        } else {
+            // The client asks for no language of its own; the network library puts the
+            // system's in when none is given, so this says "any", as no header would.
+            req.setRawHeader("Accept-Language", "*");
+        }
+        if (post)
+            req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+        QNetworkReply *reply = post ? nam.post(req, request.form) : nam.get(req);
+        std::unique_ptr<QNetworkReply> owner(reply);
+        reply->setReadBufferSize(1 << 20); // the socket waits while we store what came
 
-    auto status = [reply] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
-    QObject::connect(&idle, &QTimer::timeout, reply, [&] {
-        timedOut = true;
-        reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &idle, [&idle] { idle.start(); });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &idle, [&idle] { idle.start(); });
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        idle.start();
-        const QByteArray piece = reply->readAll();
-        if (storeError || status() >= 400 || piece.isEmpty())
-            return; // an error page is not the file
-        try {
-            if (!begun) {
-                begun = true;
-                if (request.progress.workBegin)
-                    request.progress.workBegin(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+        auto status = [reply] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
+        // A redirect to follow: its body is not the answer.
+        auto passing = [&] { return request.followRedirects && IsRedirect(status()) && reply->hasRawHeader("Location"); };
+        enum class End { Running, Idle, Deadline, Stopped, TooLarge } why = End::Running;
+        std::exception_ptr storeError;
+        QEventLoop loop;
+        QTimer idle, watch;
+        idle.setSingleShot(true);
+        idle.setInterval(HttpIdleTimeout());
+        watch.setInterval(WatchMs);
+        auto end = [&](End e) {
+            if (why == End::Running) {
+                why = e;
+                reply->abort();
             }
-            sink(piece);
-            done += piece.size();
-            if (request.progress.work)
-                request.progress.work(done);
-        } catch (...) {
-            storeError = std::current_exception();
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    idle.start();
-    if (!reply->isFinished())
-        loop.exec();
-    idle.stop();
-    std::unique_ptr<QNetworkReply> owner(reply);
-    reply->disconnect();
+        };
+        QObject::connect(&idle, &QTimer::timeout, reply, [&] { end(End::Idle); });
+        QObject::connect(&watch, &QTimer::timeout, reply, [&] {
+            if (abortCount != aborts || (request.stopped && request.stopped()))
+                end(End::Stopped);
+            else if (deadline.hasExpired())
+                end(End::Deadline);
+        });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &idle, [&idle] { idle.start(); });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &idle, [&] {
+            idle.start();
+            // A declared length over the limit is refused before any of it comes.
+            bool known = false;
+            const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+            if (known && declared > request.limit.maxBytes && status() < 400 && !passing())
+                end(End::TooLarge);
+        });
+        QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+            idle.start();
+            const QByteArray piece = reply->readAll();
+            if (why != End::Running || storeError || status() >= 400 || passing() || piece.isEmpty())
+                return; // an error page is not the file
+            if (piece.size() > request.limit.maxBytes - done) {
+                end(End::TooLarge);
+                return;
+            }
+            try {
+                if (!begun) {
+                    begun = true;
+                    if (request.progress.workBegin)
+                        request.progress.workBegin(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+                }
+                sink(piece);
+                done += piece.size();
+                if (request.progress.work)
+                    request.progress.work(done);
+            } catch (...) {
+                storeError = std::current_exception();
+                reply->abort();
+            }
+        });
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        idle.start();
+        watch.start();
+        if (!reply->isFinished())
+            loop.exec();
+        // Leaving the program ends every event loop, this one too, with the transfer under way.
+        if (!reply->isFinished())
+            end(End::Stopped);
+        idle.stop();
+        watch.stop();
+        reply->disconnect();
 
-    if (storeError) {
-        try {
-            std::rethrow_exception(storeError);
-        } catch (const std::exception &e) {
-            throw EHttp(EHttp::Body, QString::fromUtf8(e.what()));
+        if (storeError) {
+            try {
+                std::rethrow_exception(storeError);
+            } catch (const std::exception &e) {
+                throw EHttp(EHttp::Body, QString::fromUtf8(e.what()));
+            }
         }
+        switch (why) {
+        case End::Running:
+            break;
+        case End::Idle:
+            throw EHttp(EHttp::Timeout, QStringLiteral("Сервер не прислал данных за %1 с, загрузка прервана: ")
+                                            .arg(HttpIdleTimeout() / 1000.0, 0, 'g', 3) + url);
+        case End::Deadline:
+            throw EHttp(EHttp::Timeout, QStringLiteral("Загрузка не закончилась за %1 с и прервана: ")
+                                            .arg(request.limit.deadlineMs / 1000.0, 0, 'g', 4) + url);
+        case End::Stopped:
+            throw EHttp(EHttp::Stopped, QStringLiteral("Загрузка остановлена: ") + url);
+        case End::TooLarge:
+            throw EHttp(EHttp::TooLarge, QStringLiteral("Ответ сервера больше допустимых %1 байт, загрузка прервана: ")
+                                             .arg(request.limit.maxBytes) + url);
+        }
+        const int st = status();
+        if (passing()) {
+            if (hop >= MaxRedirects)
+                throw EHttp(EHttp::Connect, QStringLiteral("Слишком много перенаправлений: ") + url);
+            const QUrl next = u.resolved(QUrl(QString::fromUtf8(reply->rawHeader("Location")).trimmed(), QUrl::TolerantMode));
+            const QString scheme = next.scheme().toLower();
+            if (!next.isValid() || next.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+                || (scheme == QLatin1String("http") && u.scheme().toLower() == QLatin1String("https")))
+                throw EHttp(EHttp::Connect, QStringLiteral("Неверное перенаправление на ") + QString::fromUtf8(reply->rawHeader("Location"))
+                                                + QStringLiteral(": ") + url);
+            // As browsers do: the form goes only to the first address.
+            if (st == 303 || ((st == 301 || st == 302) && post))
+                post = false;
+            u = next;
+            continue;
+        }
+        if (st >= 400)
+            throw EHttp(EHttp::Status, QStringLiteral("HTTP %1 %2").arg(st).arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()), st);
+        if (reply->error() != QNetworkReply::NoError)
+            throw EHttp(done == 0 ? EHttp::Connect : EHttp::Body, reply->errorString() + QStringLiteral(": ") + url);
+        // A server that closes the connection inside the body can end the reply without an error;
+        // the declared length tells (only when nothing was decoded on the way).
+        bool known = false;
+        const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && st >= 200 && st < 300 && reply->rawHeader("Content-Encoding").isEmpty() && done != declared)
+            throw EHttp(EHttp::Body, QStringLiteral("Передача оборвалась: получено %1 из %2 байт: ").arg(done).arg(declared) + url);
+        HttpAnswer answer;
+        answer.status = st;
+        answer.contentType = reply->rawHeader("Content-Type");
+        answer.url = u.toString();
+        return answer;
     }
-    if (timedOut)
-        throw EHttp(EHttp::Timeout, QStringLiteral("Сервер не прислал данных за %1 с, загрузка прервана: ")
-                                        .arg(HttpIdleTimeout() / 1000.0, 0, 'g', 3) + url);
-    const int st = status();
-    if (st >= 400)
-        throw EHttp(EHttp::Status, QStringLiteral("HTTP %1 %2").arg(st).arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()), st);
-    if (reply->error() != QNetworkReply::NoError)
-        throw EHttp(done == 0 ? EHttp::Connect : EHttp::Body, reply->errorString() + QStringLiteral(": ") + url);
-    // A server that closes the connection inside the body can end the reply without an error;
-    // the declared length tells (only when nothing was decoded on the way).
-    bool known = false;
-    const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-    if (known && st >= 200 && st < 300 && reply->rawHeader("Content-Encoding").isEmpty() && done != declared)
-        throw EHttp(EHttp::Body, QStringLiteral("Передача оборвалась: получено %1 из %2 байт: ").arg(done).arg(declared) + url);
 }
 
 bool GetFile(const QString &url, const QString &fileName)
@@ -163,13 +257,14 @@ bool GetFile(const QString &url, const QString &fileName)
         OpenTarget(f);
         HttpRequest r;
         r.transport = HttpTransport::System;
+        r.limit = FetchLimits::Picture;
         try {
             HttpFetch(url, r, WriteTo(f));
         } catch (const EHttp &e) {
             f.resize(0); // half a file is no file
-            // A URL that cannot be opened just gives an empty file; a transfer that broke off
-            // or stalled is worth telling.
-            if (e.kind == EHttp::Timeout || e.kind == EHttp::Body)
+            // A URL that cannot be opened just gives an empty file, and a stop is the user's
+            // own; a transfer that broke off, stalled or grew too large is worth telling.
+            if (e.kind == EHttp::Timeout || e.kind == EHttp::Body || e.kind == EHttp::TooLarge)
                 throw;
         }
         f.close();
@@ -180,11 +275,13 @@ bool GetFile(const QString &url, const QString &fileName)
     }
 }
 
-bool GetFileMem(const QString &url, const QString &fileName)
+bool GetFileMem(const QString &url, const QString &fileName, const FetchLimit &limit)
 {
     try {
         QByteArray body;
-        HttpFetch(url, HttpRequest{}, [&body](const QByteArray &piece) { body += piece; });
+        HttpRequest r;
+        r.limit = limit;
+        HttpFetch(url, r, [&body](const QByteArray &piece) { body += piece; });
         if (body.isEmpty())
             return false;
         // Written whole or not at all: a failed write leaves the old file as it was.
@@ -199,6 +296,7 @@ bool GetFileMem(const QString &url, const QString &fileName)
 bool GetHTTPFilePBar(const QString &url, const QString &fileName)
 {
     HttpRequest r;
+    r.limit = FetchLimits::Archive;
     {
         QMutexLocker lock(&pbarMutex);
         r.progress = pbarProgress;
@@ -210,6 +308,8 @@ bool GetHTTPFilePBar(const QString &url, const QString &fileName)
     } catch (const EHttp &e) {
         f.close();
         f.remove();
+        if (e.kind == EHttp::Stopped)
+            return false; // the user stopped it: nothing to report
         if (e.kind != EHttp::Status)
             throw;
         EnableUI(true);
@@ -223,7 +323,8 @@ bool GetHTTPFilePBar(const QString &url, const QString &fileName)
     return false;
 }
 
-bool GetInetFile(const QString &url, const QString &fileName, const std::function<void(const QString &)> &logLine)
+bool GetInetFile(const QString &url, const QString &fileName, const std::function<void(const QString &)> &logLine,
+                 const std::function<bool()> &stopped)
 {
     bool ok = true, opened = false;
     {
@@ -233,7 +334,13 @@ bool GetInetFile(const QString &url, const QString &fileName, const std::functio
             opened = true;
             HttpRequest r;
             r.transport = HttpTransport::System;
+            r.limit = FetchLimits::Picture;
+            r.stopped = stopped;
             HttpFetch(url, r, WriteTo(f));
+        } catch (const EHttp &e) {
+            ok = false;
+            if (logLine && e.kind != EHttp::Stopped) // a stop is the user's own doing
+                logLine(QStringLiteral("GetInetFile ") + QString::fromUtf8(e.what()));
         } catch (const std::exception &e) {
             ok = false;
             if (logLine)

@@ -29,6 +29,7 @@ VersionOffer FetchVersionOffer(const QString &server)
 {
     HttpRequest r;
     r.followRedirects = false;
+    r.limit = FetchLimits::VersionAnswer;
     QByteArray raw;
     HttpFetch(server + VersionAnswerPath(), r, [&raw](const QByteArray &piece) {
         raw += piece;

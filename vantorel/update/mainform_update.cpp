@@ -110,7 +110,7 @@ bool TMainForm::CheckUpdate()
         }
         // Checked before anything is closed or moved: an update not trusted leaves the start as it was.
         const QString signature = archive + QStringLiteral(".sig");
-        GetFileMem(url + QStringLiteral(".sig"), signature);
+        GetFileMem(url + QStringLiteral(".sig"), signature, FetchLimits::Signature);
         const QString why = CheckFileSignature(archive, signature, UpdateKey());
         if (!why.isEmpty())
             throw EUpdateRefused(QStringLiteral("Обновление отклонено: ") + why);

@@ -97,20 +97,21 @@ TEST_F(MobyGamesRun, SixtyGamesInThreePagesCoversAndScreenshots)
     EXPECT_TRUE(Paths(req, "/game/nes/filler").isEmpty());
 }
 
-// Without the overwrite option a complete row is not even fetched; with it, the site's values
-// replace the catalog's, but an empty value never does.
+// A complete row is never fetched, with the overwrite option or without: a fuller value an
+// earlier source wrote stays. A row missing its year is fetched; the option then lets the
+// site's publisher replace the catalog's, but an empty value never does.
 TEST_F(MobyGamesRun, OverwriteOption)
 {
     struct Case {
         bool rewrite;
-        QStringList contra, bobby;
-        int contraPage;
+        QStringList megaMan, bobby;
     };
-    for (const Case &k : {Case{false, {"1987", "Old"}, {"1991", "Old Bobby"}, 0}, Case{true, {"1988", "Konami"}, {"1991", "Old Bobby"}, 1}}) {
+    for (const Case &k : {Case{false, {"1990", "Old"}, {"1991", "Old Bobby"}}, Case{true, {"1990", "Nintendo / Capcom"}, {"1991", "Old Bobby"}}}) {
         SCOPED_TRACE(k.rewrite);
         GamesDB.ExecSQL(QStringLiteral("DELETE FROM games_7z"));
         GamesDB.ExecSQL(QStringLiteral("DELETE FROM games"));
-        AddTitle("Contra", 1, "1987", "Old");
+        AddTitle("Contra", 1, "1987", "Nintendo / Nintendo EAD");
+        AddTitle("Mega Man II", 1, QVariant(), "Old");
         AddTitle("Bobby's \"Tables\"'); DROP TABLE games_7z;--", 1, QVariant(), "Old Bobby");
         const qsizetype before = server.Requests().size();
         // Bobby's page without publisher or developer: the publisher stays
@@ -119,9 +120,10 @@ TEST_F(MobyGamesRun, OverwriteOption)
         server.Route("/game/nes/bobby", r);
         Check("chkRewrite", k.rewrite);
         Run({"chkSysNES"});
-        EXPECT_EQ(Row("Contra"), k.contra);
+        EXPECT_EQ(Row("Contra"), (QStringList{"1987", "Nintendo / Nintendo EAD"}));
+        EXPECT_EQ(Row("Mega Man II"), k.megaMan);
         EXPECT_EQ(Row("Bobby's \"Tables\"'); DROP TABLE games_7z;--"), k.bobby);
-        EXPECT_EQ(Count(server.Requests().mid(before), "/game/nes/contra"), k.contraPage);
+        EXPECT_EQ(Count(server.Requests().mid(before), "/game/nes/contra"), 0);
     }
 }
 

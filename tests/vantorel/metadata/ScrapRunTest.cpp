@@ -2,10 +2,13 @@
 // local test server, stopping, the retry of a failing entry, and the refusals at the start.
 #include "ScrapRunFixture.h"
 #include "metadata/Artwork.h"
+#include "update/Http.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QMutex>
 #include <QStatusBar>
+#include <atomic>
 #include <thread>
 
 TEST_F(ScrapRunTest, LocalDatabaseFillsOnlyEmptyFieldsAndTakesQuotesAsText)
@@ -342,4 +345,116 @@ TEST_F(ScrapRunTest, PluggedSourceRunsByIndexAndItsPicturesAreStoredAsJpeg)
     EXPECT_TRUE(Log().startsWith(QStringLiteral("ОТЧЕТ: \nTV-Games > NES: stored\n"))) << S(Log());
     EXPECT_EQ(KindOfImage(CoverPath(QStringLiteral("NES"), QStringLiteral("Contra"))), QStringLiteral(".jpg"));
     EXPECT_FALSE(QFileInfo::exists(AppDir + QStringLiteral("TEMP/img.jpg")));
+}
+
+namespace {
+// Keeps the window's events flowing (the run's steps need them) until the server has n requests.
+bool AwaitRequests(LocalHttpServer &server, int n)
+{
+    QElapsedTimer t;
+    t.start();
+    while (server.Requests().size() < n && t.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return server.Requests().size() >= n;
+}
+
+// What the plugged source of the stop tests did, in order, from every run.
+struct RunEvents {
+    QMutex mutex;
+    QStringList list;
+    void add(const QString &e)
+    {
+        QMutexLocker lock(&mutex);
+        list << e;
+    }
+    QStringList all()
+    {
+        QMutexLocker lock(&mutex);
+        return list;
+    }
+};
+} // namespace
+
+// A source whose first run waits on a server that never answers. "СТОП" ends that fetch at
+// once, and "Получить данные" pressed right after it starts the next run only when the first
+// has ended: the first does not come back to life when the stop is cleared.
+TEST_F(ScrapRunTest, StopEndsAFetchAtOnceAndTheNextRunWaitsForTheStoppedOne)
+{
+    HttpRoute silent;
+    silent.neverAnswer = true;
+    server.Route("/silent", silent);
+    HttpRoute page;
+    page.body = "<html>page</html>";
+    server.Route("/page", page);
+    const int oldIdle = HttpIdleTimeout();
+    SetHttpIdleTimeout(50000);
+    RunEvents events;
+    std::atomic<int> runs{0};
+    SetScrapSource(1, [&](TScarpers &w, int id) {
+        const int run = ++runs;
+        events.add(QStringLiteral("begin %1").arg(run));
+        for (int i = 0; i < 3 && !w.Stopped(); ++i) {
+            try {
+                const QString text = w.CreateHTTP(server.Url(QString()))->Get(run == 1 ? QStringLiteral("/silent") : QStringLiteral("/page"));
+                events.add(QStringLiteral("page %1 [%2]").arg(run).arg(text));
+            } catch (const std::exception &e) {
+                events.add(QStringLiteral("error %1: ").arg(run) + QString::fromUtf8(e.what()));
+            }
+        }
+        events.add(QStringLiteral("end %1").arg(run));
+        return SysCode(id) + QStringLiteral(": run %1").arg(run);
+    });
+    Check("chkScrap2");
+    Check("chkSysNES");
+    Start("btnGetInfo");
+    const bool asked = AwaitRequests(server, 1);
+    form->btnStopClick();
+    Start("btnGetInfo");
+    QElapsedTimer t;
+    t.start();
+    while (!(events.all().contains(QStringLiteral("end 2")) && form->lblInfo->text() == QStringLiteral("Данные получены"))
+           && t.elapsed() < 40000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const bool ended = WaitForEnd();
+    SetScrapSource(1, {});
+    SetHttpIdleTimeout(oldIdle);
+    ASSERT_TRUE(asked && ended);
+    // the stopped fetch gives no page, and the walk ends there
+    EXPECT_EQ(events.all(), (QStringList{"begin 1", "page 1 []", "end 1", "begin 2", "page 2 [<html>page</html>]",
+                                         "page 2 [<html>page</html>]", "page 2 [<html>page</html>]", "end 2"}));
+    EXPECT_EQ(Count(server.Requests(), "/silent"), 1);
+}
+
+// Closing the window while a run waits on a server that stays silent ends the fetch at once
+// instead of waiting for the idle time.
+TEST_F(ScrapRunTest, ClosingTheWindowEndsARunThatWaitsOnAFetch)
+{
+    HttpRoute silent;
+    silent.neverAnswer = true;
+    server.Route("/silent", silent);
+    const int oldIdle = HttpIdleTimeout();
+    SetHttpIdleTimeout(50000);
+    RunEvents events;
+    SetScrapSource(1, [&](TScarpers &w, int) {
+        try {
+            const QString text = w.CreateHTTP(server.Url(QString()))->Get(QStringLiteral("/silent"));
+            events.add(QStringLiteral("page [%1] stopped %2").arg(text, w.Stopped() ? QStringLiteral("true") : QStringLiteral("false")));
+        } catch (const std::exception &e) {
+            events.add(QString::fromUtf8(e.what()));
+        }
+        return QString();
+    });
+    Check("chkScrap2");
+    Check("chkSysNES");
+    form->show();
+    Start("btnGetInfo");
+    EXPECT_TRUE(AwaitRequests(server, 1));
+    form->close();
+    started = false; // closed: no report label to wait for
+    const QStringList happened = events.all();
+    SetScrapSource(1, {});
+    SetHttpIdleTimeout(oldIdle);
+    EXPECT_EQ(happened, QStringList{QStringLiteral("page [] stopped true")}); // not the idle time-out's error
+    for (TScarpers *w : form->findChildren<TScarpers *>())
+        EXPECT_TRUE(w->isFinished()) << "close returned before the run ended";
 }

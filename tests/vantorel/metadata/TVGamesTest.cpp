@@ -1,6 +1,7 @@
 // TV-Games runs through the window over the fixture site: what is written, the screenshots and
 // their numbering, the report line and the requests; the platforms it skips; a stop while the
 // list page is on its way.
+#include "Cp1251.h"
 #include "ScrapRunFixture.h"
 #include "metadata/Artwork.h"
 #include "sites/TVGamesSite.h"
@@ -163,4 +164,37 @@ TEST_F(TVGamesRun, AFailedListPageIsLoggedAndGivesAnEmptyReportText)
     EXPECT_TRUE(Log().contains(QStringLiteral("TVGames ОШИБКА: "))) << S(Log());
     EXPECT_TRUE(Log().contains(QStringLiteral(" Не могу получить ссылки, попробуйте позже"))) << S(Log());
     EXPECT_EQ(server.Requests().size(), 1);
+}
+
+// The site's Russian pages in Windows-1251, declared in the header (the list and Contra) or
+// only in the page's <meta> (a Russian title): the labels and the Russian title match, and the
+// values and screenshots arrive as from a UTF-8 page.
+TEST_F(TVGamesRun, PagesInWindows1251AreReadByTheirDeclaredCharset)
+{
+    using namespace sites::tvgames;
+    AddTitle("Contra", 1, QVariant(), QVariant());
+    AddTitle("Танчики", 1, QVariant(), QVariant());
+    HttpRoute r;
+    r.headers = {{"Content-Type", "text/html; charset=windows-1251"}};
+    r.body = cp::ToCp1251(QString::fromUtf8(
+        Page("NES", "<div class=\"infotitle\"><a href=\"games/nes/contra.html\">Contra (USA)</a></div>\n"
+                    "<div class=\"infotitle\"><a href=\"games/nes/tanks.html\">Танчики</a></div>\n")));
+    server.Route("/games/nes.html", r);
+    r.body = cp::ToCp1251(QString::fromUtf8(
+        Page("Contra", Block(Item("Год выпуска", "1988") + Item("Издатель", "Konami") + Item("Разработчик", "Конами")))));
+    server.Route("/games/nes/contra.html", r);
+    r.headers = {{"Content-Type", "text/html"}};
+    r.body = cp::ToCp1251(QString::fromUtf8(
+        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\"></head><body>"
+        + Block(Item("Год выпуска", "1991") + Item("Издатель", "Денди")) + Shot("num", "tanks_1.png") + "</body></html>"));
+    server.Route("/games/nes/tanks.html", r);
+    r.headers = {};
+    r.body = Picture(50);
+    server.Route("/images/nes/i/num/tanks_1.png", r);
+
+    Run({"chkSysNES", "chkScreen"});
+    EXPECT_EQ(Row("Contra"), (QStringList{"1988", "Konami / Конами"}));
+    EXPECT_EQ(Row("Танчики"), (QStringList{"1991", "Денди"}));
+    EXPECT_EQ(Files(AppDir + QStringLiteral("IMAGES/NES/SCR")), QStringList{QStringLiteral("Танчики_0.jpg")});
+    EXPECT_FALSE(Log().contains(QStringLiteral("ОШИБКА"))) << S(Log());
 }

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,6 +107,10 @@ TEST_F(Fetch, UserAgentOnEveryRequestRussianAndNoCacheOnlyOnTheSystemOnes)
         EXPECT_EQ(got[i].method, "GET");
         EXPECT_EQ(got[i].header("User-Agent"), "Mozilla/5.0 (Windows NT 6.1; WOW64; rv:12.0) Gecko/20100101 Firefox/12.0");
         EXPECT_EQ(got[i].header("Accept-Language") == "ru", system);
+        // the client transport asks for no language of its own (Qt's default would be the system's)
+        if (!system)
+            EXPECT_TRUE(!got[i].hasHeader("Accept-Language") || got[i].header("Accept-Language") == "*")
+                << got[i].header("Accept-Language").constData();
         EXPECT_EQ(got[i].header("Cache-Control") == "no-cache", system);
         EXPECT_EQ(got[i].header("Pragma") == "no-cache", system);
     }
@@ -330,6 +337,245 @@ TEST_F(Fetch, ATargetThatCannotBeCreatedIsReported)
     EXPECT_FALSE(Run(Op::GetInetFile, server.Url("/pic.jpg"), nowhere));
     EXPECT_EQ(scrapeLog.size(), 1);
     EXPECT_TRUE(server.Requests().isEmpty()); // nothing fetched for nowhere to put it
+}
+
+// A fetch on a thread of its own, as a worker runs it; kind is what it ended with (-1: no error).
+struct Background {
+    std::atomic<int> kind{-2};
+    QString message;
+    std::unique_ptr<QThread> thread;
+    Background(const QString &url, const HttpRequest &r)
+    {
+        thread.reset(QThread::create([this, url, r] {
+            try {
+                HttpFetch(url, r, [](const QByteArray &) {});
+                kind = -1;
+            } catch (const EHttp &e) {
+                message = QString::fromUtf8(e.what());
+                kind = e.kind;
+            }
+        }));
+        thread->start();
+    }
+    ~Background()
+    {
+        if (!thread->wait(60000))
+            AbortFetches();
+        thread->wait();
+    }
+};
+
+// A server that accepts and stays silent, and one that sends a byte every 100 ms without end:
+// neither ever reaches the idle time, so only a stop ends them, and it does at once.
+TEST_F(Fetch, AStopOrACloseEndsAFetchThatIsWaitingOrTrickling)
+{
+    HttpRoute silent;
+    silent.neverAnswer = true;
+    server.Route("/silent", silent);
+    HttpRoute trickle;
+    trickle.body = "x";
+    trickle.repeat = 1000000;
+    trickle.trickleMs = 100;
+    server.Route("/trickle", trickle);
+    SetHttpIdleTimeout(50000);
+    struct Case {
+        const char *path;
+        bool ownStop; // the worker's own stop, else the stop button or a close (AbortFetches)
+    } cases[] = {{"/silent", false}, {"/silent", true}, {"/trickle", false}, {"/trickle", true}};
+    int requests = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.ownStop ? " own stop" : " abort"));
+        std::atomic<bool> stop{false};
+        HttpRequest r;
+        r.limit = FetchLimits::Archive;
+        if (c.ownStop)
+            r.stopped = [&stop] { return stop.load(); };
+        Background fetch(server.Url(c.path), r);
+        ASSERT_TRUE(server.WaitForRequests(++requests));
+        QThread::msleep(300); // the trickle is flowing
+        if (c.ownStop)
+            stop = true;
+        else
+            AbortFetches();
+        // far less than the idle time; the bound only keeps a broken build from hanging
+        EXPECT_TRUE(fetch.thread->wait(20000));
+        EXPECT_EQ(fetch.kind, int(EHttp::Stopped)) << fetch.message.toStdString();
+    }
+}
+
+TEST_F(Fetch, AStoppedTransferLeavesNoFileAndNoErrorBox)
+{
+    HttpRoute silent;
+    silent.neverAnswer = true;
+    server.Route("/silent", silent);
+    SetHttpIdleTimeout(50000);
+    bool result = true;
+    // the stop button pressed while the archive is on its way (the window's events keep flowing)
+    QTimer::singleShot(300, [] { AbortFetches(); });
+    EXPECT_NO_THROW(result = GetHTTPFilePBar(server.Url("/silent"), Target()));
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(QFileInfo::exists(Target()));
+    QTimer::singleShot(300, [] { AbortFetches(); });
+    EXPECT_FALSE(GetFile(server.Url("/silent"), Target()));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    // and the next transfer is not stopped by the earlier stop
+    Serve("/pic.jpg", Bytes(2000));
+    EXPECT_TRUE(GetFile(server.Url("/pic.jpg"), Target()));
+}
+
+// Besides the idle time every fetch has a deadline: a trickle that never pauses long enough
+// for the idle time still ends.
+TEST_F(Fetch, ATrickleEndsAtTheDeadline)
+{
+    HttpRoute trickle;
+    trickle.body = "x";
+    trickle.repeat = 1000000;
+    trickle.trickleMs = 50;
+    server.Route("/trickle", trickle);
+    HttpRequest r;
+    r.limit = {qint64(1) << 30, 600};
+    qint64 got = 0;
+    try {
+        HttpFetch(server.Url("/trickle"), r, [&](const QByteArray &p) { got += p.size(); });
+        ADD_FAILURE() << "no deadline";
+    } catch (const EHttp &e) {
+        EXPECT_EQ(e.kind, EHttp::Timeout);
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Загрузка не закончилась за 0.6 с и прервана: ") + server.Url("/trickle"));
+    }
+    EXPECT_GT(got, 0);
+}
+
+// A 300 MB answer where a signature, a page or a picture is expected: refused with a clear
+// error, nothing kept in memory or on disk. With a declared length it ends before the body;
+// without one, once the limit is passed.
+TEST_F(Fetch, AnAnswerLargerThanItsKindAllowsIsRefused)
+{
+    HttpRoute huge;
+    huge.body = Bytes(1 << 20);
+    huge.repeat = 300;
+    server.Route("/huge", huge);
+    HttpRoute unannounced = huge;
+    unannounced.noLength = true;
+    server.Route("/unannounced", unannounced);
+
+    for (const char *path : {"/huge", "/unannounced"}) {
+        SCOPED_TRACE(path);
+        const QString url = server.Url(path);
+        qint64 got = 0;
+        HttpRequest r;
+        r.limit = FetchLimits::Signature;
+        try {
+            HttpFetch(url, r, [&](const QByteArray &p) { got += p.size(); });
+            ADD_FAILURE() << "no limit";
+        } catch (const EHttp &e) {
+            EXPECT_EQ(e.kind, EHttp::TooLarge);
+            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Ответ сервера больше допустимых 1024 байт, загрузка прервана: ") + url);
+        }
+        EXPECT_LE(got, 1024);
+
+        QFile::remove(Target());
+        EXPECT_FALSE(GetFileMem(url, Target(), FetchLimits::Signature)); // the update's signature
+        EXPECT_FALSE(QFileInfo::exists(Target()));
+
+        boxes.clear();
+        EXPECT_FALSE(Run(Op::GetFile, url, Target())); // 300 MB is no picture either
+        EXPECT_EQ(QFileInfo(Target()).size(), 0);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].contains(QStringLiteral("GetFile: Ответ сервера больше допустимых"))) << boxes[0].toStdString();
+        scrapeLog.clear();
+        EXPECT_FALSE(Run(Op::GetInetFile, url, Target()));
+        EXPECT_FALSE(QFileInfo::exists(Target()));
+        ASSERT_EQ(scrapeLog.size(), 1);
+        EXPECT_TRUE(scrapeLog[0].startsWith(QStringLiteral("GetInetFile Ответ сервера больше допустимых"))) << scrapeLog[0].toStdString();
+    }
+    // an archive may be large, but not without end
+    HttpRoute endless = huge;
+    endless.repeat = 1100;
+    server.Route("/emu/endless.7z", endless);
+    QString thrown;
+    EXPECT_FALSE(Run(Op::GetHTTPFilePBar, server.Url("/emu/endless.7z"), Target(), &thrown));
+    EXPECT_TRUE(thrown.startsWith(QStringLiteral("Ответ сервера больше допустимых 1073741824 байт"))) << thrown.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Target()));
+}
+
+// Each redirect hop is one request, and only the last answer's length counts: the redirect
+// declares 5 bytes, and the page it leads to 667, or none at all.
+TEST_F(Fetch, ARedirectIsOneRequestPerHopAndTheLastAnswerIsJudgedAlone)
+{
+    HttpRoute moved;
+    moved.status = 301;
+    moved.headers = {{"Location", "/new.html"}};
+    moved.body = "moved";
+    server.Route("/old.html", moved);
+    HttpRoute page;
+    page.body = Bytes(667);
+    server.Route("/new.html", page);
+    HttpRoute unannounced = page;
+    unannounced.noLength = true;
+    server.Route("/unannounced.html", unannounced);
+    HttpRoute toUnannounced = moved;
+    toUnannounced.headers = {{"Location", "/unannounced.html"}};
+    server.Route("/moved.html", toUnannounced);
+    QByteArray got;
+    EXPECT_NO_THROW(HttpFetch(server.Url("/moved.html"), HttpRequest{}, [&](const QByteArray &p) { got += p; }));
+    EXPECT_EQ(got, page.body);
+    const qsizetype before = server.Requests().size();
+
+    HttpRoute twice = moved;
+    twice.headers = {{"Location", "/old.html"}};
+    server.Route("/older.html", twice);
+
+    constexpr int rounds = 20;
+    for (int i = 0; i < rounds; ++i) {
+        SCOPED_TRACE(i);
+        QByteArray body;
+        HttpAnswer a;
+        try {
+            a = HttpFetch(server.Url(i % 2 ? "/old.html" : "/older.html"), HttpRequest{}, [&](const QByteArray &p) { body += p; });
+        } catch (const EHttp &e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_EQ(body, page.body);
+        EXPECT_EQ(a.status, 200);
+        EXPECT_EQ(a.url, server.Url("/new.html"));
+    }
+    QList<QByteArray> paths;
+    for (const RecordedRequest &q : server.Requests().mid(before))
+        paths << q.path;
+    QList<QByteArray> expected;
+    for (int i = 0; i < rounds; ++i)
+        expected << (i % 2 ? QList<QByteArray>{"/old.html", "/new.html"} : QList<QByteArray>{"/older.html", "/old.html", "/new.html"});
+    EXPECT_EQ(paths.join(' ').toStdString(), expected.join(' ').toStdString());
+}
+
+// Pages write picture links with blanks, "|" and quotes in them; they are fetched as a
+// browser would, escaped, and reach the file the link names.
+TEST_F(Fetch, AnAddressWithBlanksBarsAndQuotesIsEscapedNotRefused)
+{
+    const QByteArray picture = Bytes(3000);
+    Serve("/shots/Mega%20Man%7C2%20%22US%22%20%D0%A2.png", picture);
+    const QString url = server.Url(QStringLiteral("/shots/Mega Man|2 \"US\" Т.png"));
+    for (Op op : AllOps) {
+        SCOPED_TRACE(Name(op));
+        QFile::remove(Target());
+        EXPECT_TRUE(Run(op, url, Target()));
+        EXPECT_EQ(Read(Target()), picture);
+    }
+    for (const RecordedRequest &q : server.Requests()) {
+        EXPECT_EQ(QString::fromUtf8(QByteArray::fromPercentEncoding(q.path)), QStringLiteral("/shots/Mega Man|2 \"US\" Т.png"));
+        EXPECT_FALSE(q.path.contains(' ') || q.path.contains('"')) << q.path.constData();
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(scrapeLog.isEmpty()) << scrapeLog.join('\n').toStdString();
+    // what is no address at all is still refused, without a request
+    const qsizetype before = server.Requests().size();
+    for (const char *bad : {"", "no address", "ftp://127.0.0.1/x.jpg", "http:///x.jpg"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(Run(Op::GetInetFile, QString::fromUtf8(bad), Target()));
+        ASSERT_FALSE(scrapeLog.isEmpty());
+        EXPECT_TRUE(scrapeLog.last().startsWith(QStringLiteral("GetInetFile Неверный адрес"))) << scrapeLog.last().toStdString();
+    }
+    EXPECT_EQ(server.Requests().size(), before);
 }
 
 } // namespace
