@@ -67,6 +67,15 @@ QString FileCaption()
     return QStringLiteral("Please select JPEG/PNG file");
 }
 
+// One box per failed picture: what failed, then why and what to do.
+void ConversionFailed(const QString &target, const QString &why)
+{
+    QString text = target + QStringLiteral("\r\n") + QStringLiteral("Ошибка преобразования");
+    if (!why.isEmpty())
+        text += QStringLiteral(": ") + why;
+    ShowMsg(text, QStringLiteral("ОШИБКА"), MB_ICONERROR);
+}
+
 } // namespace
 
 TEditForm::TEditForm(TMainForm *main, int row) : QDialog(main), f_(main), row_(row)
@@ -308,10 +317,10 @@ void TEditForm::btnClick(QPushButton *button)
             if (file.isEmpty())
                 return;
             const QString cover = coverPath();
-            const bool stored = JPGResize(StageChosenFile(file), cover, ArtJpegOptions(f_));
+            QString why;
+            const bool stored = JPGResize(StageChosenFile(file), cover, ArtJpegOptions(f_), &why);
             if (!stored || !QFileInfo::exists(cover)) {
-                ShowMsg(cover + QStringLiteral("\r\n") + QStringLiteral("Ошибка преобразования"), QStringLiteral("ОШИБКА"),
-                        MB_ICONERROR);
+                ConversionFailed(cover, why);
                 return;
             }
             CoverStored();
@@ -341,14 +350,16 @@ void TEditForm::btnClick(QPushButton *button)
             const QString file = AskOpenFile(this, FileCaption(), QString(), FileFilter());
             if (file.isEmpty())
                 return;
-            const QString target = ScreenshotPath(code_, name_, lvScr->count());
-            JPGResize(StageChosenFile(file), target, ArtJpegOptions(f_));
+            // The first free number, not the count: with a gap the count names a picture that exists.
+            const int n = FirstFreeScreenshot(code_, name_);
+            const QString target = ScreenshotPath(code_, name_, n);
+            QString why;
+            JPGResize(StageChosenFile(file), target, ArtJpegOptions(f_), &why);
             if (!QFileInfo::exists(target)) {
-                ShowMsg(target + QStringLiteral("\r\n") + QStringLiteral("Ошибка преобразования"), QStringLiteral("ОШИБКА"),
-                        MB_ICONERROR);
+                ConversionFailed(target, why);
                 return;
             }
-            RefreshScreenshots(lvScr->count());
+            RefreshScreenshots(n);
             break;
         }
         case 9:
@@ -361,13 +372,15 @@ void TEditForm::btnClick(QPushButton *button)
                         MB_ICONWARNING);
                 return;
             }
-            const int n = ScreenshotNumber(lvScr->item(*sel.begin())->text(), name_);
-            if (n < 0)
+            // The neighbour in the list: numbers may have gaps, so n - 1 or n + 1 may not exist.
+            const int row = *sel.begin();
+            const int other = button->property("Tag").toInt() == 9 ? row - 1 : row + 1;
+            if (other < 0 || other >= lvScr->count())
                 return;
-            const bool back = button->property("Tag").toInt() == 9;
-            if (back ? n == 0 : n + 1 == lvScr->count())
+            const int n = ScreenshotNumber(lvScr->item(row)->text(), name_);
+            const int partner = ScreenshotNumber(lvScr->item(other)->text(), name_);
+            if (n < 0 || partner < 0)
                 return;
-            const int partner = back ? n - 1 : n + 1;
             SwapScreenshots(code_, name_, n, partner);
             RefreshScreenshots(partner);
             break;
@@ -399,13 +412,13 @@ void TEditForm::btnArtHTTPClick()
         } else {
             // The old cover is replaced only by a picture that converted: an HTML page loses nothing.
             const QString cover = coverPath();
-            if (JPGResize(temp, cover, ArtJpegOptions(f_)) && QFileInfo::exists(cover)) {
+            QString why;
+            if (JPGResize(temp, cover, ArtJpegOptions(f_), &why) && QFileInfo::exists(cover)) {
                 CoverStored();
                 ShowMsg(QStringLiteral("Обложка успешно получена"), QStringLiteral("Получение обложки"), MB_ICONINFORMATION);
                 activateWindow();
             } else {
-                ShowMsg(cover + QStringLiteral("\r\n") + QStringLiteral("Ошибка преобразования"), QStringLiteral("ОШИБКА"),
-                        MB_ICONERROR);
+                ConversionFailed(cover, why);
             }
         }
         // The fetched file, also under the name its content gave it.

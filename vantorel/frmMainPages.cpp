@@ -133,7 +133,8 @@ void BuildCoverPage(QWidget *ts)
     auto *v = Column(ts);
     auto *art = Named(new TImage, "imgArt", -1);
     art->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    art->setMinimumHeight(200);
+    // The picture takes the room the strip and the buttons leave; its pixmap never asks for more.
+    art->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     art->setMaximumHeight(680);
     art->setScaledContents(false);
     v->addWidget(art, 1);

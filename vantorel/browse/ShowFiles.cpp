@@ -338,7 +338,8 @@ void TShowFiles::SetCatArt(TCatRow &c)
         pics = catArt_.insert(c.platform, QSet<QString>(files.begin(), files.end()));
     }
     // Without pictures there is no file name worth making.
-    if (!pics->isEmpty() && pics->contains(SafeFileName(c.name) + QLatin1Char('_') + c.region + QStringLiteral(".jpg")))
+    // The name the fetcher writes and the picture panel reads: name and region both cleaned.
+    if (!pics->isEmpty() && pics->contains(QFileInfo(CatalogArtPath(SysCode(c.platform), c.name, c.region)).fileName()))
         c.art = QStringLiteral("Y");
 }
 
@@ -423,6 +424,9 @@ void TShowFiles::Footer()
         } else if (f_->gamesModel->rowCount() > 0) {
             f_->lvGames->setCurrentIndex(f_->gamesModel->index(0, 0));
         }
+        // The build is over: its step text goes (another step's text stays).
+        if (f_->lblInfo->text().startsWith(QStringLiteral("Загружаю - ")))
+            f_->lblInfo->clear();
         EnableUI(true);
     });
     if (!ok)

@@ -5,6 +5,7 @@
 #include "browse/ShowFiles.h"
 #include "catalog/Catalog.h"
 #include "frmMain.h"
+#include "shell/Widgets.h"
 #include "shell/Workers.h"
 #include "shell/Platforms.h"
 #include "shell/Reporting.h"
@@ -228,7 +229,7 @@ void TMainForm::lvFilesSelectItem()
     const TListRow &r = filesModel->row(cur.row());
     // The game menu's title item and favourites command follow the selected file.
     if (auto *title = findChild<QAction *>(QStringLiteral("mnuTitle")))
-        title->setText(r.cells.value(0));
+        title->setText(ShownLiterally(r.cells.value(0)));
     if (auto *fav = findChild<QAction *>(QStringLiteral("mnuFav"))) {
         const bool isFav = r.fav;
         fav->setText(isFav ? QStringLiteral("Удалить из избранного") : QStringLiteral("Добавить в избранное"));

@@ -7,6 +7,7 @@
 #include "launch/Emulators.h"
 #include "launch/Launch.h"
 #include "launch/TextEditor.h"
+#include "shell/Widgets.h"
 #include "shell/Dialogs.h"
 #include "shell/FileOps.h"
 #include "shell/Platforms.h"
@@ -130,8 +131,8 @@ void TMainForm::ShowEmuls(int platform, bool listMode)
             } else {
                 if (name == def)
                     findChild<QAction *>(QStringLiteral("mnuEmu"))
-                        ->setText(QStringLiteral("Открыть в эмуляторе (") + name + QStringLiteral(")"));
-                QAction *a = openAs->addAction(name);
+                        ->setText(QStringLiteral("Открыть в эмуляторе (") + ShownLiterally(name) + QStringLiteral(")"));
+                QAction *a = openAs->addAction(ShownLiterally(name));
                 a->setToolTip(name);
                 a->setCheckable(true);
                 a->setChecked(name == def);

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
+#include <QGroupBox>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
@@ -36,6 +37,13 @@ QString TitleFolderName(const QString &title)
     if (title.isEmpty() || title == QLatin1String(".") || title == QLatin1String("..") || title.contains(QLatin1Char('/')))
         throw EVantorel(QStringLiteral("Недопустимое имя архива: ") + title);
     return title;
+}
+
+// The big label back to idle once a title's extraction is over (another step's text stays).
+void ClearExtractionInfo(QLabel *info)
+{
+    if (info->text().startsWith(QStringLiteral("Извлечение [")))
+        info->clear();
 }
 
 } // namespace
@@ -91,6 +99,7 @@ void TMainForm::btnPlayClick(const QString &emuHint)
                         if (!ok) {
                             // half a game must not be taken for the whole one next time
                             FullRemoveDir(dir, true, false, true);
+                            ClearExtractionInfo(lblInfo);
                             ShowMsg(QStringLiteral("Не могу распаковать"), QStringLiteral("ОШИБКА"), MB_ICONERROR);
                             return;
                         }
@@ -112,6 +121,8 @@ void TMainForm::btnPlayClick(const QString &emuHint)
         } else {
             x = ExtractRom(m, p, rec, AppDir + QStringLiteral("TEMP"), true);
         }
+        // The extraction is over: its text does not stay while this or another game runs.
+        ClearExtractionInfo(lblInfo);
         const TCDEmu cd = PageCDEmu(this);
         const TLaunchPlan plan = PlanLaunch(p, x, emuHint, *SettingsFile, cd);
         if (plan.game.isEmpty())
@@ -191,6 +202,9 @@ void TMainForm::mnuGamesClick(QAction *item)
                 std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() > b.row(); });
                 for (const QModelIndex &r : rows)
                     list->model()->removeRow(r.row());
+                // The caption counts what is listed; an emptied list is back to the idle caption.
+                const int left = list->model()->rowCount();
+                grpGames->setTitle(left > 0 ? QStringLiteral("Список игр: ") + QString::number(left) : QStringLiteral("Игры"));
             }
             break;
         }

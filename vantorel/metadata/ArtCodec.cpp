@@ -156,7 +156,7 @@ QImage OnWhite(const QImage &img)
 
 QString TooLarge(int w, int h)
 {
-    return QStringLiteral("picture too large: %1 x %2").arg(w).arg(h);
+    return QStringLiteral("картинка слишком велика: %1 × %2 точек, выберите картинку меньшего размера").arg(w).arg(h);
 }
 
 // Lanczos-3: sinc(x) * sinc(x / 3) within |x| < 3.
@@ -308,13 +308,13 @@ bool ReadPicture(const QString &file, QImage &out, QString *error)
     QString readError;
     const QString kind = ImageKind(file, readError);
     if (kind.isEmpty())
-        return fail(readError + QStringLiteral(" (") + file + QLatin1Char(')'));
+        return fail(QStringLiteral("не удалось прочитать файл %1 (%2)").arg(file, readError));
     if (kind == QLatin1String(".jpg")) {
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly))
-            return fail(f.errorString());
+            return fail(QStringLiteral("не удалось прочитать файл %1 (%2)").arg(file, f.errorString()));
         if (f.size() > MaxPictureBytes)
-            return fail(QStringLiteral("file too large: %1 bytes").arg(f.size()));
+            return fail(QStringLiteral("файл слишком велик для картинки: %1 байт").arg(f.size()));
         const QByteArray bytes = f.readAll();
         char message[JMSG_LENGTH_MAX] = {0};
         int w = 0, h = 0;
@@ -327,26 +327,26 @@ bool ReadPicture(const QString &file, QImage &out, QString *error)
         case JpegTooLarge:
             return fail(TooLarge(w, h));
         case JpegFailed:
-            return fail(QString::fromLocal8Bit(message));
+            return fail(QStringLiteral("картинка JPEG повреждена (%1)").arg(QString::fromLocal8Bit(message)));
         case JpegOtherColours:
             break; // CMYK: Qt's reader converts it
         }
     } else if (kind != QLatin1String(".png") && kind != QLatin1String(".gif")) {
-        return fail(QStringLiteral("not a JPEG, PNG or GIF picture"));
+        return fail(QStringLiteral("файл не является картинкой JPEG, PNG или GIF"));
     }
     QImageReader reader(file, kind.mid(1).toLatin1());
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size(); // the header only
     if (!size.isValid())
-        return fail(reader.errorString());
+        return fail(QStringLiteral("картинка повреждена (%1)").arg(reader.errorString()));
     if (qint64(size.width()) * size.height() > MaxPicturePixels)
         return fail(TooLarge(size.width(), size.height()));
     QImage img;
     if (!reader.read(&img))
-        return fail(reader.errorString());
+        return fail(QStringLiteral("картинка повреждена (%1)").arg(reader.errorString()));
     out = OnWhite(img);
     if (out.isNull())
-        return fail(QStringLiteral("out of memory"));
+        return fail(QStringLiteral("не хватает памяти для картинки"));
     return true;
 }
 

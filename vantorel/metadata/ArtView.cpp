@@ -76,8 +76,10 @@ void DeleteScreenshots(const QString &code, const QString &name, const std::func
     }
 }
 
-int ScreenshotNumber(const QString &fileName, const QString &name)
+int ScreenshotNumber(const QString &fileName, const QString &title)
 {
+    // Files carry the cleaned name: a title with ":" or "?" must still find its own.
+    const QString name = SafeFileName(title);
     if (!fileName.startsWith(name))
         return -1;
     const QString rest = fileName.mid(name.size()); // "_<n>.jpg"
@@ -124,12 +126,25 @@ void DeleteAndRenumber(const QString &code, const QString &name, const QStringLi
     }
 }
 
+int FirstFreeScreenshot(const QString &code, const QString &name)
+{
+    int n = 0;
+    while (QFileInfo::exists(ScreenshotPath(code, name, n)))
+        ++n;
+    return n;
+}
+
 void SwapScreenshots(const QString &code, const QString &name, int n, int partner)
 {
     const QString a = ScreenshotPath(code, name, n), b = ScreenshotPath(code, name, partner);
     const QString parked = a + QStringLiteral(".move");
     Move(a, parked);
-    Move(b, a);
+    try {
+        Move(b, a);
+    } catch (...) {
+        RenameNoReplace(parked, a); // the first picture keeps its own name
+        throw;
+    }
     Move(parked, b);
 }
 

@@ -34,15 +34,17 @@ int ArtHeight(int maxHeight, int w, int h);
 // Deletes screenshots 0 to 30 of the title; deleted gets each path removed.
 void DeleteScreenshots(const QString &code, const QString &name, const std::function<void(const QString &)> &deleted);
 
-// The number in a screenshot file name "<name>_<n>.jpg" (the text after the name, from its
-// second character up to the "."); -1 when that is not a number.
-int ScreenshotNumber(const QString &fileName, const QString &name);
+// The number in a screenshot file name "<name>_<n>.jpg" (the text after the cleaned name, from
+// its second character up to the "."); -1 when that is not a number.
+int ScreenshotNumber(const QString &fileName, const QString &title);
 // File names (no folder) of the title's screenshots "<name>_<n>.jpg", ordered by number.
 QStringList ScreenshotFiles(const QString &code, const QString &name);
 
 // Deletes the selected files (names in list order) and renumbers the others from 0 in list
 // order; a target name that is taken leaves that file where it is. Raises EVantorel.
 void DeleteAndRenumber(const QString &code, const QString &name, const QStringList &files, const QSet<int> &selected);
+// The lowest screenshot number without a file: a gap left by a failed fetch is filled first.
+int FirstFreeScreenshot(const QString &code, const QString &name);
 // Swaps screenshots n and partner through a third name. Raises EVantorel.
 void SwapScreenshots(const QString &code, const QString &name, int n, int partner);
 

@@ -17,7 +17,7 @@ bool WriteWhole(const QString &target, const QByteArray &bytes, QString &error)
     QDir().mkpath(QFileInfo(target).absolutePath());
     QSaveFile f(target);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        error = f.errorString();
+        error = QStringLiteral("не удалось записать файл %1 (%2)").arg(target, f.errorString());
         return false;
     }
     return true;
@@ -39,7 +39,7 @@ bool WriteJpegOf(const QImage &pic, const QString &target, const JpegOptions &op
 {
     const QByteArray bytes = EncodeJpeg(pic, options);
     if (bytes.isEmpty()) {
-        error = QStringLiteral("JPEG encoding failed");
+        error = QStringLiteral("не удалось сжать картинку в JPEG");
         return false;
     }
     return WriteWhole(target, bytes, error);
@@ -81,7 +81,7 @@ QString KindOfImage(const QString &file)
     QString error;
     const QString kind = ImageKind(file, error);
     if (kind.isEmpty())
-        LogError(QStringLiteral("KindOfImage: ") + error + QStringLiteral(" (") + file + QLatin1Char(')'));
+        LogError(QStringLiteral("KindOfImage: ") + QStringLiteral("не удалось прочитать файл %1 (%2)").arg(file, error));
     return kind;
 }
 
@@ -118,7 +118,7 @@ QString ScreenshotPath(const QString &code, const QString &name, int n)
 QString CatalogArtPath(const QString &code, const QString &name, const QString &region)
 {
     // The region comes from a site like the name: it never leads out of the folder either.
-    return AppDir + QStringLiteral("IMAGES/") + code + QStringLiteral("/CAT/") + name + QLatin1Char('_')
+    return AppDir + QStringLiteral("IMAGES/") + code + QStringLiteral("/CAT/") + SafeFileName(name) + QLatin1Char('_')
         + SafeFileName(region) + QStringLiteral(".jpg");
 }
 
@@ -137,12 +137,27 @@ bool GifToJpg(const QString &source, const QString &target)
     return ConvertToJpg("GifToJpg", source, target, nullptr);
 }
 
-bool JPGResize(const QString &source, const QString &target, const JpegOptions &options)
+bool JPGResize(const QString &source, const QString &target, const JpegOptions &options, QString *why)
 {
-    const QString kind = KindOfImage(source);
-    const bool png = kind == QLatin1String(".png"), gif = kind == QLatin1String(".gif");
-    if (!png && !gif && kind != QLatin1String(".jpg"))
+    // With why the caller shows the one message; without it each failure is logged by its routine.
+    auto report = [why](const QString &routine, const QString &reason) {
+        if (why)
+            *why = reason;
+        else
+            LogError(routine + QStringLiteral(": ") + reason);
+    };
+    QString kindError;
+    const QString kind = ImageKind(source, kindError);
+    if (kind.isEmpty()) {
+        report(QStringLiteral("KindOfImage"), QStringLiteral("не удалось прочитать файл %1 (%2)").arg(source, kindError));
         return false;
+    }
+    const bool png = kind == QLatin1String(".png"), gif = kind == QLatin1String(".gif");
+    if (!png && !gif && kind != QLatin1String(".jpg")) {
+        if (why)
+            *why = QStringLiteral("файл не является картинкой JPEG, PNG или GIF");
+        return false;
+    }
     QString src = FixImageExt(source, kind);
 
     // A PNG or GIF that fits is stored as its intermediate JPEG; a bigger one is resampled
@@ -152,15 +167,15 @@ bool JPGResize(const QString &source, const QString &target, const JpegOptions &
     if (QFileInfo::exists(converted))
         QFile::remove(converted);
     if (png || gif) {
-        const char *routine = png ? "PngToJpg" : "GifToJpg";
-        QString why;
-        if (!ReadPicture(src, pic, &why)) {
-            LogError(QString::fromLatin1(routine) + QStringLiteral(": ") + why);
+        const QString routine = png ? QStringLiteral("PngToJpg") : QStringLiteral("GifToJpg");
+        QString reason;
+        if (!ReadPicture(src, pic, &reason)) {
+            report(routine, reason);
             return false;
         }
         if (pic.width() <= MaxArtWidth && pic.height() <= MaxArtHeight) {
-            if (!WriteJpegOf(pic, converted, JpegOptions{}, why)) {
-                LogError(QString::fromLatin1(routine) + QStringLiteral(": ") + why);
+            if (!WriteJpegOf(pic, converted, JpegOptions{}, reason)) {
+                report(routine, reason);
                 return false;
             }
             src = converted;
@@ -168,8 +183,8 @@ bool JPGResize(const QString &source, const QString &target, const JpegOptions &
     }
     if (!QFileInfo::exists(src))
         return false;
-    if (pic.isNull() && !ReadPicture(src, pic))
-        return false; // unreadable: nothing stored, nothing said
+    if (pic.isNull() && !ReadPicture(src, pic, why))
+        return false; // unreadable: nothing stored, nothing logged (the caller may say why)
 
     QString error;
     if (pic.width() <= MaxArtWidth && pic.height() <= MaxArtHeight) {
@@ -177,15 +192,19 @@ bool JPGResize(const QString &source, const QString &target, const JpegOptions &
         if (f.open(QIODevice::ReadOnly) && WriteWhole(target, f.readAll(), error))
             return true;
         if (error.isEmpty())
-            error = f.errorString();
+            error = QStringLiteral("не удалось прочитать файл %1 (%2)").arg(src, f.errorString());
     } else {
         int w = 0, h = 0;
         StoredSize(pic.width(), pic.height(), w, h);
         const QImage resized = LanczosResize(pic, w, h);
         if (resized.isNull())
-            error = QStringLiteral("out of memory");
+            error = QStringLiteral("не хватает памяти для уменьшения картинки");
         else if (WriteJpegOf(resized, target, options, error))
             return true;
+    }
+    if (why) {
+        *why = error;
+        return false;
     }
     LogError(QStringLiteral("JPGResize: \r\nIN: ") + source + QStringLiteral("\r\n") + QStringLiteral("OUT: ") + target
              + QStringLiteral("\r\n") + QStringLiteral("KIND: ") + kind + QStringLiteral("\r\n") + QStringLiteral("MSG: ")

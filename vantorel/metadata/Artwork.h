@@ -20,8 +20,9 @@ QString KindOfImage(const QString &file);
 QString ImageKind(const QString &file, QString &error);
 
 // Stores source as a JPEG of at most 469 x 680 in target, written whole or not at all.
-// True when target was written.
-bool JPGResize(const QString &source, const QString &target, const JpegOptions &options);
+// True when target was written. With why, nothing is logged or shown: the reason of a failure
+// (a Russian sentence) goes there for the caller's one message.
+bool JPGResize(const QString &source, const QString &target, const JpegOptions &options, QString *why = nullptr);
 
 // AppDir + IMAGES/<code>/<name>.jpg, IMAGES/<code>/SCR/<name>_<n>.jpg, IMAGES/<code>/CAT/<name>_<region>.jpg
 // (the name, and the region, passed through SafeFileName).

@@ -142,6 +142,45 @@ int CoverColumn(const TListModel *m)
     return -1;
 }
 
+// The big picture fitted to the room the page leaves it: the height rule of the settings first,
+// then no bigger than the label the layout gives it (ratio kept), so the thumbnails and buttons
+// below never cover it. Before the window is shown there is no room to measure: the rule alone.
+void LayOutArt(TMainForm *f)
+{
+    TImage *art = Art(f);
+    const QImage img = art->property("ArtImage").value<QImage>();
+    if (img.isNull())
+        return;
+    const int h = std::max(1, ArtHeight(SpinValue(f, "edtArtHeight", MaxArtHeight), img.width(), img.height()));
+    QSize box(ArtLayoutWidth, h);
+    const QSize room = art->contentsRect().size();
+    if (art->isVisible() && !room.isEmpty() && (box.width() > room.width() || box.height() > room.height()))
+        box = box.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const Qt::AspectRatioMode mode = IsChecked(f, "chkArtProp") ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio;
+    art->setPixmap(QPixmap::fromImage(img.scaled(box, mode, Qt::SmoothTransformation)));
+}
+
+void ClearArt(TImage *art)
+{
+    art->clear();
+    art->setProperty("ArtImage", QVariant());
+}
+
+// Lays the big picture out again whenever its label changes size (window resized, strip shown).
+class TArtFitter : public QObject {
+public:
+    TArtFitter(TMainForm *f, QObject *parent) : QObject(parent), f_(f) {}
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Resize || e->type() == QEvent::Show)
+            LayOutArt(f_);
+        return false;
+    }
+
+private:
+    TMainForm *f_;
+};
+
 } // namespace
 
 
@@ -165,6 +204,7 @@ void TMainForm::wireArt()
         connect(b, &QPushButton::clicked, this, &TMainForm::btnGetCatArtClick);
     if (auto *a = findChild<QAction *>(QStringLiteral("mnuEdit")))
         connect(a, &QAction::triggered, this, &TMainForm::EditTitle);
+    Art(this)->installEventFilter(new TArtFitter(this, Art(this)));
 }
 
 void TMainForm::ShowArtProc(const QString &file)
@@ -173,7 +213,7 @@ void TMainForm::ShowArtProc(const QString &file)
         TImage *art = Art(this);
         art->setProperty("ArtFile", file);
         if (!QFileInfo::exists(file)) {
-            art->clear();
+            ClearArt(art);
             art->setVisible(false);
             return;
         }
@@ -181,15 +221,13 @@ void TMainForm::ShowArtProc(const QString &file)
         r.setDecideFormatFromContent(true);
         const QImage img = r.read();
         if (img.isNull()) {
-            art->clear();
+            ClearArt(art);
             art->setVisible(false);
-            throw EVantorel(file + QStringLiteral(": ") + r.errorString());
+            throw EVantorel(QStringLiteral("не удалось показать картинку %1 (%2)").arg(file, r.errorString()));
         }
-        const int h = std::max(1, ArtHeight(SpinValue(this, "edtArtHeight", MaxArtHeight), img.width(), img.height()));
-        const Qt::AspectRatioMode mode = IsChecked(this, "chkArtProp") ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio;
-        art->setFixedHeight(h);
-        art->setPixmap(QPixmap::fromImage(img.scaled(ArtLayoutWidth, h, mode, Qt::SmoothTransformation)));
+        art->setProperty("ArtImage", img);
         art->setVisible(true);
+        LayOutArt(this);
     });
 }
 
@@ -286,7 +324,7 @@ void TMainForm::CleanImages()
             SetTag(Thumb(this, i), -1);
         }
         TImage *art = Art(this);
-        art->clear();
+        ClearArt(art);
         art->setProperty("ArtFile", QString());
         btnImgPrev->setEnabled(false);
         btnImgNext->setEnabled(false);
@@ -340,7 +378,7 @@ void TMainForm::DeleteImg(int row, bool screenshots)
         const QString path = CoverPath(code, name);
         if (!QFileInfo::exists(path))
             return;
-        Art(this)->clear();
+        ClearArt(Art(this));
         if (!QFile::remove(path))
             throw EVantorel(QStringLiteral("не удалось удалить ") + path);
         ShowStatus(QStringLiteral("Удалена обложка: ") + path);

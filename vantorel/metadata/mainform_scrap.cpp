@@ -221,6 +221,8 @@ void TMainForm::btnImportCheatsClick()
             return;
         const TCheatImport r = ImportCheatFiles(folder, platform);
         QString text = QStringLiteral("Импортировано игр: %1, кодов: %2").arg(r.games).arg(r.codes);
+        if (r.skippedCheats > 0)
+            text += QStringLiteral("\nПропущено записей без кода и адреса: %1").arg(r.skippedCheats);
         if (!r.skipped.isEmpty())
             text += QStringLiteral("\nПропущены файлы без кодов: ") + r.skipped.join(QStringLiteral(", "));
         ShowMsg(text, QStringLiteral("Коды и секреты"), MB_ICONINFORMATION);

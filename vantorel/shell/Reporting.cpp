@@ -112,6 +112,11 @@ void ShowStatus(const QString &text)
 
 int ShowMsg(const QString &text, const QString &caption, int flags)
 {
+    // A question leaves the status bar once it is answered: what was there comes back.
+    const int buttons = flags & 0x0F;
+    const bool question = (buttons == MB_YESNO || buttons == MB_OKCANCEL) && MainForm && MainForm->stsbrBar
+        && OnWindowThread();
+    const QString before = question ? MainForm->stsbrBar->currentMessage() : QString();
     ShowStatus(text);
     int result = ID_OK;
     auto show = [&] { result = presenter ? presenter(text, caption, flags) : SystemBox(text, caption, flags); };
@@ -119,6 +124,8 @@ int ShowMsg(const QString &text, const QString &caption, int flags)
         show();
     else
         QMetaObject::invokeMethod(qApp, show, Qt::BlockingQueuedConnection);
+    if (question && MainForm)
+        ShowStatus(before);
     return result;
 }
 

@@ -71,3 +71,10 @@ QModelIndex SelectedRow(const QTreeView *list)
     const QModelIndexList rows = sel->selectedRows(0);
     return rows.isEmpty() ? QModelIndex() : rows.first();
 }
+
+QString ShownLiterally(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return out;
+}

@@ -46,3 +46,7 @@ protected:
 // The selected row of a list (column 0): the current row when it is selected, else the first
 // selected one; an invalid index when none is selected.
 QModelIndex SelectedRow(const QTreeView *list);
+
+// A title or name for a menu item or button, whose "&" would otherwise mark a shortcut key:
+// every "&" doubled, so it is shown as it is.
+QString ShownLiterally(const QString &text);

@@ -66,8 +66,12 @@ void EnableUI(bool enabled)
         f->vtCat->setVisible(false);
         f->MainPanel->setVisible(enabled && HasRows(f->lvGames));
     }
-    f->prbBar->setValue(0);
-    f->prbBar2->setValue(0);
+    // Idle bars are empty: a maximum of 0 left by a pass over nothing would draw the busy bar.
+    for (QProgressBar *bar : {f->prbBar, f->prbBar2}) {
+        if (bar->maximum() <= bar->minimum())
+            bar->setMaximum(bar->minimum() + 1);
+        bar->setValue(bar->minimum());
+    }
     if (f->taskbar)
         f->taskbar->setProgress(0, 0);
     if (enabled)

@@ -59,7 +59,7 @@ void TMainForm::pmArchivesPopup(const QPoint &pos)
         return; // no selected row: no menu
     auto *menu = findChild<QMenu *>(QStringLiteral("pmArchives"));
     if (lvGames->hasFocus()) {
-        Item(menu, "mnuArchiveTitle")->setText(row.data(Qt::DisplayRole).toString());
+        Item(menu, "mnuArchiveTitle")->setText(ShownLiterally(row.data(Qt::DisplayRole).toString()));
         if (!catalogMode()) {
             const bool packed = row.data(ListRecRole).value<TListRec>().b;
             Item(menu, "N6")->setText(packed ? QStringLiteral("Извлечь") : QStringLiteral("Копировать"));
@@ -77,7 +77,7 @@ void TMainForm::pmGamesPopup(QTreeView *list, const QPoint &pos)
     const QString caption = row.data(Qt::DisplayRole).toString();
     const int platform = row.data(PlatformRole).toInt();
     Item(menu, "mnuPRGCHR")->setVisible(platform == 1);
-    Item(menu, "mnuTitle")->setText(caption);
+    Item(menu, "mnuTitle")->setText(ShownLiterally(caption));
     auto *openAs = menu->findChild<QMenu *>(QStringLiteral("mnuOpenAs"));
     QAction *emu = Item(menu, "mnuEmu");
     if (caption.toLower().endsWith(QLatin1String(".nfo"))) {

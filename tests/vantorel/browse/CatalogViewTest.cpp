@@ -6,6 +6,7 @@
 #include "browse/ShowFiles.h"
 #include "frmMain.h"
 #include "shell/Browser.h"
+#include "shell/Platforms.h"
 #include "shell/IniFile.h"
 #include "shell/Settings.h"
 
@@ -332,6 +333,38 @@ TEST_F(CatalogWindowTest, TreeShowsTheNodeRecordAndCarriesItForThePictures)
     EXPECT_EQ(c.messages[0].text, QStringLiteral("Не удалось открыть браузер: в системе не задан браузер по умолчанию или он "
                                                  "не запускается. Откройте адрес вручную:\r\n")
                                       + opened[1].toString());
+}
+
+// The mark says whether the box-art fetcher's file is there: the file name is made the same
+// way, with characters a file name cannot carry blanked in the name and in the region.
+TEST_F(CatalogWindowTest, BoxArtMarkFindsThePictureUnderTheCleanedNameAndRegion)
+{
+    const struct {
+        const char *name, *region;
+        bool pictured;
+    } cases[] = {
+        {"Plain (U)", "US", true},
+        {"Two Regions (UE)", "US/EU", true},
+        {"Asked: Why? (J)", "JP?", true},
+        {"Missing (E)", "EU/AU", false},
+    };
+    for (const auto &r : cases) {
+        AddRelease(r.name, r.name, r.region, SNES);
+        if (r.pictured)
+            Collection::Write(CatalogArtPath(SysCode(SNES), SafeFileName(QString::fromUtf8(r.name)), QString::fromUtf8(r.region)),
+                              "jpg");
+    }
+    form->rbCat->click();
+    Wait();
+    TCatModel *m = form->catModel;
+    QMap<QString, QString> marks;
+    for (int i = 0; i < m->rowCount(); ++i) {
+        const QModelIndex release = m->index(i, 0); // one release each: the top node is the release
+        marks[release.data(CatNameRole).toString()] = release.siblingAtColumn(TCatModel::colArt).data().toString();
+    }
+    for (const auto &r : cases)
+        EXPECT_EQ(marks.value(QString::fromUtf8(r.name), QStringLiteral("?")), r.pictured ? QStringLiteral("Y") : QString())
+            << r.name;
 }
 
 TEST_F(CatalogWindowTest, TypingJumpsToTheFirstNodeWhoseNameStartsWithTheText)

@@ -8,6 +8,7 @@
 #include "shell/Dialogs.h"
 #include "shell/Platforms.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -205,4 +206,68 @@ TEST_F(CodesPageTest, ImportedCheatFilesShowLikeFetchedCodesAndReimportReplaces)
     EXPECT_EQ(Children(At({0, 0, 0})), (QStringList{"Ammo", "Lives"}));
     tree->setCurrentIndex(At({0, 0, 0, 1}));
     EXPECT_TRUE(wb->toPlainText().contains(QStringLiteral("CODE: \nSXIOPO\nAAAA"))) << S(wb->toPlainText());
+}
+
+// A release's cheats come as one file per device; memory cheats carry an address and a value
+// in place of a code. Everything lands under one game, and the report counts what is stored.
+TEST_F(CodesPageTest, CheatFilesOfOneReleaseMakeOneGameWithEveryDevicesCodes)
+{
+    const QString dir = AppDir + QStringLiteral("cht nes/");
+    Collection::Write(dir + QStringLiteral("Kid Quest (USA).cht"),
+                      "cheats = 3\n\n"
+                      "cheat0_desc = \"Lives\"\ncheat0_code = \"7E0DBE:09\"\ncheat0_enable = false\n\n"
+                      "cheat1_address = \"2021\"\ncheat1_address_bit_position = \"0\"\ncheat1_big_endian = \"false\"\n"
+                      "cheat1_cheat_type = \"1\"\ncheat1_code = \"\"\ncheat1_desc = \"Max HP\"\ncheat1_enable = \"false\"\n"
+                      "cheat1_handler = \"1\"\ncheat1_memory_search_size = \"3\"\ncheat1_repeat_count = \"1\"\ncheat1_value = \"99\"\n\n"
+                      "cheat2_desc = \"Nothing to apply\"\ncheat2_code = \"\"\ncheat2_enable = false\n");
+    Collection::Write(dir + QStringLiteral("Kid Quest (USA) (Game Genie).cht"),
+                      "cheats = 2\n\ncheat0_desc = \"Jump higher\"\ncheat0_code = \"SXIOPO\"\ncheat0_enable = false\n\n"
+                      "cheat1_desc = \"Speed\"\ncheat1_code = \"AEKPLG+XTUOOL\"\ncheat1_enable = false\n");
+    Collection::Write(dir + QStringLiteral("Kid Quest (USA) (Action Replay).cht"),
+                      "cheats = 1\n\ncheat0_desc = \"Invincible\"\ncheat0_code = \"00ABCD01\"\ncheat0_enable = false\n");
+    Collection::Write(dir + QStringLiteral("Memory Only (Europe).cht"),
+                      "cheats = 1\n\ncheat0_address = \"7936\"\ncheat0_code = \"\"\ncheat0_desc = \"Timer\"\n"
+                      "cheat0_handler = \"1\"\ncheat0_memory_search_size = \"4\"\ncheat0_value = \"255\"\n");
+
+    form->cbbGGPlatform->setCurrentIndex(form->cbbGGPlatform->findData(1));
+    const FolderAsker oldAsker = SetFolderAsker([&dir](const QString &, const QString &) { return dir; });
+    for (int run = 0; run < 2; ++run) { // the second run replaces, it does not add
+        c.messages.clear();
+        form->findChild<QAction *>(QStringLiteral("miImportCheats"))->trigger();
+        ASSERT_EQ(c.messages.size(), 1u) << run;
+        EXPECT_EQ(S(c.messages[0].text), "Импортировано игр: 2, кодов: 6\nПропущено записей без кода и адреса: 1") << run;
+        EXPECT_EQ(SecretsDB.GetInt64(QStringLiteral("SELECT COUNT(*) FROM gg_list WHERE platform = 1")), 2) << run;
+        EXPECT_EQ(SecretsDB.GetInt64(QStringLiteral("SELECT COUNT(*) FROM gg_code WHERE platform = 1")), 6) << run;
+    }
+    SetFolderAsker(oldAsker);
+
+    Pick(1, 0);
+    EXPECT_EQ(Children(), (QStringList{"Kid Quest", "Memory Only"}));
+    EXPECT_EQ(Children(At({0})), QStringList{"USA"});
+    EXPECT_EQ(Children(At({0, 0})), (QStringList{"Все", "Action Replay", "CHT", "Game Genie", "Память (адрес:значение)"}));
+    EXPECT_EQ(Children(At({0, 0, 4})), QStringList{"Max HP"});
+    tree->setCurrentIndex(At({0, 0, 4, 0}));
+    EXPECT_TRUE(wb->toPlainText().contains(QStringLiteral("CODE: \n07E5:63"))) << S(wb->toPlainText());
+    EXPECT_EQ(Children(At({1})), QStringList{"Europe"});
+    tree->setCurrentIndex(At({1, 0, 0, 0}));
+    EXPECT_TRUE(wb->toPlainText().contains(QStringLiteral("CODE: \n1F00:00FF"))) << S(wb->toPlainText());
+}
+
+TEST(CheatFile, ReleaseAndDeviceComeFromTheBracketedParts)
+{
+    const struct {
+        const char *base, *name, *region, *format;
+    } cases[] = {
+        {"Kid Quest (USA)", "Kid Quest", "USA", "CHT"},
+        {"Kid Quest (USA) (Game Genie)", "Kid Quest", "USA", "Game Genie"},
+        {"Kid Quest (Game Genie)", "Kid Quest", "N/A", "Game Genie"},
+        {"Kid Quest (Japan) (Rev 1) (Pro Action Replay)", "Kid Quest", "Japan", "Rev 1, Pro Action Replay"},
+        {"Kid Quest", "Kid Quest", "N/A", "CHT"},
+    };
+    for (const auto &c : cases) {
+        const TCheatFileName n = CheatFileName(QString::fromUtf8(c.base));
+        EXPECT_EQ(S(n.name), c.name) << c.base;
+        EXPECT_EQ(S(n.region), c.region) << c.base;
+        EXPECT_EQ(S(n.format), c.format) << c.base;
+    }
 }

@@ -336,4 +336,29 @@ TEST_F(MaintenanceWindowTest, FavouritesToggleEverySelectedRowInTheFileViews)
     EXPECT_TRUE(c.messages.empty());
 }
 
+// In the favourites view the game menu's command takes the row off the list; the caption
+// counts what is left, and an emptied list is back to the idle caption.
+TEST_F(MaintenanceWindowTest, RemovingFavouritesFromTheirViewKeepsTheListCaptionTrue)
+{
+    const qint64 a = AddTitle(QStringLiteral("A"), SNES, QVariant(), QVariant());
+    for (const char *name : {"a1.sfc", "a2.sfc"})
+        GamesDB.ExecSQL(QStringLiteral("INSERT INTO games(id_z7,name,platform,size,info,fav,[7z])VALUES(?,?,?,1,'',1,1)"),
+                        {a, QString::fromLatin1(name), SNES});
+    form->rbFav->click();
+    Wait();
+    ASSERT_EQ(form->gamesModel->rowCount(), 2);
+    EXPECT_EQ(form->grpGames->title(), QStringLiteral("Список игр: 2"));
+    auto *fav = form->findChild<QAction *>(QStringLiteral("mnuFav"));
+    for (const char *caption : {"Список игр: 1", "Игры"}) {
+        form->lvGames->selectionModel()->select(form->gamesModel->index(0, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        form->lvGames->setCurrentIndex(form->gamesModel->index(0, 0));
+        fav->trigger();
+        EXPECT_EQ(form->grpGames->title(), QString::fromUtf8(caption));
+    }
+    EXPECT_EQ(form->gamesModel->rowCount(), 0);
+    EXPECT_TRUE(Collection::Column(QStringLiteral("SELECT name FROM games WHERE fav = 1")).isEmpty());
+    EXPECT_TRUE(c.messages.empty());
+}
+
 } // namespace

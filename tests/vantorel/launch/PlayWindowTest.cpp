@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -120,6 +121,27 @@ TEST_F(PlayWindow, GameFromAnArchiveReachesTheEmulatorAsOneArgument)
     }
     EXPECT_FALSE(QFileInfo::exists(AppDir + "EMU/NES/fake emu/pwned"));
     EXPECT_FALSE(QFileInfo::exists(AppDir + "TEMP/pwned"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+}
+
+// The extraction's text on the big label ends with the extraction: it never names one game
+// while another runs.
+TEST_F(PlayWindow, TheExtractionTextLeavesTheBigLabelWhenTheGameStarts)
+{
+    const QString emu = Emulator("NES", "fake emu", "run", "\"%APP%\"");
+    QDir().mkpath(AppDir + "ROMs7z/NES");
+    ASSERT_TRUE(MakeRaw(AppDir + "ROMs7z/NES/Pair.7z", {{"first.nes", "1"}, {"second.nes", "2"}}));
+    const qint64 id = FolderTitle(1, "Pair");
+    Rows({Row("first.nes", 1, id, true), Row("second.nes", 1, id, true)});
+    for (int i : {0, 1, 0}) { // the third run finds the game unpacked already
+        SCOPED_TRACE(i);
+        QFile::remove(emu + ".log");
+        Select(i);
+        form->btnPlay->click();
+        ASSERT_TRUE(WaitForLog(emu, "CWD\t" + AppDir + "EMU/NES/fake emu"));
+        EXPECT_FALSE(form->lblInfo->text().startsWith("Извлечение")) << form->lblInfo->text().toStdString();
+        EndLastRun();
+    }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
 }
 

@@ -3,8 +3,12 @@
 #include "metadata/ArtView.h"
 
 #include <QKeyEvent>
+#include <QPainter>
+#include <QTest>
 #include <QSpinBox>
 #include <QStandardItemModel>
+
+#include <climits>
 
 using namespace artfix;
 
@@ -112,7 +116,6 @@ TEST_F(ArtWindow, BigPictureHeightFollowsTheLimitAndTheFile)
     for (const auto &c : cases) {
         height->setValue(c.limit);
         form->ShowArtProc(CoverPath(Code(), "Tall"));
-        EXPECT_EQ(Art()->maximumHeight(), c.expected) << c.limit;
         EXPECT_FALSE(Art()->isHidden());
         EXPECT_EQ(Art()->pixmap().height(), c.expected);
     }
@@ -176,4 +179,64 @@ TEST_F(ArtWindow, ShowArtCatShowsTheBoxArtOfANodeByItsRoles)
     form->tpMain->setCurrentWidget(form->tsOptions);
     form->ShowArtCat(withArt);
     EXPECT_TRUE(Art()->isHidden());
+}
+
+// A tall cover fits in the room the strip and the buttons leave, at the start size and larger,
+// with three or six thumbnails: nothing lies over it, and it keeps its proportions.
+TEST_F(ArtWindow, ATallCoverFitsAboveTheThumbnailsAndButtonsAtEveryWindowSize)
+{
+    AddTitle("Tall Cover");
+    AddTitle("Other");
+    { // near white inside (what ArtShows reads), framed so that a covered edge would show
+        QImage cover(469, 680, QImage::Format_RGB32);
+        cover.fill(QColor(20, 40, 160));
+        QPainter p(&cover);
+        p.fillRect(cover.rect().adjusted(16, 16, -16, -16), QColor(250, 250, 250));
+        p.end();
+        ASSERT_TRUE(pictures::Save(cover, CoverPath(Code(), "Tall Cover"), "JPEG"));
+    }
+    Shots("Tall Cover", 6);
+    form->btnSearch->click();
+    WaitList();
+    const struct {
+        QSize window;
+        int places;
+    } cases[] = {{{1600, 750}, 6}, {{1600, 750}, 3}, {{1680, 1050}, 6}, {{1920, 1200}, 3}};
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    for (const auto &cs : cases) {
+        form->resize(cs.window);
+        SetPlaces(cs.places);
+        for (const char *name : {"Other", "Tall Cover"}) { // as a user does: a click on the row
+            const QModelIndex row = form->gamesModel->index(RowOf(name), 0);
+            QTest::mouseClick(form->lvGames->viewport(), Qt::LeftButton, {}, form->lvGames->visualRect(row).center());
+        }
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        const QString where = QStringLiteral("%1x%2, %3 places").arg(cs.window.width()).arg(cs.window.height()).arg(cs.places);
+        ASSERT_EQ(form->size(), cs.window) << qPrintable(where);
+        ASSERT_EQ(ArtShows(), -2) << qPrintable(where);
+        const QPixmap pm = Art()->pixmap();
+        // Drawn at the top of the label, centred across it.
+        const int top = Art()->mapTo(form, Art()->contentsRect().topLeft()).y();
+        const int bottom = top + pm.height();
+        int firstBelow = INT_MAX;
+        for (QWidget *w : std::initializer_list<QWidget *>{Thumb(0), Thumb(1), Thumb(2), Thumb(3), Thumb(4), Thumb(5),
+                                                           form->btnImgPrev, form->btnImgNext, form->btnPlay})
+            if (w->isVisible())
+                firstBelow = std::min(firstBelow, w->mapTo(form, QPoint(0, 0)).y());
+        EXPECT_LE(bottom, firstBelow) << qPrintable(where);
+        EXPECT_EQ(Strip(), cs.places == 6 ? (QVector<int>{0, 1, 2, 3, 4, 5}) : (QVector<int>{-1, -1, -1, 0, 1, 2}))
+            << qPrintable(where);
+        // Proportions kept; as big as the room allows, up to the height rule (680 * 454 / 469).
+        EXPECT_LE(std::abs(pm.width() * 680 - pm.height() * 469), 680) << qPrintable(where) << " " << pm.width() << "x" << pm.height();
+        EXPECT_GE(pm.height(), std::min(658, Art()->contentsRect().height()) - 1) << qPrintable(where);
+        EXPECT_GE(pm.height(), 150) << qPrintable(where);
+        const QString shot = qEnvironmentVariable("VANTOREL_COVER_SHOT");
+        if (!shot.isEmpty() && cs.window == QSize(1600, 750) && cs.places == 6)
+            form->grab().save(shot);
+    }
+    EXPECT_TRUE(c.messages.empty());
 }

@@ -47,34 +47,6 @@ protected:
     QStringList msgs;
 };
 
-// A PNG whose header claims w x h; the data after it is a few empty rows only.
-QByteArray PngHeaderOnly(quint32 w, quint32 h)
-{
-    auto be32 = [](QByteArray &b, quint32 v) {
-        for (int s = 24; s >= 0; s -= 8)
-            b.append(char((v >> s) & 0xFF));
-    };
-    auto chunk = [&](QByteArray &out, const char *type, const QByteArray &data) {
-        be32(out, quint32(data.size()));
-        QByteArray td = QByteArray(type, 4) + data;
-        out.append(td);
-        be32(out, quint32(crc32(0, reinterpret_cast<const Bytef *>(td.constData()), uInt(td.size()))));
-    };
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    QByteArray ihdr;
-    be32(ihdr, w);
-    be32(ihdr, h);
-    ihdr.append(QByteArray("\x08\x02\x00\x00\x00", 5)); // 8-bit RGB
-    chunk(png, "IHDR", ihdr);
-    // One short data chunk: a reader that decoded before looking at the size would fail on it.
-    QByteArray raw(64, '\0'), packed(128, '\0');
-    uLongf n = uLongf(packed.size());
-    compress(reinterpret_cast<Bytef *>(packed.data()), &n, reinterpret_cast<const Bytef *>(raw.constData()), uLong(raw.size()));
-    chunk(png, "IDAT", packed.left(qsizetype(n)));
-    chunk(png, "IEND", QByteArray());
-    return png;
-}
-
 // A JPEG whose frame header is patched to claim w x h.
 QByteArray JpegClaiming(int w, int h)
 {
@@ -246,7 +218,7 @@ TEST_F(ArtworkTest, BadPicturesStoreNothingAndLeaveThePreviousCover)
         {"cut.jpg", jpeg.left(jpeg.size() / 2), nullptr},
         {"cut.png", png.left(png.size() / 2), "PngToJpg: "},
         {"cutgif.gif", Gif("89a", 50, 50, Qt::red, Qt::blue, {0}).left(30), "GifToJpg: "},
-        {"huge.png", PngHeaderOnly(20000, 20000), "PngToJpg: picture too large: 20000 x 20000"},
+        {"huge.png", PngHeaderOnly(20000, 20000), "PngToJpg: картинка слишком велика: 20000 × 20000 точек"},
         {"huge.jpg", JpegClaiming(20000, 20000), nullptr},
     };
     const QString cover = P("IMAGES/SNES/Old.jpg");
@@ -271,7 +243,7 @@ TEST_F(ArtworkTest, BadPicturesStoreNothingAndLeaveThePreviousCover)
         QImage img;
         QString why;
         EXPECT_FALSE(ReadPicture(P(name), img, &why));
-        EXPECT_EQ(why, "picture too large: 20000 x 20000") << name;
+        EXPECT_EQ(why, "картинка слишком велика: 20000 × 20000 точек, выберите картинку меньшего размера") << name;
         EXPECT_TRUE(img.isNull());
     }
 }

@@ -9,6 +9,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStatusBar>
+#include <QRegularExpression>
 
 using namespace artfix;
 
@@ -42,6 +44,7 @@ TEST(EditNumbers, ScreenshotNumberReadsTheTextAfterTheName)
     } cases[] = {
         {"Zelda_0.jpg", "Zelda", 0},     {"Zelda_12.jpg", "Zelda", 12}, {"Zelda_x.jpg", "Zelda", -1},
         {"Zelda II_3.jpg", "Zelda", -1}, {"Zelda_.jpg", "Zelda", -1},   {"Zelda [!]_2.jpg", "Zelda [!]", 2},
+        {"Quest  Part II _3.jpg", "Quest: Part II?", 3}, // files carry the cleaned name
     };
     for (const auto &c : cases)
         EXPECT_EQ(ScreenshotNumber(c.file, c.name), c.n) << c.file;
@@ -155,6 +158,29 @@ TEST_F(EditForm, DeletingScreenshotsRenumbersTheRestInListOrder)
     EXPECT_EQ(Holds("Zeta", 3), (QVector<int>{2, -1, -1}));
 }
 
+// A question is shown in the status bar while it is asked; answered, the bar shows what it
+// showed before, whatever the answer.
+TEST_F(EditForm, AnAnsweredQuestionLeavesTheStatusBar)
+{
+    AddTitle("Mu");
+    Shots("Mu", 3);
+    auto e = Open("Mu");
+    for (int answer : {ID_NO, ID_YES}) {
+        ShowStatus("Готово");
+        QString shownWhileAsked;
+        const MsgPresenter old = SetMsgPresenter([&](const QString &, const QString &, int) {
+            shownWhileAsked = form->stsbrBar->currentMessage();
+            return answer;
+        });
+        SelectOnly(*e, {0});
+        W<QPushButton>(*e, "btnScrKill")->click();
+        SetMsgPresenter(old);
+        EXPECT_EQ(shownWhileAsked, "Mu\r\nУдалить скриншот(ы) ?") << answer;
+        EXPECT_EQ(form->stsbrBar->currentMessage(), "Готово") << answer;
+    }
+    EXPECT_EQ(Holds("Mu", 3), (QVector<int>{1, 2, -1}));
+}
+
 TEST_F(EditForm, MovingSwapsNeighboursAndDoesNothingAtTheEnds)
 {
     AddTitle("Eta");
@@ -189,6 +215,36 @@ TEST_F(EditForm, MovingSwapsNeighboursAndDoesNothingAtTheEnds)
     EXPECT_TRUE(QDir(AppDir + "IMAGES/" + Code() + "/SCR").entryList({"*.move"}, QDir::Files).isEmpty());
 }
 
+// A title with characters a file name cannot carry, and numbers with a gap (a fetch that lost
+// one picture): the editor lists the files, moves past the gap and fills it, and loses nothing.
+TEST_F(EditForm, ACleanedNameWithAGapIsListedMovedAndFilledWithoutOverwriting)
+{
+    const QString title = QStringLiteral("Quest: \"Part\" II?");
+    AddTitle(title);
+    Shots(title, 1, 0);
+    Shots(title, 1, 2);
+    auto e = Open(title);
+    const QString file = SafeFileName(title);
+    ASSERT_EQ(Captions(*e), (QStringList{file + "_0.jpg", file + "_2.jpg"}));
+    EXPECT_EQ(W<QGroupBox>(*e, "grpScr")->title(), "Скриншоты (2)");
+
+    SelectOnly(*e, {0});
+    W<QPushButton>(*e, "btnScrRight")->click();
+    EXPECT_EQ(Holds(title, 3), (QVector<int>{2, -1, 0}));
+    EXPECT_TRUE(W<QListWidget>(*e, "lvScr")->item(1)->isSelected());
+
+    chosen = AppDir + "mine/new shot.jpg";
+    QImage shot(160, 120, QImage::Format_RGB32);
+    shot.fill(ShotColour(7));
+    ASSERT_TRUE(pictures::Save(shot, chosen, "JPEG", 95));
+    W<QPushButton>(*e, "btnScrAdd")->click();
+    EXPECT_EQ(Holds(title, 4), (QVector<int>{2, 7, 0, -1}));
+    EXPECT_EQ(Captions(*e), (QStringList{file + "_0.jpg", file + "_1.jpg", file + "_2.jpg"}));
+    EXPECT_TRUE(W<QListWidget>(*e, "lvScr")->item(1)->isSelected());
+    EXPECT_TRUE(QDir(AppDir + "IMAGES/" + Code() + "/SCR").entryList({"*.move"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(c.messages.empty());
+}
+
 TEST_F(EditForm, CoverAndScreenshotFromFilesAreStoredAsBoundedJpegs)
 {
     AddTitle("Theta");
@@ -215,7 +271,8 @@ TEST_F(EditForm, CoverAndScreenshotFromFilesAreStoredAsBoundedJpegs)
     const QByteArray before = pictures::ReadBytes(CoverPath(Code(), "Theta"));
     W<QPushButton>(*e, "btnArt")->click();
     ASSERT_FALSE(c.messages.empty());
-    EXPECT_EQ(c.messages.back().text, CoverPath(Code(), "Theta") + "\r\nОшибка преобразования");
+    EXPECT_EQ(c.messages.back().text,
+              CoverPath(Code(), "Theta") + "\r\nОшибка преобразования: файл не является картинкой JPEG, PNG или GIF");
     EXPECT_EQ(pictures::ReadBytes(CoverPath(Code(), "Theta")), before);
 
     // Deleting the cover asks, then removes file and mark.
@@ -224,6 +281,47 @@ TEST_F(EditForm, CoverAndScreenshotFromFilesAreStoredAsBoundedJpegs)
     EXPECT_FALSE(QFileInfo::exists(CoverPath(Code(), "Theta")));
     EXPECT_FALSE(W<QPushButton>(*e, "btnKillArt")->isEnabled());
     EXPECT_EQ(form->gamesModel->text(RowOf("Theta"), form->gamesModel->columnCount() - 1), QString());
+}
+
+// A picture that cannot be stored gives one box, in Russian, saying what failed and why; a
+// library's own words may only follow in brackets.
+TEST_F(EditForm, APictureThatCannotBeStoredGivesOneRussianBox)
+{
+    AddTitle("Iota");
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        pictures::Pattern(300, 400).save(&b, "PNG");
+    }
+    const struct {
+        const char *file;
+        QByteArray bytes;
+        const char *reason;
+    } cases[] = {
+        {"huge.png", pictures::PngHeaderOnly(9000, 9000), "картинка слишком велика: 9000 × 9000 точек"},
+        {"notes.png", "PNG? no, text", "файл не является картинкой JPEG, PNG или GIF"},
+        {"cut.png", png.left(png.size() / 2), "картинка повреждена"},
+    };
+    auto e = Open("Iota");
+    const QRegularExpression bracketed(QStringLiteral("\\([^)]*\\)"));
+    for (const char *buttonName : {"btnArt", "btnScrAdd"}) {
+        for (const auto &cs : cases) {
+            chosen = AppDir + "mine/" + cs.file;
+            ASSERT_TRUE(pictures::WriteBytes(chosen, cs.bytes));
+            c.messages.clear();
+            W<QPushButton>(*e, buttonName)->click();
+            ASSERT_EQ(c.messages.size(), 1u) << buttonName << " " << cs.file;
+            const QString target = QString::fromLatin1(buttonName) == "btnArt" ? CoverPath(Code(), "Iota")
+                                                                               : ScreenshotPath(Code(), "Iota", 0);
+            const QString text = c.messages[0].text;
+            ASSERT_TRUE(text.startsWith(target + "\r\nОшибка преобразования: ")) << qPrintable(text);
+            EXPECT_TRUE(text.contains(QString::fromUtf8(cs.reason))) << qPrintable(text);
+            const QString own = text.mid(target.size()).remove(bracketed);
+            EXPECT_FALSE(own.contains(QRegularExpression(QStringLiteral("[a-z]")))) << qPrintable(text);
+            EXPECT_FALSE(QFileInfo::exists(target)) << cs.file;
+        }
+    }
 }
 
 TEST_F(EditForm, SaveStoresTrimmedTextsAndAnEmptyYearAsEmptyText)
@@ -279,7 +377,7 @@ TEST_F(EditForm, CoverFromALink)
     } cases[] = {
         {"/art/box.jpeg", {469, 680}, "Обложка успешно получена"},
         {"/art/small.jpg", {300, 200}, "Обложка успешно получена"},
-        {"/art/page.jpg", {}, "Ошибка преобразования"},
+        {"/art/page.jpg", {}, "Ошибка преобразования: файл не является картинкой JPEG, PNG или GIF"},
         {"/art/missing.jpg", {}, "Файл не получен"},
     };
     for (const auto &cs : cases) {

@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QString>
 
+#include <zlib.h>
+
 namespace pictures {
 
 // A picture with some structure (gradient and a frame), so resampling has something to do.
@@ -129,6 +131,34 @@ inline QByteArray Gif(const char *version, int w, int h, QColor c0, QColor c1, c
     }
     out.append(';');
     return out;
+}
+
+// A PNG whose header claims w x h; the data after it is a few empty rows only.
+inline QByteArray PngHeaderOnly(quint32 w, quint32 h)
+{
+    auto be32 = [](QByteArray &b, quint32 v) {
+        for (int s = 24; s >= 0; s -= 8)
+            b.append(char((v >> s) & 0xFF));
+    };
+    auto chunk = [&](QByteArray &out, const char *type, const QByteArray &data) {
+        be32(out, quint32(data.size()));
+        QByteArray td = QByteArray(type, 4) + data;
+        out.append(td);
+        be32(out, quint32(crc32(0, reinterpret_cast<const Bytef *>(td.constData()), uInt(td.size()))));
+    };
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray ihdr;
+    be32(ihdr, w);
+    be32(ihdr, h);
+    ihdr.append(QByteArray("\x08\x02\x00\x00\x00", 5)); // 8-bit RGB
+    chunk(png, "IHDR", ihdr);
+    // One short data chunk: a reader that decoded before looking at the size would fail on it.
+    QByteArray raw(64, '\0'), packed(128, '\0');
+    uLongf n = uLongf(packed.size());
+    compress(reinterpret_cast<Bytef *>(packed.data()), &n, reinterpret_cast<const Bytef *>(raw.constData()), uLong(raw.size()));
+    chunk(png, "IDAT", packed.left(qsizetype(n)));
+    chunk(png, "IEND", QByteArray());
+    return png;
 }
 
 } // namespace pictures

@@ -28,6 +28,8 @@
 #include <QWheelEvent>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTest>
+#include <QContextMenuEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -483,6 +485,35 @@ TEST_F(MainWindowTest, ContextMenusOpenOnlyForASelectedRow)
     form->lvFiles->setModel(new QStandardItemModel(form.get()));
     emit form->lvFiles->customContextMenuRequested(QPoint(5, 5));
     EXPECT_FALSE(games->isVisible());
+}
+
+// A title holding "&" keeps it in the menus that carry the selected title: the character after
+// it is not taken for a shortcut key.
+TEST_F(MainWindowTest, TitlesWithAnAmpersandShowItInTheMenus)
+{
+    start();
+    form->show();
+    const QString title = QStringLiteral("Tom & Jerry & \"кавычки\"");
+    auto *model = new QStandardItemModel(form.get());
+    auto *item = new QStandardItem(title);
+    item->setData(1, PlatformRole);
+    item->setData(QVariant::fromValue(TListRec{QStringLiteral("7"), true}), ListRecRole);
+    model->appendRow(item);
+    form->lvGames->setModel(model);
+    QApplication::setActiveWindow(form.get());
+    for (bool archive : {true, false}) {
+        (archive ? form->rbArchive : form->rbFiles)->setChecked(true);
+        form->lvGames->setFocus();
+        const QPoint at = form->lvGames->visualRect(model->index(0, 0)).center();
+        QTest::mouseClick(form->lvGames->viewport(), Qt::LeftButton, {}, at);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at);
+        QApplication::sendEvent(form->lvGames->viewport(), &click);
+        auto *menu = form->findChild<QMenu *>(archive ? "pmArchives" : "pmGames");
+        ASSERT_TRUE(menu->isVisible()) << archive;
+        // What the menu shows: the text with its shortcut marks resolved.
+        EXPECT_EQ(menu->findChild<QAction *>(archive ? "mnuArchiveTitle" : "mnuTitle")->iconText(), title) << archive;
+        menu->hide();
+    }
 }
 
 TEST_F(MainWindowTest, TheFileListPanelRemembersItsLastHeight)

@@ -4,6 +4,7 @@
 #include "sync/AuxLists.h"
 
 #include <QAction>
+#include <QProgressBar>
 #include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
@@ -220,7 +221,11 @@ TEST_F(AuxListsTest, MaintenanceMenuReachesTheCommands)
     QAction *years = form.findChild<QAction *>(QStringLiteral("miReleaseInfo1"));
     ASSERT_TRUE(merge && years && form.findChild<QAction *>(QStringLiteral("miGetZX"))
                 && form.findChild<QAction *>(QStringLiteral("miMAMEXML")));
+    form.prbBar2->setRange(0, 0); // the busy bar, as a pass over nothing leaves it
     merge->trigger();
+    // the pass over: the second bar is empty again, not the busy bar
+    EXPECT_EQ(form.prbBar2->value(), form.prbBar2->minimum());
+    EXPECT_GT(form.prbBar2->maximum(), form.prbBar2->minimum());
     years->trigger();
     // the hidden group's other commands: its buttons are disabled, the actions still run them
     QAction *catalog = form.findChild<QAction *>(QStringLiteral("miGetCat"));

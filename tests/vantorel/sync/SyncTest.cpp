@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QProgressBar>
+#include <QLabel>
 #include <sqlite3.h>
 #include <string>
 
@@ -442,6 +444,10 @@ TEST_F(SyncTest, SyncButtonAsksThenSyncsTheTickedPlatformsAndListsThem)
               (QStringList{QStringLiteral("Folder"), QStringLiteral("Packed")}));
     EXPECT_EQ(form.gamesModel->rowCount(), 2);
     EXPECT_TRUE(form.btnSearch->isEnabled());
+    // Sync and list build over: the second bar is empty and the big label has no step left on it.
+    EXPECT_EQ(form.prbBar2->value(), form.prbBar2->minimum());
+    EXPECT_GT(form.prbBar2->maximum(), form.prbBar2->minimum()); // not the busy bar
+    EXPECT_EQ(form.lblInfo->text(), QString());
 }
 
 } // namespace

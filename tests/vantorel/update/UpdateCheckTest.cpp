@@ -131,14 +131,16 @@ TEST_F(UpdateCheck, AnswersThatInstallNothing)
         QByteArray body;
         bool redirect;
         bool serverSet;
-        QString status;   // the status line afterwards
+        QString status;   // the status line afterwards (an answered question leaves it)
         QString question; // the caption of the question asked, empty when none
+        QString asked;    // its text
     } cases[] = {
-        {"the running version", "1.16%note", false, true, "", ""},
-        {"a lower version, declined", "1.15%\xd1\xf2\xe0\xf0\xe0\xff", false, true, "Vantorel v.1.15\r\nСтарая\r\nОбновить ?", "Обновление v.1.15"},
-        {"no %", "<html>Not here</html>", false, true, UpdateErrorText(2), ""},
-        {"a redirect, not followed", "", true, true, UpdateErrorText(2), ""},
-        {"no update server", "1.17%x", false, false, NoUpdateServerText(), ""},
+        {"the running version", "1.16%note", false, true, "", "", ""},
+        {"a lower version, declined", "1.15%\xd1\xf2\xe0\xf0\xe0\xff", false, true, "", "Обновление v.1.15",
+         "Vantorel v.1.15\r\nСтарая\r\nОбновить ?"},
+        {"no %", "<html>Not here</html>", false, true, UpdateErrorText(2), "", ""},
+        {"a redirect, not followed", "", true, true, UpdateErrorText(2), "", ""},
+        {"no update server", "1.17%x", false, false, NoUpdateServerText(), "", ""},
     };
     HttpRoute real;
     real.body = "1.17%x";
@@ -161,7 +163,7 @@ TEST_F(UpdateCheck, AnswersThatInstallNothing)
         } else {
             ASSERT_EQ(messages.size(), 1u);
             EXPECT_EQ(messages[0].caption, c.question);
-            EXPECT_EQ(messages[0].text, c.status);
+            EXPECT_EQ(messages[0].text, c.asked);
             EXPECT_EQ(messages[0].flags & MB_ICONQUESTION, MB_ICONQUESTION);
         }
         // Only the version answer was asked for, and nothing when no server is set.
