@@ -5,14 +5,12 @@
 # Prints both times and the ratio (runner / by hand; the target is at most 1.1) and the load.
 # Usage: bench/runner.sh [work-dir] [images] [7z switches] [screenshot.png]
 set -euo pipefail
-top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/build.sh"
 work=${1:-/tmp/kest-bench-runner}
 count=${2:-500}
 switches=${3:-a -t7z -mx1 -mmt2}
 shot=${4:-}
-build="$top/build/bench"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target KestSNES bench_fixtures vantorel_runner_bench -j2 >/dev/null
+bench_build KestSNES bench_fixtures vantorel_runner_bench
 
 app="$work/app"
 kest="$app/UTILS/KestTools/KestSNES"

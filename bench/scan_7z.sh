@@ -4,12 +4,10 @@
 # archive directory without unpacking them; the target is at least 20 times faster.
 # Usage: bench/scan_7z.sh [work-dir] [archives]   (default 500 archives of 0.5 to 4 MB images)
 set -euo pipefail
-top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/build.sh"
 work=${1:-/tmp/kest-bench-7z}
 count=${2:-500}
-build="$top/build/bench"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target KestSNES bench_fixtures -j2 >/dev/null
+bench_build KestSNES bench_fixtures
 
 mkdir -p "$work/bin" "$work/images" "$work/archives"
 cp "$build/kesttools/KestSNES" "$work/bin/KestSNES"

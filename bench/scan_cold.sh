@@ -8,14 +8,12 @@
 # memory against three buffers of the largest image.
 # Usage: bench/scan_cold.sh [work-dir] [images] [rounds]   (same images as bench/scan_plain.sh)
 set -euo pipefail
-top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/build.sh"
 work=${1:-/tmp/kest-bench-plain}
 count=${2:-600}
 rounds=${3:-3}
 command -v vmtouch >/dev/null || { echo "vmtouch is needed (Debian package vmtouch, scripts/setup)"; exit 1; }
-build="$top/build/bench"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target KestSNES bench_fixtures -j2 >/dev/null
+bench_build KestSNES bench_fixtures
 
 mkdir -p "$work/bin" "$work/known" "$work/unknown"
 cp "$build/kesttools/KestSNES" "$work/bin/KestSNES"

@@ -7,13 +7,11 @@
 # Usage: bench/scan_plain.sh [work-dir] [images per set] [tries]
 #   (default 600 images, about 1.2 GB a set; each time is the best of `tries`, default 3)
 set -euo pipefail
-top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/build.sh"
 work=${1:-/tmp/kest-bench-plain}
 count=${2:-600}
 tries=${3:-3}
-build="$top/build/bench"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target KestSNES bench_fixtures -j2 >/dev/null
+bench_build KestSNES bench_fixtures
 
 mkdir -p "$work/bin" "$work/known" "$work/unknown"
 cp "$build/kesttools/KestSNES" "$work/bin/KestSNES"

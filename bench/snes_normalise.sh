@@ -2,8 +2,6 @@
 # Release build of the SNES normalisation benchmark, over a generated list or the given DAT file.
 # Usage: bench/snes_normalise.sh [dat-file]
 set -euo pipefail
-top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="$top/build/bench"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target snes_normalise -j2 >/dev/null
+. "$(dirname "${BASH_SOURCE[0]}")/build.sh"
+bench_build snes_normalise
 "$build/bench/snes_normalise" "$@"

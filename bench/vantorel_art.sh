@@ -2,17 +2,14 @@
 # Stored covers against ImageMagick (Release build of the picture code), then paging through 30
 # screenshots in the window under Xvfb with pictures of the window and the title editor.
 # Usage: bench/vantorel_art.sh [covers] [picture folder] [build folder for the window program]
-# The window program is built in the given folder as configured there (by default build/test).
+# The window program is built in the given folder as configured there (by default the benchmarks' own).
 set -euo pipefail
-top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/build.sh"
 covers=${1:-200}
 shots=${2:-/tmp/shots-art}
-winbuild=${3:-$top/build/test}
-build="$top/build/bench-art"
+winbuild=${3:-$build}
 convert=$(command -v convert-im6.q16 || echo /usr/bin/convert)
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-      -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
-cmake --build "$build" --target vantorel_art_resize_bench -j2 >/dev/null
+bench_build vantorel_art_resize_bench
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 QT_QPA_PLATFORM=offscreen "$build/bench/vantorel_art_resize_bench" "$covers" "$build/covers" "$convert"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

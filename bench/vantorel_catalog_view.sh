@@ -3,10 +3,8 @@
 # screenshot of the filled catalog tree.
 # Usage: bench/vantorel_catalog_view.sh [releases] [screenshot folder]
 set -euo pipefail
-top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="$top/build/bench"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target vantorel_catalog_view_bench -j2 >/dev/null
+. "$(dirname "${BASH_SOURCE[0]}")/build.sh"
+bench_build vantorel_catalog_view_bench
 releases=${1:-100000}
 shots=${2:-$build/screens}
 mkdir -p "$shots"

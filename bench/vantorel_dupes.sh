@@ -6,16 +6,14 @@
 # Usage: bench/vantorel_dupes.sh [work-dir] [files] [MB]   (default 20000 files, 2048 MB)
 set -euo pipefail
 export LC_ALL=C
-top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/build.sh"
 work=${1:-/tmp/vantorel-bench-dupes}
 files=${2:-20000}
 mb=${3:-2048}
 for tool in jdupes fdupes; do
   command -v "$tool" >/dev/null || { echo "install $tool: apt-get install jdupes fdupes" >&2; exit 2; }
 done
-build="$top/build/bench"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target vantorel_repack_bench -j2 >/dev/null
+bench_build vantorel_repack_bench
 bin="$build/bench/vantorel_repack_bench"
 
 data="$work/data-$files-$mb"

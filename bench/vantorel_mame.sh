@@ -3,10 +3,8 @@
 # screenshot of the MAME platform listed after the import and the sync.
 # Usage: bench/vantorel_mame.sh [sets] [roms per set] [archives] [screenshot folder]
 set -euo pipefail
-top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="$top/build/bench"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target vantorel_mame_bench -j2 >/dev/null
+. "$(dirname "${BASH_SOURCE[0]}")/build.sh"
+bench_build vantorel_mame_bench
 shots=${4:-$build/screens}
 mkdir -p "$shots"
 args=("${1:-50000}" "${2:-7}" "${3:-20000}" "$shots")

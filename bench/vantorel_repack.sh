@@ -4,13 +4,11 @@
 # new archive (`7zz t`) before a source may go; the loop does not.
 # Usage: bench/vantorel_repack.sh [work-dir] [archives] [KB per archive]   (default 200, 256)
 set -euo pipefail
-top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/build.sh"
 work=${1:-/tmp/vantorel-bench-repack}
 count=${2:-200}
 kb=${3:-256}
-build="$top/build/bench"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target vantorel_repack_bench -j2 >/dev/null
+bench_build vantorel_repack_bench
 bin="$build/bench/vantorel_repack_bench"
 switches=${SWITCHES:-"a -m0=lzma2 -t7z -mx9 -mmt$(nproc) -md=256m"}
 

@@ -2,10 +2,8 @@
 # Release build of the title-matching benchmark, then one run: the name index against the walk.
 # Usage: bench/vantorel_scrap_match.sh [titles] [names] [walk sample]
 set -euo pipefail
-top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="$top/build/bench"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target vantorel_scrap_match_bench -j2 >/dev/null
+. "$(dirname "${BASH_SOURCE[0]}")/build.sh"
+bench_build vantorel_scrap_match_bench
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 "$build/bench/vantorel_scrap_match_bench" "${1:-20000}" "${2:-20000}" "${3:-500}"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

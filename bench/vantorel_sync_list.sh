@@ -3,10 +3,8 @@
 # saves two screenshots of the synced collection (archive view, file view with a search term).
 # Usage: bench/vantorel_sync_list.sh [titles] [screenshot folder]
 set -euo pipefail
-top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="$top/build/bench"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target vantorel_sync_list_bench -j2 >/dev/null
+. "$(dirname "${BASH_SOURCE[0]}")/build.sh"
+bench_build vantorel_sync_list_bench
 titles=${1:-20000}
 shots=${2:-$build/screens}
 mkdir -p "$shots"

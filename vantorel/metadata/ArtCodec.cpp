@@ -393,3 +393,19 @@ QByteArray EncodeJpeg(const QImage &picture, const JpegOptions &options)
     return bytes;
 }
 
+QString ImageKind(const QString &file, QString &error)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = f.errorString();
+        return QString();
+    }
+    const QByteArray head = f.read(4);
+    if (head.startsWith("GIF8"))
+        return QStringLiteral(".gif");
+    if (head.startsWith("\x89PNG"))
+        return QStringLiteral(".png");
+    if (head.startsWith("\xFF\xD8"))
+        return QStringLiteral(".jpg");
+    return QStringLiteral(".unk");
+}

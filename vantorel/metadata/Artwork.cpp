@@ -85,23 +85,6 @@ QString KindOfImage(const QString &file)
     return kind;
 }
 
-QString ImageKind(const QString &file, QString &error)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = f.errorString();
-        return QString();
-    }
-    const QByteArray head = f.read(4);
-    if (head.startsWith("GIF8"))
-        return QStringLiteral(".gif");
-    if (head.startsWith("\x89PNG"))
-        return QStringLiteral(".png");
-    if (head.startsWith("\xFF\xD8"))
-        return QStringLiteral(".jpg");
-    return QStringLiteral(".unk");
-}
-
 // The name is cleaned here, not only by some callers: names made from Linux file names can
 // hold ":" or "?", and a writer and the window must still agree on the file.
 QString CoverPath(const QString &code, const QString &name)
