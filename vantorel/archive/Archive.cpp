@@ -26,7 +26,7 @@ using ArchivePtr = std::unique_ptr<struct archive, ArchiveCloser>;
 QString ArchiveError(struct archive *a)
 {
     const char *e = archive_error_string(a);
-    return e ? QString::fromLocal8Bit(e) : QStringLiteral("неизвестная ошибка архива");
+    return e ? QString::fromLocal8Bit(e) : QStringLiteral("без подробностей");
 }
 
 // The reader is chosen by extension, as for the original archive library.
@@ -46,7 +46,8 @@ ArchivePtr OpenReader(const QString &fileName)
     }
     const QByteArray name = QFile::encodeName(fileName);
     if (archive_read_open_filename(a.get(), name.constData(), 64 * 1024) != ARCHIVE_OK)
-        throw EVantorel(QStringLiteral("Не удалось открыть архив %1: %2").arg(fileName, ArchiveError(a.get())));
+        throw EVantorel(QStringLiteral("Не удалось открыть архив %1: файл повреждён или это не архив 7z, zip или rar (%2)")
+                            .arg(fileName, ArchiveError(a.get())));
     return a;
 }
 
@@ -91,11 +92,11 @@ QString PrepareParents(const QString &root, const QStringList &parts, int count,
         } else if (S_ISLNK(st.st_mode)) {
             const QString target = QFileInfo(next).canonicalFilePath();
             if (target.isEmpty() || !Inside(target, root) || !QFileInfo(target).isDir()) {
-                why = QStringLiteral("folder %1 is a link that points outside the destination").arg(next);
+                why = QStringLiteral("папка %1 - ссылка за пределы папки назначения").arg(next);
                 return QString();
             }
         } else if (!S_ISDIR(st.st_mode)) {
-            why = QStringLiteral("%1 is not a folder").arg(next);
+            why = QStringLiteral("%1 - не папка").arg(next);
             return QString();
         }
         cur = next;
@@ -122,6 +123,16 @@ bool LinkStaysInside(const QStringList &linkParts, const QString &target)
         }
     }
     return true;
+}
+
+QString ReadError(const QString &fileName, struct archive *a)
+{
+    return QStringLiteral("Не удалось прочитать архив %1: архив повреждён (%2)").arg(fileName, ArchiveError(a));
+}
+
+QString LinkSkipped(const QString &name, const QString &target)
+{
+    return QStringLiteral("%1 (ссылка на %2)").arg(name, target);
 }
 
 } // namespace
@@ -164,11 +175,38 @@ void TArchive::ListFiles()
         it.PackedName = StripTrailingSeparators(EntryPath(e));
         it.Directory = archive_entry_filetype(e) == AE_IFDIR;
         it.Size = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
+        if (const char *hard = archive_entry_hardlink_utf8(e)) {
+            it.HardLink = true;
+            it.LinkTarget = QString::fromUtf8(hard);
+        } else if (archive_entry_filetype(e) == AE_IFLNK) {
+            const char *target = archive_entry_symlink_utf8(e);
+            it.LinkTarget = target ? QString::fromUtf8(target) : QString();
+        }
         items_ << it;
     }
     if (r != ARCHIVE_EOF)
-        throw EVantorel(QStringLiteral("Не удалось прочитать архив %1: %2").arg(fileName_, ArchiveError(a.get())));
+        throw EVantorel(ReadError(fileName_, a.get()));
     listed_ = true;
+}
+
+QStringList TArchive::EscapingMembers() const
+{
+    static const QRegularExpression onlyDots(QStringLiteral("^[./\\]*$"));
+    QStringList out;
+    for (const TArchiveItem &it : items_) {
+        const QStringList parts = SafeArchivePath(it.PackedName);
+        if (parts.isEmpty()) {
+            // "." and the like name the destination itself: nothing lands anywhere
+            if (!onlyDots.match(it.PackedName).hasMatch() || it.PackedName.contains(QLatin1String("..")))
+                out << it.PackedName;
+            continue;
+        }
+        const bool linkOut = it.HardLink ? SafeArchivePath(it.LinkTarget).isEmpty()
+                                         : !it.LinkTarget.isEmpty() && !LinkStaysInside(parts, it.LinkTarget);
+        if (linkOut)
+            out << LinkSkipped(it.PackedName, it.LinkTarget);
+    }
+    return out;
 }
 
 void TArchive::extract(const QString &dest, bool selectedOnly)
@@ -236,7 +274,7 @@ void TArchive::extract(const QString &dest, bool selectedOnly)
                 const QString srcPath = root + QLatin1Char('/') + src.join(QLatin1Char('/'));
                 const QString srcCanon = QFileInfo(srcPath).canonicalFilePath();
                 if (src.isEmpty() || srcCanon.isEmpty() || !Inside(srcCanon, root) || !QFileInfo(srcCanon).isFile()) {
-                    skipped_ << name + QStringLiteral(" (link to ") + linkTarget + QLatin1Char(')');
+                    skipped_ << LinkSkipped(name, linkTarget);
                     continue;
                 }
                 ::unlink(enc.constData());
@@ -245,7 +283,7 @@ void TArchive::extract(const QString &dest, bool selectedOnly)
                 continue;
             }
             if (!LinkStaysInside(parts, linkTarget)) {
-                skipped_ << name + QStringLiteral(" (link to ") + linkTarget + QLatin1Char(')');
+                skipped_ << LinkSkipped(name, linkTarget);
                 continue;
             }
             struct stat st;
@@ -257,7 +295,7 @@ void TArchive::extract(const QString &dest, bool selectedOnly)
         }
 
         if (type != AE_IFREG) {
-            skipped_ << name + QStringLiteral(" (not a file)");
+            skipped_ << name + QStringLiteral(" (не файл)");
             continue;
         }
 
@@ -280,9 +318,19 @@ void TArchive::extract(const QString &dest, bool selectedOnly)
             const int rr = archive_read_data_block(a.get(), &block, &size, &offset);
             if (rr == ARCHIVE_EOF)
                 break;
-            if (rr != ARCHIVE_OK && rr != ARCHIVE_WARN) {
+            // A warning here is the reader's word that the data is not what was packed
+            // (a 7z or zip CRC mismatch): such a member is never a file.
+            if (rr == ARCHIVE_WARN) {
                 ok = false;
-                error = QStringLiteral("Не удалось извлечь %1 из %2: %3").arg(name, fileName_, ArchiveError(a.get()));
+                error = QStringLiteral("Файл %1 в архиве %2 повреждён: контрольная сумма не совпадает, файл не извлечён. "
+                                       "Замените архив исправным (%3)")
+                            .arg(name, fileName_, ArchiveError(a.get()));
+                break;
+            }
+            if (rr != ARCHIVE_OK) {
+                ok = false;
+                error = QStringLiteral("Не удалось извлечь файл %1 из архива %2: архив повреждён (%3)")
+                            .arg(name, fileName_, ArchiveError(a.get()));
                 break;
             }
             // sparse blocks come with an offset past what was written
@@ -330,7 +378,7 @@ void TArchive::extract(const QString &dest, bool selectedOnly)
         }
     }
     if (r != ARCHIVE_EOF)
-        throw EVantorel(QStringLiteral("Не удалось прочитать архив %1: %2").arg(fileName_, ArchiveError(a.get())));
+        throw EVantorel(ReadError(fileName_, a.get()));
     done = total;
     progress();
 }

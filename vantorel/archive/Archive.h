@@ -10,6 +10,8 @@ struct TArchiveItem {
     bool Directory = false;
     qint64 Size = 0; // uncompressed
     bool Selected = false;
+    QString LinkTarget; // a symbolic link's target, or the member a hard link names
+    bool HardLink = false;
 };
 
 // One archive for one operation: open, ListFiles, select, extract.
@@ -32,6 +34,11 @@ public:
     // Items not written because they would have landed outside the destination
     // (absolute paths, "..", links pointing out) or are of a kind we don't write.
     const QStringList &Skipped() const { return skipped_; }
+
+    // After ListFiles: the members that would land outside any destination (absolute
+    // paths, "..", links pointing out), each with the link target when it is one. An
+    // archive with such members is one to refuse whole where nothing of it may be trusted.
+    QStringList EscapingMembers() const;
 
     ProgressEvent OnProgress;
 

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -101,6 +102,8 @@ struct Entry {
     Digest md5{};
     bool hashed = false;
     bool bad = false;
+    dev_t dev = 0; // the file on disk, whatever name it was found under
+    ino_t ino = 0;
 };
 
 struct Folder {
@@ -373,15 +376,48 @@ QVector<TDuplicateGroup> FindDuplicates(const QStringList &folderList, TSQLiteDa
             e.folder = int(folders.size() - 1);
             e.name = d->d_name;
             struct stat st;
-            if (fstatat(dfd, d->d_name, &st, 0) != 0) {
-                e.bad = true; // a link to nowhere, or gone since the listing
-            } else if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
-                continue; // folders behind links, pipes and devices hold no content to compare
+            if (fstatat(dfd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                e.bad = true; // gone since the listing
+            } else if (S_ISLNK(st.st_mode)) {
+                // A link is not a copy: deleting it as one frees nothing, and deleting its
+                // target as the copy would leave it dangling. It only counts when it is broken.
+                if (fstatat(dfd, d->d_name, &st, 0) == 0)
+                    continue;
+                e.bad = true;
+            } else if (!S_ISREG(st.st_mode)) {
+                continue; // pipes and devices hold no content to compare
             } else {
                 e.size = qint64(st.st_size);
+                e.dev = st.st_dev;
+                e.ino = st.st_ino;
             }
             entries.push_back(std::move(e));
         }
+    }
+    // Two names of one file (a hard link, a folder listed again through another path) are
+    // one file: the first in folder-list and name order stands for it.
+    {
+        std::vector<int> byName(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i)
+            byName[i] = int(i);
+        std::sort(byName.begin(), byName.end(), [&](int a, int b) {
+            const Entry &x = entries[size_t(a)], &y = entries[size_t(b)];
+            return x.folder != y.folder ? x.folder < y.folder
+                                        : QFile::decodeName(x.name.c_str()) < QFile::decodeName(y.name.c_str());
+        });
+        std::set<std::pair<dev_t, ino_t>> seen;
+        std::vector<bool> drop(entries.size(), false);
+        for (int i : byName) {
+            const Entry &e = entries[size_t(i)];
+            if (!e.bad && !seen.insert({e.dev, e.ino}).second)
+                drop[size_t(i)] = true;
+        }
+        std::vector<Entry> kept;
+        kept.reserve(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (!drop[i])
+                kept.push_back(std::move(entries[i]));
+        entries = std::move(kept);
     }
     const int total = int(entries.size());
     std::atomic<int> done{0};

@@ -23,7 +23,9 @@ using TSearchStep = std::function<bool(int done, int total)>;
 // another and their first block with one of those are read whole: a file alone in its
 // size cannot have a twin. Their digests go into table compare of db (emptied first);
 // the groups are those rows, by digest. Files that could not be read (or links to
-// nowhere) are named in unreadable; pipes, sockets and devices are left out.
+// nowhere) are named in unreadable; pipes, sockets and devices are left out. Links are
+// never followed into a group, and names of one file on disk (same device and inode)
+// count once, under the first name in folder-list and name order.
 // Sizes are hashed on two threads; step is called only from the calling thread.
 // A stop keeps what was found so far.
 QVector<TDuplicateGroup> FindDuplicates(const QStringList &folders, TSQLiteDatabase &db, const TSearchStep &step,

@@ -74,6 +74,13 @@ bool OnlyEmptyFolders(const QString &dir)
     return true;
 }
 
+QString SkippedText(const QString &archive, const QString &dest, const QStringList &skipped)
+{
+    return QStringLiteral("Из архива %1 не извлечены файлы, которые оказались бы вне папки %2 или не являются "
+                          "обычными файлами: %3")
+        .arg(archive, dest, skipped.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 bool ExtractAllToFolder(const QString &archive, const QString &dest, const TCFG &o, int platform,
@@ -121,9 +128,7 @@ bool ExtractAllToFolder(const QString &archive, const QString &dest, const TCFG 
 
         arc.ExtractAll(d);
         if (!arc.Skipped().isEmpty())
-            LogError(QStringLiteral("ExtractAllToFolder: ") + archive
-                     + QStringLiteral(": members that would land outside the folder were not extracted: ")
-                     + arc.Skipped().join(QStringLiteral(", ")));
+            LogError(QStringLiteral("ExtractAllToFolder: ") + SkippedText(archive, d, arc.Skipped()));
 
         QStringList kept;
         if (filter) {
@@ -254,11 +259,16 @@ QString ExtractRom(const QString &caption, int platform, const TListRec &rec, co
                     TArchiveItem &it = arc.Items(i);
                     it.Selected = disc ? it.PackedName.contains(caption) : !it.Directory && it.PackedName == caption;
                 }
-                arc.ExtractSelected(f);
+                try {
+                    arc.ExtractSelected(f);
+                } catch (...) {
+                    // what came out before the failure must not pass for the whole game next time
+                    if (!caption.isEmpty())
+                        RemoveMember(f, caption, true);
+                    throw;
+                }
                 if (!arc.Skipped().isEmpty())
-                    LogError(QStringLiteral("ExtractRom: ") + path
-                             + QStringLiteral(": members that would land outside the folder were not extracted: ")
-                             + arc.Skipped().join(QStringLiteral(", ")));
+                    LogError(QStringLiteral("ExtractRom: ") + SkippedText(path, f, arc.Skipped()));
                 // nothing of that name in the archive: no path to hand on
                 if (QFileInfo::exists(cached))
                     out = cached;

@@ -121,12 +121,52 @@ QString PackAndTest(const QString &switches, const QString &archive, const QStri
     return why;
 }
 
+namespace {
+// What became of the archives of one run; the details of every failure go to the log.
+struct TRepackTally {
+    int total = 0;
+    int packed = 0;     // a new, tested 7z archive holds everything of the source
+    int failed = 0;     // not readable, not wholly extracted, or not packed: nothing written
+    int skipped = 0;    // its 7z archive was already in the destination
+    int kept = 0;       // packed, but the source could not be deleted
+    bool stopped = false;
+    QString logFailure; // why the log could not take the details
+
+    int Left() const { return total - packed - failed - skipped; }
+    bool Clean() const { return !stopped && failed == 0 && skipped == 0 && kept == 0 && Left() == 0; }
+    void Log(const QString &text)
+    {
+        const QString why = LogOnly(text);
+        if (!why.isEmpty())
+            logFailure = why;
+    }
+};
+
+QString RepackResult(const TRepackTally &t, const QString &lineBreak)
+{
+    QString s = t.stopped       ? QStringLiteral("Перепаковка остановлена.")
+                : t.failed > 0 ? QStringLiteral("Перепаковка закончена с ошибками.")
+                               : QStringLiteral("Перепаковка закончена.");
+    s += lineBreak + QStringLiteral("Перепаковано: %1 из %2, с ошибками: %3, пропущено (архив уже есть): %4, не обработано: %5.")
+                         .arg(t.packed).arg(t.total).arg(t.failed).arg(t.skipped).arg(t.Left());
+    if (t.kept > 0)
+        s += lineBreak + QStringLiteral("Не удалось удалить исходных архивов: %1.").arg(t.kept);
+    if (t.failed > 0 || t.kept > 0)
+        s += lineBreak + QStringLiteral("Подробности - в журнале ошибок %1.")
+                             .arg(QDir::toNativeSeparators(AppDir + QStringLiteral("LOG/error.log")));
+    if (!t.logFailure.isEmpty())
+        s += lineBreak + QStringLiteral("Журнал ошибок записать не удалось (%1).").arg(t.logFailure);
+    return s;
+}
+} // namespace
+
 void RepackTo7z(const QString &source, const QString &dest, const TRepackOptions &o)
 {
     const QString src = WithSlash(source), dst = WithSlash(dest);
     const QString work = dst + QStringLiteral("TEMP/");
     std::unique_ptr<TBusy> busy;
-    Guard("btnArchiveRepackClick", [&] {
+    TRepackTally tally;
+    const bool ran = Guard("btnArchiveRepackClick", [&] {
         if (!QDir().mkpath(work))
             throw EVantorel(QStringLiteral("Не удалось создать папку %1").arg(work));
         const int c = CountFiles(src + QLatin1Char('*'), kArchiveExts);
@@ -135,6 +175,7 @@ void RepackTo7z(const QString &source, const QString &dest, const TRepackOptions
             ShowMsg(QStringLiteral("В исходной папке отсутствуют файлы рхивов"), QStringLiteral("файлов - нет"), MB_ICONWARNING);
             return;
         }
+        tally.total = c;
         FullRemoveDir(work, true, false, false);
         MainProgress(0, c);
         busy = std::make_unique<TBusy>();
@@ -148,19 +189,25 @@ void RepackTo7z(const QString &source, const QString &dest, const TRepackOptions
             ++pos;
             MainProgress(pos, c);
             const QString target = dst + RepackName(name, o);
-            if (QFileInfo::exists(target))
+            if (QFileInfo::exists(target)) {
+                ++tally.skipped;
                 continue;
+            }
             const QString counter = QStringLiteral("[%1 / %2] ").arg(c).arg(pos);
+            const QString head = QStringLiteral("btnArchiveRepackClick: ") + name + QStringLiteral("\r\n");
             ShowArchiveInfo(QStringLiteral("Извлекаем: ") + counter + name);
-            QStringList skipped;
             try {
                 TArchive a(fi.filePath());
                 a.OnProgress = ArchiveProgress;
                 a.ListFiles();
                 a.ExtractAll(work);
-                skipped = a.Skipped();
+                // a 7z archive without some of the source's files is no repack of it
+                if (!a.Skipped().isEmpty())
+                    throw EVantorel(QStringLiteral("Не все файлы архива извлечены, архив не перепакован: ")
+                                    + a.Skipped().join(QStringLiteral(", ")));
             } catch (const std::exception &e) {
-                LogError(QStringLiteral("btnArchiveRepackClick: ") + name + QStringLiteral("\r\n") + QString::fromUtf8(e.what()));
+                tally.Log(head + QString::fromUtf8(e.what()));
+                ++tally.failed;
                 FullRemoveDir(work, true, false, false);
                 continue;
             }
@@ -169,22 +216,33 @@ void RepackTo7z(const QString &source, const QString &dest, const TRepackOptions
             FullRemoveDir(work, true, false, false);
             // the source goes only when the new archive holds everything and has been tested
             if (!failure.isEmpty()) {
-                LogError(QStringLiteral("btnArchiveRepackClick: ") + name + QStringLiteral("\r\n") + failure);
+                if (StopFlag)
+                    break; // the archiver was stopped: this one counts as not done
+                tally.Log(head + failure);
+                ++tally.failed;
                 continue;
             }
-            if (!o.afterKill)
-                continue;
-            if (!skipped.isEmpty())
-                LogError(QStringLiteral("btnArchiveRepackClick: ") + name
-                         + QStringLiteral("\r\nНе все файлы архива извлечены, исходный архив оставлен: ") + skipped.join(QStringLiteral(", ")));
-            else if (!QFile::remove(fi.filePath()))
-                LogError(QStringLiteral("btnArchiveRepackClick: ") + name + QStringLiteral("\r\nНе удалось удалить исходный архив"));
+            ++tally.packed;
+            if (o.afterKill && !QFile::remove(fi.filePath())) {
+                ++tally.kept;
+                tally.Log(head + QStringLiteral("Не удалось удалить исходный архив"));
+            }
         }
+        tally.stopped = StopFlag && tally.Left() > 0;
         FullRemoveDir(work, true, false, true);
-        ShowStatus(QStringLiteral("Успешно перепаковано"));
     });
     if (QFileInfo(work).isDir() && busy)
         FullRemoveDir(work, true, false, true);
+    busy.reset();
+    if (!ran || tally.total == 0)
+        return;
+    if (tally.Clean()) {
+        ShowStatus(QStringLiteral("Успешно перепаковано"));
+        return;
+    }
+    ShowStatus(RepackResult(tally, QStringLiteral(" ")));
+    ShowMsg(RepackResult(tally, QStringLiteral("\r\n")), QStringLiteral("Перепаковка"),
+            tally.failed > 0 || tally.kept > 0 ? MB_ICONWARNING : MB_ICONINFORMATION);
 }
 
 void RedumpRepack(const QString &source, const QString &dest, const QString &switches)
@@ -194,6 +252,7 @@ void RedumpRepack(const QString &source, const QString &dest, const QString &swi
     QElapsedTimer clock;
     clock.start();
     int counter = 0, titles = 0;
+    TRepackTally tally; // failed titles, and whether the log took their details
     bool finished = false;
     {
         TBusy busy;
@@ -255,19 +314,26 @@ void RedumpRepack(const QString &source, const QString &dest, const QString &swi
                         a.OnProgress = ArchiveProgress;
                         a.ListFiles();
                         a.ExtractAll(disc);
+                        if (!a.Skipped().isEmpty())
+                            throw EVantorel(QStringLiteral("Не все файлы архива извлечены, игра не упакована: ")
+                                            + a.Skipped().join(QStringLiteral(", ")));
                         FlattenCdRom(a, disc);
                         ++unpacked;
                     } catch (const std::exception &e) {
                         // a title missing a disc is not packed: it would look complete
                         complete = false;
-                        LogError(QStringLiteral("btnRepackClick: ") + file + QStringLiteral("\r\n") + QString::fromUtf8(e.what()));
+                        tally.Log(QStringLiteral("btnRepackClick: ") + file + QStringLiteral("\r\n") + QString::fromUtf8(e.what()));
                     }
                 }
+                if (!complete && !StopFlag)
+                    ++tally.failed;
                 if (!StopFlag && complete && unpacked > 0) {
                     ShowArchiveInfo(head + title + QStringLiteral(" - сжатие"));
                     const QString failure = PackAndTest(switches, target, work);
-                    if (!failure.isEmpty())
-                        LogError(QStringLiteral("btnRepackClick: ") + QFileInfo(target).fileName() + QStringLiteral("\r\n") + failure);
+                    if (!failure.isEmpty() && !StopFlag) {
+                        ++tally.failed;
+                        tally.Log(QStringLiteral("btnRepackClick: ") + QFileInfo(target).fileName() + QStringLiteral("\r\n") + failure);
+                    }
                 }
                 FullRemoveDir(work, true, false, false);
             }
@@ -280,12 +346,21 @@ void RedumpRepack(const QString &source, const QString &dest, const QString &swi
     Guard("btnRepackClick", [&] {
         const QString elapsed = SecToTime(clock.elapsed() / 1000);
         const bool stopped = StopFlag;
-        const QString s = QStringLiteral("CD/DVD Repack [%1/%2]").arg(counter).arg(titles)
-            + (stopped ? QStringLiteral(" - отменено пользователем ") : QStringLiteral(" - успешно закончено ")) + elapsed;
+        // titles that failed are counted here and described in the log, never one box each
+        const QString failed = QStringLiteral(" - закончено с ошибками, не упаковано: %1 (подробности - в журнале ошибок %2) ")
+                                   .arg(tally.failed)
+                                   .arg(QDir::toNativeSeparators(AppDir + QStringLiteral("LOG/error.log")));
+        QString s = QStringLiteral("CD/DVD Repack [%1/%2]").arg(counter).arg(titles)
+            + (stopped ? QStringLiteral(" - отменено пользователем ")
+                       : tally.failed > 0 ? failed : QStringLiteral(" - успешно закончено "))
+            + elapsed;
+        if (!tally.logFailure.isEmpty())
+            s += QStringLiteral("\r\nЖурнал ошибок записать не удалось (%1).").arg(tally.logFailure);
         ShowStatus(s);
         ShowInfoLabel(stopped ? QStringLiteral("CD/DVD Repack - отменено пользователем ")
-                              : QStringLiteral("CD/DVD Repack - успешно закончено, ") + elapsed);
-        ShowMsg(s, QStringLiteral("CDVD Repack"), MB_ICONINFORMATION);
+                      : tally.failed > 0 ? QStringLiteral("CD/DVD Repack - закончено с ошибками, ") + elapsed
+                                         : QStringLiteral("CD/DVD Repack - успешно закончено, ") + elapsed);
+        ShowMsg(s, QStringLiteral("CDVD Repack"), tally.failed > 0 ? MB_ICONWARNING : MB_ICONINFORMATION);
         LocalDB.ExecSQL(QStringLiteral("DELETE FROM cdvdrepack"));
     });
 }

@@ -1,5 +1,6 @@
 #include "launch/Emulators.h"
 #include "Func.h"
+#include "archive/Archive.h"
 #include "archive/Extract.h"
 #include "catalog/Catalog.h"
 #include "launch/Launch.h"
@@ -18,6 +19,33 @@ void CheckName(const QString &name)
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
         || name.startsWith(QLatin1Char('.')))
         throw EVantorel(QStringLiteral("Недопустимое имя эмулятора: ") + name);
+}
+
+// Unpacks the whole archive into stage, or nothing: an archive with members that would
+// land outside its folder is refused before anything is written, and a damaged member
+// takes the half-unpacked stage with it. Errors raise EVantorel.
+void UnpackWhole(const QString &archive, const QString &stage, const QString &name)
+{
+    TArchive arc(archive);
+    arc.OnProgress = ArchiveProgress;
+    arc.ListFiles();
+    QStringList escaping = arc.EscapingMembers();
+    if (escaping.isEmpty()) {
+        try {
+            arc.ExtractAll(stage);
+        } catch (...) {
+            FullRemoveDir(stage, true, false, true);
+            throw;
+        }
+        // what only the unpacking could tell (a folder that turned out to be a link)
+        escaping = arc.Skipped();
+    }
+    if (!escaping.isEmpty()) {
+        FullRemoveDir(stage, true, false, true);
+        throw EVantorel(QStringLiteral("Эмулятор %1 не установлен: архив %2 отклонён целиком, в нём есть файлы, которые "
+                                       "оказались бы вне папки эмулятора: %3")
+                            .arg(name, archive, escaping.join(QStringLiteral(", "))));
+    }
 }
 } // namespace
 
@@ -75,9 +103,9 @@ TInstall InstallEmulator(int platform, const QString &name, const std::function<
     // Unpacked into a hidden folder of the same file system, then moved into place.
     const QString stage = root + QStringLiteral(".install-") + name;
     FullRemoveDir(stage, true, false, true);
-    const bool unpacked = ExtractAllToFolder(archive, stage, TCFG(), 0, {});
+    UnpackWhole(archive, stage, name);
     const QString fresh = stage + QLatin1Char('/') + name;
-    if (!unpacked || !QFileInfo(fresh).isDir()) {
+    if (!QFileInfo(fresh).isDir()) {
         FullRemoveDir(stage, true, false, true);
         return TInstall::NotUnpacked;
     }
@@ -131,5 +159,6 @@ bool DeleteEmulator(int platform, const QString &name)
     // A running emulator keeps its folder: deleting its files under it would break it.
     if (!FolderInUse(dir))
         FullRemoveDir(dir, true, false, true);
-    return !QFileInfo::exists(dir);
+    const QFileInfo left(dir);
+    return !left.exists() && !left.isSymLink();
 }

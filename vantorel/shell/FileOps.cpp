@@ -73,6 +73,11 @@ void MakeWritable(const QString &path)
 
 bool RemoveTree(const QString &dir, bool clearAttrs, bool stopAtFirst, bool removeRoot)
 {
+    // A folder that is a link goes as a link: what it points to, and all it holds, stays.
+    // Emptying (no removeRoot) is asked of the content, wherever it lives.
+    struct stat st;
+    if (removeRoot && LStat(NoSlash(dir), st) && S_ISLNK(st.st_mode))
+        return ::unlink(Native(NoSlash(dir)).constData()) == 0;
     const QFileInfo fi(dir);
     if (!fi.exists() || !fi.isDir())
         return false;

@@ -17,7 +17,8 @@ QString NoSlash(QString dir);
 
 // Deletes the content of dir (and dir itself when removeRoot). clearAttrs makes
 // write-protected entries deletable; stopAtFirst ends at the first failure.
-// False when dir does not exist or the last deletion attempted failed.
+// False when dir does not exist or the last deletion attempted failed. A dir that is
+// a link is removed as a link when removeRoot; what it points to is never touched.
 bool FullRemoveDir(const QString &dir, bool clearAttrs, bool stopAtFirst, bool removeRoot);
 // Empties AppDir + "TEMP", keeping the folder.
 void ClearTemp();

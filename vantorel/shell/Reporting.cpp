@@ -99,6 +99,15 @@ void LogError(const QString &text)
     }
 }
 
+QString LogOnly(const QString &text)
+{
+    try {
+        return AppendToLog(LogLine(text));
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
 void ShowStatus(const QString &text)
 {
     if (!MainForm)

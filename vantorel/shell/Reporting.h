@@ -21,6 +21,9 @@ enum MsgResult : int { ID_OK = 1, ID_CANCEL = 2, ID_YES = 6, ID_NO = 7 };
 // Appends "[date:time] text" to LOG/error.log and shows it in a box captioned "ОШИБКА".
 // Callable from any thread; never throws: when the log cannot be written the box says so too.
 void LogError(const QString &text);
+// Appends the same line to the log without a box: the details behind a run's one result
+// box. Never throws; the reason when the log could not be written, else empty.
+QString LogOnly(const QString &text);
 // True on the thread that owns the window (or before there is an application object).
 bool OnWindowThread();
 void ShowStatus(const QString &text);

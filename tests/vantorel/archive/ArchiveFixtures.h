@@ -50,6 +50,31 @@ inline bool Make7z(const QString &archive, const QString &workDir, const QString
     return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// Changes one byte in the middle of content where an archive stores it as it is (one
+// packed without compression: 7zz -mx0): the member then fails its CRC while the archive
+// still opens and lists. False unless content occurs exactly once.
+inline bool DamageStored(const QString &archive, const QByteArray &content)
+{
+    QFile f(archive);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = f.readAll();
+    const qsizetype at = bytes.indexOf(content);
+    if (at < 0 || bytes.indexOf(content, at + 1) >= 0)
+        return false;
+    bytes[at + content.size() / 2] = char(bytes[at + content.size() / 2] ^ 0x20);
+    return f.seek(0) && f.write(bytes) == bytes.size();
+}
+
+// Distinct text of size bytes, so that a damaged copy is told from the original.
+inline QByteArray Payload(const QByteArray &tag, int size)
+{
+    QByteArray b;
+    for (int i = 0; b.size() < size; ++i)
+        b += tag + QByteArray::number(i) + ';';
+    return b.left(size);
+}
+
 struct RawEntry {
     QString path;
     QByteArray data;     // file contents

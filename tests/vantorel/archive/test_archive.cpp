@@ -157,6 +157,60 @@ TEST_F(ArchiveReader, DamagedOrMissingArchiveIsAnError)
     EXPECT_EQ(Tree(dest), QStringList{"big.bin"});
 }
 
+TEST_F(ArchiveReader, EscapingMembersAreKnownFromTheListAlone)
+{
+    const QString arc = tmp.filePath("mixed.7z");
+    ASSERT_TRUE(MakeRaw(arc, {
+                                 {"emu/run", "r", {}},
+                                 {"../evil", "x", {}},
+                                 {"emu/../../evil2", "x", {}},
+                                 {"/tmp/abs", "x", {}},
+                                 {"emu/cfg", {}, "../emu/run"},   // stays inside
+                                 {"emu/up", {}, "../../outside"},
+                                 {"emu/passwd", {}, "/etc/passwd"},
+                                 {"emu", {}, {}, true},
+                             }));
+    TArchive a(arc);
+    a.ListFiles();
+    EXPECT_EQ(a.EscapingMembers(), (QStringList{"../evil", "emu/../../evil2", "/tmp/abs", "emu/up (ссылка на ../../outside)",
+                                                "emu/passwd (ссылка на /etc/passwd)"}));
+}
+
+// A member whose data does not match its stored CRC is an error naming it, never a file:
+// not beside the others, not in place of one already there, not as a temporary left over.
+TEST_F(ArchiveReader, MemberFailingItsChecksumIsNeverAFile)
+{
+    const QByteArray good = Payload("good", 20000), bad = Payload("damaged", 20000);
+    WriteFile(src + "/good.nes", good);
+    WriteFile(src + "/bad.nes", bad);
+    for (const char *ext : {"7z", "zip"}) {
+        SCOPED_TRACE(ext);
+        const QString arc = tmp.filePath(QString("crc.") + ext);
+        ASSERT_TRUE(Make7z(arc, src, {"good.nes", "bad.nes"}, {"-mx0"}));
+        ASSERT_TRUE(DamageStored(arc, bad));
+        const QString dest = tmp.filePath(QString("out-") + ext);
+        WriteFile(dest + "/bad.nes", "precious");
+
+        TArchive a(arc);
+        a.ListFiles();
+        for (int i = 0; i < a.ItemCount(); ++i)
+            a.Items(i).Selected = a.Items(i).PackedName == "bad.nes";
+        for (const bool all : {true, false}) {
+            try {
+                all ? a.ExtractAll(dest) : a.ExtractSelected(dest);
+                ADD_FAILURE() << "a damaged member was extracted as good";
+            } catch (const EVantorel &e) {
+                const QString why = QString::fromUtf8(e.what());
+                EXPECT_TRUE(why.contains("bad.nes") && why.contains("повреждён")) << why.toStdString();
+            }
+            EXPECT_EQ(Read(dest + "/bad.nes"), "precious");
+            const QStringList left = Tree(dest);
+            EXPECT_TRUE(left == QStringList{"bad.nes"} || left == (QStringList{"bad.nes", "good.nes"}))
+                << left.join(", ").toStdString();
+        }
+    }
+}
+
 TEST(ArchiveNames, SafePathsAndMemberNames)
 {
     EXPECT_EQ(SafeArchivePath("a/b\\c.bin"), (QStringList{"a", "b", "c.bin"}));

@@ -236,8 +236,42 @@ TEST_F(ExtractAll, UnsafeMembersAreLoggedAndNeverWrittenOrRemovedOutside)
     EXPECT_EQ(Files(dest), QStringList{"good.nes"});
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "ОШИБКА");
-    EXPECT_TRUE(boxes[0].text.contains("ExtractAllToFolder: ")) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.contains("ExtractAllToFolder: Из архива " + arc + " не извлечены файлы, которые оказались бы вне папки "))
+        << boxes[0].text.toStdString();
     EXPECT_TRUE(boxes[0].text.contains("../evil"));
+    EXPECT_TRUE(boxes[0].text.contains("out/keep.txt (папка " + dest + "/out - ссылка за пределы папки назначения)"))
+        << boxes[0].text.toStdString();
+}
+
+TEST_F(ExtractAll, DamagedMemberFailsTheExtractionWithOneBoxNamingIt)
+{
+    const QString src = tmp.filePath("src");
+    const QByteArray bad = Payload("bad", 9000);
+    WriteFile(src + "/Title/a.nes", Payload("a", 9000));
+    WriteFile(src + "/Title/b.nes", bad);
+    const QString arc = tmp.filePath("Title.7z");
+    ASSERT_TRUE(Make7z(arc, src, {"Title"}, {"-mx0"}));
+    ASSERT_TRUE(DamageStored(arc, bad));
+    const QString dest = tmp.filePath("dest");
+    EXPECT_FALSE(ExtractAllToFolder(arc, dest, Options({}), 0, {}));
+    EXPECT_FALSE(QFileInfo::exists(dest + "/Title/b.nes"));
+    EXPECT_TRUE(QDir(dest + "/Title").entryList({".~*"}, QDir::Files | QDir::Hidden).isEmpty()) << "no half file";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "ОШИБКА");
+    EXPECT_TRUE(boxes[0].text.contains("ExtractAllToFolder: Файл Title/b.nes в архиве " + arc + " повреждён"))
+        << boxes[0].text.toStdString();
+}
+
+TEST_F(ExtractAll, UnreadableArchiveIsToldInRussianWithTheLibraryTextInBrackets)
+{
+    const QString arc = tmp.filePath("text.7z");
+    WriteFile(arc, "this is no archive at all");
+    EXPECT_FALSE(ExtractAllToFolder(arc, tmp.filePath("dest"), Options({}), 0, {}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains("ExtractAllToFolder: Не удалось открыть архив " + arc
+                                       + ": файл повреждён или это не архив 7z, zip или rar ("))
+        << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.endsWith(")")) << boxes[0].text.toStdString();
 }
 
 TEST(ExtractNames, AlphabetFolder)

@@ -192,14 +192,14 @@ TEST_F(Repack, FailingArchiverKeepsEverySource)
         for (const char *f : {"One (USA).zip", "Two (USA).zip", "Broken (USA).zip"})
             EXPECT_TRUE(QFileInfo::exists(src + f)) << f;
         EXPECT_EQ(Files(dst), QStringList{}) << "broken targets and TEMP are removed";
-        const QStringList errors = Errors();
-        ASSERT_EQ(errors.size(), 3) << boxes.join("\n").toStdString();
-        for (const char *f : {"Broken (USA).zip", "One (USA).zip", "Two (USA).zip"})
-            EXPECT_TRUE(std::any_of(errors.cbegin(), errors.cend(), [&](const QString &e) {
-                return e.contains(QStringLiteral("btnArchiveRepackClick: ") + f);
-            })) << f;
+        // one box for the run, with the counts; each failure in the log
+        EXPECT_EQ(boxes, QStringList{"Перепаковка|Перепаковка закончена с ошибками.\r\nПерепаковано: 0 из 3, с ошибками: 3, "
+                                     "пропущено (архив уже есть): 0, не обработано: 0.\r\nПодробности - в журнале ошибок "
+                                     + AppDir + "LOG/error.log."});
         const QString log = QString::fromUtf8(Read(AppDir + "LOG/error.log"));
-        EXPECT_TRUE(log.contains("btnArchiveRepackClick: One (USA).zip"));
+        for (const char *f : {"Broken (USA).zip", "One (USA).zip", "Two (USA).zip"})
+            EXPECT_TRUE(log.contains(QStringLiteral("btnArchiveRepackClick: ") + f)) << f;
+        QFile::remove(AppDir + "LOG/error.log");
     }
 
     // the same archiver under the disc repacker: no target is left behind
@@ -211,9 +211,54 @@ TEST_F(Repack, FailingArchiverKeepsEverySource)
     RedumpRepack(src, dst, kFast);
     EXPECT_TRUE(QFileInfo::exists(src + "Disc (Europe) (Disc 1).zip"));
     EXPECT_EQ(Files(dst), QStringList{});
-    EXPECT_TRUE(std::any_of(boxes.cbegin(), boxes.cend(), [](const QString &b) {
-        return b.startsWith("ОШИБКА|") && b.contains("btnRepackClick: Disc.7z");
-    })) << boxes.join("\n").toStdString();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+    EXPECT_TRUE(boxes[0].startsWith("CDVD Repack|CD/DVD Repack [1/1] - закончено с ошибками, не упаковано: 1 (подробности - в журнале ошибок "
+                                    + AppDir + "LOG/error.log) 00:00:"))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(QString::fromUtf8(Read(AppDir + "LOG/error.log")).contains("btnRepackClick: Disc.7z"));
+}
+
+// What became of every archive is counted in one box: packed, failed (an archive with a
+// member that would land outside, one that cannot be read), skipped (its 7z archive is
+// there already), not reached after "СТОП". A run that did everything only says so below.
+TEST_F(Repack, OneResultBoxCountsWhatBecameOfEveryArchive)
+{
+    Zip("Good (USA).zip", {{"good.sfc", "g", {}}});
+    Zip("Escaping (USA).zip", {{"inside.sfc", "i", {}}, {"../outside.sfc", "o", {}}});
+    Zip("There (USA).zip", {{"there.sfc", "t", {}}});
+    WriteFile(src + "Unreadable (USA).7z", "not an archive");
+    WriteFile(dst + "There.7z", "made before");
+    const QByteArray image = Payload("image", 9000);
+    WriteFile(tmp.path() + "/damaged/damaged.sfc", image);
+    ASSERT_TRUE(Make7z(src + "Damaged (USA).7z", tmp.path() + "/damaged", {"damaged.sfc"}, {"-mx0"}));
+    ASSERT_TRUE(DamageStored(src + "Damaged (USA).7z", image));
+    TRepackOptions o;
+    o.copyName = true;
+    o.afterKill = true;
+    o.switches = kFast;
+    RepackTo7z(src, dst, o);
+    EXPECT_EQ(Files(dst), (QStringList{"Good.7z", "There.7z"})) << "no half repack of the escaping archive";
+    EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/outside.sfc"));
+    for (const char *f : {"Damaged (USA).7z", "Escaping (USA).zip", "There (USA).zip", "Unreadable (USA).7z"})
+        EXPECT_TRUE(QFileInfo::exists(src + f)) << f;
+    EXPECT_EQ(boxes, QStringList{"Перепаковка|Перепаковка закончена с ошибками.\r\nПерепаковано: 1 из 5, с ошибками: 3, "
+                                 "пропущено (архив уже есть): 1, не обработано: 0.\r\nПодробности - в журнале ошибок "
+                                 + AppDir + "LOG/error.log."});
+    const QString log = QString::fromUtf8(Read(AppDir + "LOG/error.log"));
+    EXPECT_TRUE(log.contains("btnArchiveRepackClick: Escaping (USA).zip\r\nНе все файлы архива извлечены, архив не перепакован: ../outside.sfc"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("btnArchiveRepackClick: Unreadable (USA).7z\r\nНе удалось открыть архив")) << log.toStdString();
+    EXPECT_TRUE(log.contains("btnArchiveRepackClick: Damaged (USA).7z\r\nФайл damaged.sfc в архиве")) << log.toStdString();
+
+    // "СТОП" before the first archive: nothing claimed
+    boxes.clear();
+    QFile::remove(dst + "Good.7z");
+    Zip("Good (USA).zip", {{"good.sfc", "g", {}}});
+    StopFlag = true;
+    RepackTo7z(src, dst, o);
+    EXPECT_EQ(boxes, QStringList{"Перепаковка|Перепаковка остановлена.\r\nПерепаковано: 0 из 5, с ошибками: 0, "
+                                 "пропущено (архив уже есть): 0, не обработано: 5."});
+    EXPECT_EQ(Files(dst), QStringList{"There.7z"});
 }
 
 TEST_F(Repack, RedumpGroupsDiscsAndVersionsUnderOneTitleAndFlattensCdRom)

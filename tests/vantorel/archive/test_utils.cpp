@@ -26,6 +26,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace fixtures;
 
@@ -187,6 +188,38 @@ TEST_F(Utils, DuplicateGroupsOfManySameSizeFilesMatchHashingEverything)
     EXPECT_EQ(got, want);
     EXPECT_EQ(unreadable, QStringList{a + "/link to nowhere"});
     EXPECT_EQ(LocalDB.GetInt64("SELECT COUNT(*) FROM compare"), twins); // lone files are not stored
+}
+
+// A link to a file, or a second name of the same file on disk, is not a copy of it: offered
+// for deletion beside its target, either choice would leave no data at all.
+TEST_F(Utils, LinksAndSecondNamesOfOneFileAreNoCopies)
+{
+    struct Case { const char *what; bool realCopy; } cases[] = {
+        {"only links and names of one file", false},
+        {"and one real copy", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString a = Dir(QString("A-") + (c.realCopy ? "copy" : "links")), b = Dir(QString("B-") + (c.realCopy ? "copy" : "links"));
+        WriteFile(a + "/game.nes", "the only data");
+        ASSERT_TRUE(QFile::link(a + "/game.nes", b + "/symbolic.nes"));
+        ASSERT_EQ(::link(QFile::encodeName(a + "/game.nes").constData(), QFile::encodeName(b + "/hard.nes").constData()), 0);
+        if (c.realCopy)
+            WriteFile(b + "/copy.nes", "the only data");
+        QStringList unreadable;
+        QStringList got;
+        for (const TDuplicateGroup &g : FindDuplicates({a, b}, LocalDB, {}, &unreadable))
+            got << g.files.join(", ");
+        // the same folder named again through a link to it changes nothing either
+        QStringList again;
+        ASSERT_TRUE(QFile::link(a, tmp.path() + "/via-link-" + (c.realCopy ? "copy" : "links")));
+        for (const TDuplicateGroup &g : FindDuplicates({a, b, tmp.path() + "/via-link-" + (c.realCopy ? "copy" : "links")}, LocalDB, {}))
+            again << g.files.join(", ");
+        const QStringList want = c.realCopy ? QStringList{a + "/game.nes, " + b + "/copy.nes"} : QStringList{};
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(again, want);
+        EXPECT_TRUE(unreadable.isEmpty());
+    }
 }
 
 TEST_F(Utils, SearchShowsGroupsSelectsFromAFolderAndDeletesWhatIsChosen)

@@ -229,9 +229,23 @@ TEST_F(EmulatorPage, InstallFromTheServer)
     server.Route("/emu/Fake%20Emu.7z", archive({{"Fake Emu/emu.bin", "new"}, {"Fake Emu/cfg/a.ini", "a"}}));
     server.Route("/emu/Escaper.7z", archive({{"Escaper/run", "r"}, {"../../evil", "e"}, {"Escaper/../../evil2", "e"}}));
     server.Route("/emu/Wrong.7z", archive({{"Other/run", "r"}}));
+    {
+        // stored without compression, one byte of the program changed: it fails its CRC
+        const QByteArray program = Payload("program", 20000);
+        WriteFile(tmp.filePath("damaged/Damaged/emu.bin"), program);
+        WriteFile(tmp.filePath("damaged/Damaged/emu.ini"), "ini");
+        const QString damaged = tmp.filePath("Damaged.7z");
+        ASSERT_TRUE(Make7z(damaged, tmp.filePath("damaged"), {"Damaged"}, {"-mx0"}));
+        ASSERT_TRUE(DamageStored(damaged, program));
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        HttpRoute r;
+        r.body = f.readAll();
+        server.Route("/emu/Damaged.7z", r);
+    }
     WriteFile(AppDir + "EMU/NES/Gone/keep.txt", "old");  // installed, and missing on the server
     WriteFile(AppDir + "EMU/NES/Kept/keep.txt", "old");
-    Offer(1, {"Fake Emu", "Escaper", "Wrong", "Declined"});
+    Offer(1, {"Fake Emu", "Escaper", "Damaged", "Wrong", "Declined"});
     Page(1);
     auto install = [&](const QString &name) {
         auto *web = c<QListWidget>("lvEmuWeb");
@@ -256,8 +270,22 @@ TEST_F(EmulatorPage, InstallFromTheServer)
     EXPECT_TRUE(Items("lvEmu").contains("Fake Emu"));
     EXPECT_FALSE(Items("lvEmuWeb").contains("Fake Emu"));
 
-    install("Escaper"); // members leading out are not written; the emulator itself is
-    EXPECT_EQ(Files(AppDir + "EMU/NES/Escaper"), QStringList{"run"});
+    // An archive that tries to leave its folder, and one with a damaged program, are refused
+    // whole: one box that says why, nothing installed, nothing claimed.
+    for (const QString &name : {QStringLiteral("Escaper"), QStringLiteral("Damaged")}) {
+        SCOPED_TRACE(name.toStdString());
+        install(name);
+        EXPECT_FALSE(QFileInfo::exists(AppDir + "EMU/NES/" + name));
+        ASSERT_EQ(boxes.size(), 2) << boxes.join("\n").toStdString();
+        EXPECT_TRUE(boxes[1].startsWith("ОШИБКА|")) << boxes[1].toStdString();
+        EXPECT_NE(form->statusBar()->currentMessage(), "Эмулятор \"" + name + "\" успешно установлен");
+        EXPECT_FALSE(Items("lvEmu").contains(name));
+    }
+    EXPECT_TRUE(boxes[1].contains("Damaged/emu.bin в архиве") && boxes[1].contains("повреждён")) << boxes[1].toStdString();
+    install("Escaper");
+    EXPECT_TRUE(boxes[1].contains("Эмулятор Escaper не установлен: архив " + AppDir + "TEMP/Escaper.7z отклонён целиком")
+                && boxes[1].contains("../../evil, Escaper/../../evil2"))
+        << boxes[1].toStdString();
     for (const QString &p : {AppDir + "EMU/evil", AppDir + "evil", AppDir + "EMU/evil2", AppDir + "evil2",
                              QFileInfo(AppDir).path() + "/evil"})
         EXPECT_FALSE(QFileInfo::exists(p)) << p.toStdString();
@@ -276,7 +304,49 @@ TEST_F(EmulatorPage, InstallFromTheServer)
     EXPECT_EQ(Files(AppDir + "EMU/NES/Kept"), QStringList{"keep.txt"});
     EXPECT_THROW(InstallEmulator(1, "../x"), EVantorel);
     EXPECT_EQ(QDir(AppDir + "EMU/NES").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              (QStringList{"Escaper", "Fake Emu", "Gone", "Kept"}));
+              (QStringList{"Fake Emu", "Gone", "Kept"}));
+}
+
+// An emulator folder that is a link to the user's own folder elsewhere: deleting the emulator,
+// or installing over it, takes the link away and never what it points to.
+TEST_F(EmulatorPage, ALinkedEmulatorGoesAsALink)
+{
+    const QString elsewhere = tmp.filePath("my emulators/fceux");
+    WriteFile(elsewhere + "/fceux", "program");
+    WriteFile(elsewhere + "/saves/game.sav", "progress");
+    QDir().mkpath(AppDir + "EMU/NES");
+    const QString link = AppDir + "EMU/NES/fceux";
+    ASSERT_TRUE(QFile::link(elsewhere, link));
+    SettingsFile->WriteString("lvEmuNES", "Name", "fceux");
+    Page(1);
+    ASSERT_EQ(Items("lvEmu"), QStringList{"fceux"});
+
+    c<QPushButton>("btnEmuDel")->click();
+    EXPECT_EQ(boxes, QStringList{"Удаление эмулятора|Удалить эмулятор fceux ?"});
+    EXPECT_EQ(form->statusBar()->currentMessage(), "Эмулятор \"fceux\" успешно удален");
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Files(elsewhere), (QStringList{"fceux", "saves/game.sav"}));
+
+    // installed over: the link makes way for the new folder
+    ASSERT_TRUE(QFile::link(elsewhere, link));
+    LocalHttpServer server;
+    SettingsFile->WriteString("hosts", "UpdateServer", server.Url(""));
+    const QString arc = tmp.filePath("fceux.7z");
+    ASSERT_TRUE(MakeRaw(arc, {{"fceux/fceux", "new"}}));
+    QFile f(arc);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    HttpRoute r;
+    r.body = f.readAll();
+    server.Route("/emu/fceux.7z", r);
+    EXPECT_EQ(InstallEmulator(1, "fceux"), TInstall::Installed);
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Files(link), QStringList{"fceux"});
+    EXPECT_EQ(Files(elsewhere), (QStringList{"fceux", "saves/game.sav"}));
+    QFile old(elsewhere + "/fceux");
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "program");
+    EXPECT_EQ(QDir(AppDir + "EMU/NES").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+              QStringList{"fceux"});
 }
 
 TEST_F(EmulatorPage, AnEmulatorInUseIsNotDeleted)

@@ -233,6 +233,35 @@ TEST_F(PlayWindow, BrokenArchiveIsNotUnpackedAndLeavesNoHalfFolder)
     EXPECT_FALSE(QFileInfo::exists(AppDir + "TEMP/Broken"));
 }
 
+// A game whose packed data fails its CRC never reaches the emulator, nor stays in TEMP
+// to be taken for the good one next time.
+TEST_F(PlayWindow, GameFailingItsChecksumIsNotPlayed)
+{
+    const QByteArray bad = Payload("damaged", 20000);
+    struct Case { int platform; const char *code, *emu, *title, *game; } cases[] = {
+        {1, "NES", "nes emu", "Single", "bad.nes"},  // the one member is unpacked
+        {21, "C64", "vice", "Whole", "bad.d64"},    // the whole title is unpacked into TEMP/<title>
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        boxes.clear();
+        const QString emu = Emulator(c.code, c.emu, "run", "");
+        const QString src = tmp.filePath(QString("src-") + c.title);
+        WriteFile(src + "/" + c.game, bad);
+        WriteFile(src + "/good.bin", Payload("good", 100));
+        const QString arc = AppDir + "ROMs7z/" + c.code + "/" + c.title + ".7z";
+        ASSERT_TRUE(Make7z(arc, src, {c.game, "good.bin"}, {"-mx0"}));
+        ASSERT_TRUE(DamageStored(arc, bad));
+        Rows({Row(c.game, c.platform, FolderTitle(c.platform, c.title), true)});
+        form->btnPlay->click();
+        EXPECT_FALSE(QFileInfo::exists(emu + ".log")) << "the emulator was started";
+        ASSERT_FALSE(boxes.isEmpty());
+        EXPECT_TRUE(boxes[0].startsWith("ОШИБКА|") && boxes[0].contains(QString(c.game) + " в архиве " + arc + " повреждён"))
+            << boxes.join("\n").toStdString();
+        EXPECT_EQ(Files(AppDir + "TEMP"), QStringList{}) << "no half file, no half title";
+    }
+}
+
 TEST_F(PlayWindow, GameMenuOffersTheEmulatorsAndOpensWithTheChosenOne)
 {
     Emulator("NES", "alpha", "a", "");

@@ -185,6 +185,27 @@ TEST_F(FileOpsTest, FullRemoveDirEmptiesButKeepsTheFolder)
     EXPECT_TRUE(Errors().isEmpty());
 }
 
+TEST_F(FileOpsTest, FullRemoveDirOfALinkRemovesTheLinkOnly)
+{
+    // the folder to remove is itself a link, written with and without a trailing slash
+    for (const char *given : {"EMU/NES/linked", "EMU/NES/linked/"}) {
+        SCOPED_TRACE(given);
+        Write("elsewhere/emu.bin", "program");
+        Write("elsewhere/saves/game.sav", "progress");
+        MkDir("EMU/NES");
+        ASSERT_TRUE(QFile::link(root + "elsewhere", root + "EMU/NES/linked"));
+        EXPECT_TRUE(FullRemoveDir(root + given, true, false, true));
+        EXPECT_FALSE(QFileInfo(root + "EMU/NES/linked").isSymLink());
+        EXPECT_EQ(Read("elsewhere/emu.bin"), "program");
+        EXPECT_EQ(Read("elsewhere/saves/game.sav"), "progress");
+    }
+    // a link to nowhere goes too
+    ASSERT_TRUE(QFile::link(root + "gone", root + "EMU/NES/dangling"));
+    EXPECT_TRUE(FullRemoveDir(root + "EMU/NES/dangling", true, false, true));
+    EXPECT_FALSE(QFileInfo(root + "EMU/NES/dangling").isSymLink());
+    EXPECT_TRUE(Errors().isEmpty());
+}
+
 TEST_F(FileOpsTest, FullRemoveDirWithoutClearingStopsAtAProtectedFolder)
 {
     if (geteuid() == 0)
