@@ -94,7 +94,7 @@ void HttpFetch(const QString &url, const HttpRequest &request, const std::functi
     QTimer idle;
     idle.setSingleShot(true);
     idle.setInterval(HttpIdleTimeout());
-    bool timedOut = false, begun = false;
+    bool timedOut = false, begun = false, stopped = false;
     qint64 done = 0;
     std::exception_ptr storeError;
 
@@ -126,10 +126,22 @@ void HttpFetch(const QString &url, const HttpRequest &request, const std::functi
         }
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer stopPoll;
+    if (request.progress.stopped) {
+        stopPoll.setInterval(100);
+        QObject::connect(&stopPoll, &QTimer::timeout, reply, [&] {
+            if (!stopped && request.progress.stopped()) {
+                stopped = true;
+                reply->abort();
+            }
+        });
+        stopPoll.start();
+    }
     idle.start();
     if (!reply->isFinished())
         loop.exec();
     idle.stop();
+    stopPoll.stop();
     std::unique_ptr<QNetworkReply> owner(reply);
     reply->disconnect();
 
@@ -140,6 +152,8 @@ void HttpFetch(const QString &url, const HttpRequest &request, const std::functi
             throw EHttp(EHttp::Body, QString::fromUtf8(e.what()));
         }
     }
+    if (stopped)
+        throw EHttp(EHttp::Stopped, QStringLiteral("Загрузка остановлена: ") + url);
     if (timedOut)
         throw EHttp(EHttp::Timeout, QStringLiteral("Сервер не прислал данных за %1 с, загрузка прервана: ")
                                         .arg(HttpIdleTimeout() / 1000.0, 0, 'g', 3) + url);
@@ -213,7 +227,10 @@ bool GetHTTPFilePBar(const QString &url, const QString &fileName)
         if (e.kind != EHttp::Status)
             throw;
         EnableUI(true);
-        LogError(QStringLiteral("GetHTTPFilePBar: \r\n") + url + QStringLiteral("\r\n") + QString::fromUtf8(e.what()));
+        // What failed and what to do first; the server's own words after it, in brackets.
+        LogError(QStringLiteral("GetHTTPFilePBar: Сервер не отдал файл %1\r\nПроверьте адрес сервера в настройках (раздел hosts) "
+                                "или повторите попытку позже. (%2)")
+                     .arg(url, QString::fromUtf8(e.what())));
         return false;
     }
     f.close();

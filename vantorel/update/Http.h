@@ -15,6 +15,9 @@ inline const char *UserAgent() { return "Mozilla/5.0 (Windows NT 6.1; WOW64; rv:
 struct HttpProgress {
     std::function<void(qint64 max)> workBegin; // expected bytes; 0 when the server does not say
     std::function<void(qint64 done)> work;     // bytes received so far, after they were stored
+    // Asked every 100 ms while the transfer runs; true ends it (EHttp::Stopped), so a stop
+    // button or a closing window does not wait for a silent server.
+    std::function<bool()> stopped;
 };
 
 // A transfer that receives no byte for this long ends as a failure. 30 s by default.
@@ -31,6 +34,7 @@ struct EHttp : EVantorel {
         Status,  // an HTTP error status (400 and above); status holds it
         Timeout, // nothing received for HttpIdleTimeout
         Body,    // the answer broke off, or storing it failed
+        Stopped, // progress.stopped said so
     };
     EHttp(Kind k, const QString &msg, int st = 0) : EVantorel(msg), kind(k), status(st) {}
     Kind kind;

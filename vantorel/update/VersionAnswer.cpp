@@ -25,10 +25,11 @@ VersionOffer ParseVersionAnswer(const QString &text)
     return o;
 }
 
-VersionOffer FetchVersionOffer(const QString &server)
+VersionOffer FetchVersionOffer(const QString &server, const std::function<bool()> &stopped)
 {
     HttpRequest r;
     r.followRedirects = false;
+    r.progress.stopped = stopped;
     QByteArray raw;
     HttpFetch(server + VersionAnswerPath(), r, [&raw](const QByteArray &piece) {
         raw += piece;
