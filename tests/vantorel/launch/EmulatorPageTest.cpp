@@ -411,6 +411,10 @@ TEST_F(EmulatorPage, AnEmulatorIsChosenWithTheMouse)
         EXPECT_EQ(exe->currentText(), "nestopia");
         EXPECT_EQ(Setting("lvEmuNES", "Nestopia_Exe"), "nestopia");
         EXPECT_EQ(c<QLineEdit>("edtEmuCMD")->text(), "-fullscreen");
+        // The page as the click left it, for a look under a real window system.
+        const QString shot = qEnvironmentVariable("VANTOREL_SHOT_EMU_PAGE");
+        if (!shot.isEmpty() && size == QSize(1600, 750))
+            EXPECT_TRUE(form->grab().save(shot));
 
         // The other program of the clicked emulator, chosen in the combo with the keyboard.
         exe->setFocus();
@@ -419,10 +423,6 @@ TEST_F(EmulatorPage, AnEmulatorIsChosenWithTheMouse)
         EXPECT_EQ(Setting("lvEmuNES", "Nestopia_Exe"), "nestopia.sh");
         EXPECT_EQ(Setting("lvEmuNES", "fceux_Exe"), "fceux");
 
-        const QString shot = qEnvironmentVariable("VANTOREL_SHOT_EMU_PAGE");
-        if (!shot.isEmpty() && size == QSize(1600, 750)) {
-            EXPECT_TRUE(form->grab().save(shot));
-        }
         form->hide();
     }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
