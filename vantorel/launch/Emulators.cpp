@@ -95,6 +95,11 @@ TInstall InstallEmulator(int platform, const QString &name, const std::function<
             return TInstall::Stopped;
         throw;
     }
+    // A stop asked for while the last bytes were already on their way still ends the install.
+    if (StopFlag) {
+        QFile::remove(archive);
+        return TInstall::Stopped;
+    }
     if (!QFileInfo::exists(archive))
         return TInstall::NoFile;
     if (unpacking)

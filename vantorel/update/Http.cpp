@@ -106,6 +106,13 @@ void HttpFetch(const QString &url, const HttpRequest &request, const std::functi
     QObject::connect(reply, &QNetworkReply::downloadProgress, &idle, [&idle] { idle.start(); });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &idle, [&idle] { idle.start(); });
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        if (stopped)
+            return;
+        if (request.progress.stopped && request.progress.stopped()) {
+            stopped = true;
+            reply->abort();
+            return;
+        }
         idle.start();
         const QByteArray piece = reply->readAll();
         if (storeError || status() >= 400 || piece.isEmpty())

@@ -157,15 +157,22 @@ static bool OfferUpdate(TMainForm *self, const QString &server, const VersionOff
         dlg->setWindowModality(Qt::ApplicationModal); // the window waits; only "Отмена" acts
         dlg->ShowCentred();
         QDir().mkpath(temp);
+        const QString cancelled = QStringLiteral("Загрузка обновления v.%1 отменена").arg(v);
         try {
             DownloadUpdate(url, archive, *dlg);
         } catch (const EHttp &e) {
             if (e.kind == EHttp::Stopped) {
-                ShowStatus(QStringLiteral("Загрузка обновления v.%1 отменена").arg(v));
+                ShowStatus(cancelled);
                 return false;
             }
             ShowMsg(Explained(QStringLiteral("Не удалось загрузить обновление Vantorel v.%1 с сервера обновлений.").arg(v), e),
                     UpdateErrorCaption(), MB_ICONINFORMATION);
+            return false;
+        }
+        // "Отмена" while the last bytes were already on their way still cancels.
+        if (dlg->Cancelled() || StopFlag) {
+            QFile::remove(archive);
+            ShowStatus(cancelled);
             return false;
         }
         if (!QFileInfo::exists(archive)) {
