@@ -244,6 +244,7 @@ bool TMainForm::CheckUpdate()
         return false;
     }
     VersionOffer offer;
+    StopFlag = false; // a stop asked for before does not end this check
     try {
         offer = FetchVersionOffer(server, [] { return bool(StopFlag); });
     } catch (const EHttp &e) {
