@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -40,6 +41,16 @@ void TDownloadForm::ShowCentred()
     show();
 }
 
-HttpProgress TDownloadForm::Progress() { return BarProgress(prbDownload, lblInfo); }
+HttpProgress TDownloadForm::Progress()
+{
+    HttpProgress p = BarProgress(prbDownload, lblInfo);
+    QPointer<TDownloadForm> self(this);
+    p.stopped = [self] { return !self || self->cancelled_; };
+    return p;
+}
 
-void TDownloadForm::btnCancelClick() { hide(); }
+void TDownloadForm::btnCancelClick()
+{
+    cancelled_ = true;
+    hide();
+}

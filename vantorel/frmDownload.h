@@ -1,6 +1,6 @@
 #pragma once
-// The download dialog of the update: what is being done, a bar, and a button that only hides
-// the dialog (the transfer and the install go on).
+// The download dialog of the update: what is being done, a bar, and "Отмена", which stops the
+// download (the program goes on without the update) and hides the dialog.
 #include "update/Http.h"
 
 #include <QDialog>
@@ -20,8 +20,12 @@ public:
 
     // Shows the dialog centred over its parent (the screen when it has none).
     void ShowCentred();
-    // A transfer's progress on prbDownload and lblInfo.
+    // A transfer's progress on prbDownload and lblInfo; it stops once "Отмена" was pressed.
     HttpProgress Progress();
+    bool Cancelled() const { return cancelled_; }
 
     void btnCancelClick();
+
+private:
+    bool cancelled_ = false;
 };

@@ -203,8 +203,8 @@ public:
     void SetGGControls(bool enabled);
 
     // Settings (shell/mainform_settings.cpp).
-    // Applies a profile to the window; true when the user accepted an update and the program must end.
-    bool ReadParams(IniFile &file, const QString &dir);
+    // Applies a profile to the window.
+    void ReadParams(IniFile &file, const QString &dir);
     void SetListFont(int size, bool bold, const QString &face);
     void chkClick(QCheckBox *box);
     void edtChange(QWidget *box);

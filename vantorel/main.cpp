@@ -6,6 +6,7 @@
 #include "shell/Reporting.h"
 #include "shell/Startup.h"
 #include "shell/Taskbar.h"
+#include "update/UpdateWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,7 +48,6 @@ int main(int argc, char **argv)
         form.activateWindow();
     };
 
-    bool quit = false;
     Guard("main", [&] {
         // The catalog tree keeps its node record in the model; nothing to size here.
         ImageMounted = false;
@@ -56,10 +56,10 @@ int main(int argc, char **argv)
         form.taskbar = new TaskbarProgress(&form);
         form.lblWhereBIOS->setText(QStringLiteral("Биосы для эмуляторов находятся в папке:") + QStringLiteral("\r\n")
             + QDir::toNativeSeparators(AppDir + QStringLiteral("UTILS/BIOS/")));
-        StartupSteps(form, quit);
+        StartupSteps(form);
     });
-    if (quit)
-        return 0;
     form.show();
+    // After the window is up, so a silent or slow update server cannot keep it from the user.
+    StartUpdateCheck(&form);
     return app.exec();
 }

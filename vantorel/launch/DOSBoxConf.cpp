@@ -155,6 +155,9 @@ qsizetype AutoexecLine(const QString &text, qsizetype *bodyStart)
 
 QString ReadAutoexec(const QString &file)
 {
+    // Before the first save there is no file yet: nothing to run, and nothing worth a box.
+    if (!QFileInfo::exists(file))
+        return QString();
     const QString text = QString::fromUtf8(Load(file));
     qsizetype body = 0;
     if (AutoexecLine(text, &body) < 0)

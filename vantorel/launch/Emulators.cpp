@@ -5,6 +5,8 @@
 #include "catalog/Catalog.h"
 #include "launch/Launch.h"
 #include "shell/FileOps.h"
+#include "shell/IniFile.h"
+#include "shell/Settings.h"
 #include "update/Hosts.h"
 #include "update/Http.h"
 
@@ -86,13 +88,46 @@ QString EmulatorUrl(const QString &host, const QString &name)
         + QStringLiteral(".7z");
 }
 
+namespace {
+bool installRunning = false;
+
+// The program of a fresh emulator folder when it has only one and none is stored yet.
+void StoreOnlyProgram(int platform, const QString &name, const QString &folder)
+{
+    const QStringList programs = EmulatorExecutables(folder);
+    if (!SettingsFile || programs.size() != 1)
+        return;
+    const QString key = name + QStringLiteral("_Exe");
+    const QString stored = SettingsFile->ReadString(EmuSection(platform), key, QString());
+    if (stored.isEmpty() || !QFileInfo::exists(folder + QLatin1Char('/') + stored))
+        SettingsFile->WriteString(EmuSection(platform), key, programs.first());
+}
+} // namespace
+
+bool EmulatorInstallRunning() { return installRunning; }
+
 TInstall InstallEmulator(int platform, const QString &name, const std::function<void()> &unpacking)
 {
     CheckName(name);
+    if (installRunning)
+        return TInstall::Busy;
+    installRunning = true;
+    struct Done { ~Done() { installRunning = false; } } done;
     const QString archive = AppDir + QStringLiteral("TEMP/") + name + QStringLiteral(".7z");
     QDir().mkpath(AppDir + QStringLiteral("TEMP"));
-    if (!GetHTTPFilePBar(EmulatorUrl(HostAddress(Host::UpdateServer), name), archive))
-        return TInstall::DownloadFailed;
+    try {
+        if (!GetHTTPFilePBar(EmulatorUrl(HostAddress(Host::UpdateServer), name), archive))
+            return TInstall::DownloadFailed;
+    } catch (const EHttp &e) {
+        if (e.kind == EHttp::Stopped)
+            return TInstall::Stopped;
+        throw;
+    }
+    // A stop asked for while the last bytes were already on their way still ends the install.
+    if (StopFlag) {
+        QFile::remove(archive);
+        return TInstall::Stopped;
+    }
     if (!QFileInfo::exists(archive))
         return TInstall::NoFile;
     if (unpacking)
@@ -126,6 +161,7 @@ TInstall InstallEmulator(int platform, const QString &name, const std::function<
     if (!QFileInfo(target).isDir())
         return TInstall::NotUnpacked;
     QFile::remove(archive);
+    StoreOnlyProgram(platform, name, target);
     return TInstall::Installed;
 }
 

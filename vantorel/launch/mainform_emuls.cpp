@@ -258,23 +258,34 @@ void TMainForm::rbEmuGGClick()
 void TMainForm::btnEmuAddClick()
 {
     bool busy = false;
+    QString n;
     try {
         const int p = PagePlatform(this);
         auto *web = control<QListWidget>(QStringLiteral("lvEmuWeb"));
         const QListWidgetItem *it = web->currentItem();
         if (web->count() == 0 || !it || !it->isSelected())
             return;
-        const QString n = it->text();
+        n = it->text();
+        // "СТОП" gives the window back while the download still ends; a second install then
+        // waits for its turn instead of writing over the first one's archive.
+        if (EmulatorInstallRunning()) {
+            ShowMsg(QStringLiteral("Установка другого эмулятора еще идет. Дождитесь ее окончания и повторите установку."),
+                    QStringLiteral("Установка эмулятора"), MB_ICONINFORMATION);
+            return;
+        }
         if (!AskYesNo(QStringLiteral("Установить эмулятор ") + n + QStringLiteral(" ?"), QStringLiteral("Установка эмулятора")))
             return;
+        StopFlag = false;
         EnableUI(false);
         busy = true;
         setStatusText(QStringLiteral("Загрузка эмулятора: ") + n);
         const TInstall r = InstallEmulator(p, n, [&] {
             lblInfo->setText(QStringLiteral("Установка эмулятора \"") + n + QStringLiteral("\""));
         });
+        lblInfo->clear(); // the caption of this install is over
         switch (r) {
         case TInstall::DownloadFailed:
+            setStatusText(QStringLiteral("Эмулятор \"") + n + QStringLiteral("\" не установлен: сервер не отдал его архив"));
             break;
         case TInstall::NoFile:
             ShowMsg(QStringLiteral("Эмулятор не получен\r\nERROR CODE 2"), QStringLiteral("ОШИБКА"), MB_ICONERROR);
@@ -285,17 +296,27 @@ void TMainForm::btnEmuAddClick()
         case TInstall::Installed:
             setStatusText(QStringLiteral("Эмулятор \"") + n + QStringLiteral("\" успешно установлен"));
             break;
+        case TInstall::Busy:
+            setStatusText(QStringLiteral("Установка другого эмулятора еще идет: ") + n + QStringLiteral(" не установлен"));
+            break;
+        case TInstall::Stopped:
+            setStatusText(QStringLiteral("Установка эмулятора \"") + n + QStringLiteral("\" прервана"));
+            break;
         }
-        if (r != TInstall::DownloadFailed) {
+        if (r == TInstall::NoFile || r == TInstall::NotUnpacked || r == TInstall::Installed) {
             ShowEmuls(p, true);
             ShowEmulsWeb(p);
         }
         busy = false;
         EnableUI(true);
     } catch (const std::exception &e) {
+        lblInfo->clear();
+        setStatusText(QStringLiteral("Эмулятор \"") + n + QStringLiteral("\" не установлен"));
         if (busy)
             EnableUI(true);
-        LogError(QStringLiteral("btnEmuAddClick: ") + QString::fromUtf8(e.what()));
+        LogError(QStringLiteral("btnEmuAddClick: Не удалось установить эмулятор %1. Проверьте подключение к сети и адрес "
+                                "сервера в настройках (раздел hosts). (%2)")
+                     .arg(n, QString::fromUtf8(e.what())));
     }
 }
 
@@ -379,7 +400,9 @@ void TMainForm::wireLaunch()
 
     connect(cbbEmuSys, &QComboBox::activated, this, [this] { cbbEmuSysSelect(); });
     auto *lv = EmuList(this);
-    connect(lv, &QListWidget::currentRowChanged, this, [this] { lvEmuSelectItem(); });
+    // After the selection has changed: a mouse press changes the current row first and selects
+    // the row only then, so the current-row signal would still see the previous selection.
+    connect(lv, &QListWidget::itemSelectionChanged, this, [this] { lvEmuSelectItem(); });
     connect(lv, &QListWidget::itemDoubleClicked, this, [this] { btnEmuDelClick(); });
     auto *web = control<QListWidget>(QStringLiteral("lvEmuWeb"));
     connect(web, &QListWidget::itemDoubleClicked, this, [this] { btnEmuAddClick(); });

@@ -51,5 +51,5 @@ ProfileList ListProfiles(const QString &cfgDir, const QString &wanted);
 QString WantedProfile(const QString &appDir);
 
 class TMainForm;
-// Steps after the window exists (inside the "main" guard); quit is set when the program must end.
-void StartupSteps(TMainForm &form, bool &quit);
+// Steps after the window exists (inside the "main" guard), before it is shown.
+void StartupSteps(TMainForm &form);

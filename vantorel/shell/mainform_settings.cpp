@@ -152,9 +152,8 @@ void TMainForm::ApplySearchLogOption()
         ShowLogSearch();
 }
 
-bool TMainForm::ReadParams(IniFile &file, const QString &dir)
+void TMainForm::ReadParams(IniFile &file, const QString &dir)
 {
-    bool updateAccepted = false;
     Guard("ReadParams", [&] {
         // 1
         AppDir = dir;
@@ -164,11 +163,7 @@ bool TMainForm::ReadParams(IniFile &file, const QString &dir)
             if (!box->objectName().isEmpty())
                 box->setChecked(file.ReadBool(S(), box->objectName(), false));
         auto chk = [this](const char *name) { return control<QCheckBox>(QLatin1String(name))->isChecked(); };
-        // 3
-        if (chk("chkCheckUpdate") && CheckUpdate()) {
-            updateAccepted = true;
-            return;
-        }
+        // 3: the update check runs once the window is shown (StartUpdateCheck), once per start
         const TParams p = ReadOtherParams(file);
         // 4: skins
         InstallShippedSkins(AppDir);
@@ -256,7 +251,6 @@ bool TMainForm::ReadParams(IniFile &file, const QString &dir)
         // 16
         ParamsLoaded = true;
     });
-    return updateAccepted;
 }
 
 void TMainForm::chkClick(QCheckBox *box)
@@ -354,15 +348,12 @@ void TMainForm::cbbSelect(QComboBox *box)
 
 void TMainForm::cbbProfileSelect()
 {
-    bool quit = false;
     Guard("cbbProfileSelect", [&] {
         const QString name = cbbProfile->currentText();
         OpenSettingsFile(AppDir, name);
-        quit = ReadParams(*SettingsFile, AppDir);
+        ReadParams(*SettingsFile, AppDir);
         WriteCurrentProfile(AppDir, name);
     });
-    if (quit)
-        qApp->quit();
 }
 
 void TMainForm::lvSkinsSelectItem()

@@ -10,9 +10,8 @@
 
 #include <QComboBox>
 
-void StartupSteps(TMainForm &form, bool &quit)
+void StartupSteps(TMainForm &form)
 {
-    quit = false;
     BindPBarProgress(&form); // downloads of the window show on its bar
     ClearTemp();
     OpenCatalogs(AppDir);
@@ -30,5 +29,5 @@ void StartupSteps(TMainForm &form, bool &quit)
         form.cbbProfile->setCurrentIndex(0);
     }
     OpenSettingsFile(AppDir, form.cbbProfile->currentText());
-    quit = form.ReadParams(*SettingsFile, AppDir);
+    form.ReadParams(*SettingsFile, AppDir);
 }

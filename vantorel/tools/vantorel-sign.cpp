@@ -1,6 +1,7 @@
 // Signs update archives for publishing:
 //   vantorel-sign keygen <private-key-file>       prints the public key for the build setting
-//   vantorel-sign sign <private-key-file> <archive> writes <archive>.sig
+//   vantorel-sign sign <private-key-file> <version> <archive>
+//                                                  writes <archive>.sig for that version
 //   vantorel-sign key                              the public key this build checks with
 #include "update/Signature.h"
 
@@ -19,8 +20,8 @@ int main(int argc, char **argv)
             std::printf("%s\n", qPrintable(MakeReleaseKey(args[1])));
             return 0;
         }
-        if (args.size() == 3 && args[0] == QLatin1String("sign")) {
-            std::printf("%s\n", qPrintable(SignReleaseArchive(args[1], args[2])));
+        if (args.size() == 4 && args[0] == QLatin1String("sign")) {
+            std::printf("%s\n", qPrintable(SignReleaseArchive(args[1], args[2], args[3])));
             return 0;
         }
         if (args.size() == 1 && args[0] == QLatin1String("key")) {
@@ -29,7 +30,7 @@ int main(int argc, char **argv)
             return 0;
         }
         std::fprintf(stderr, "usage: vantorel-sign keygen <private-key-file>\n"
-                             "       vantorel-sign sign <private-key-file> <archive>\n"
+                             "       vantorel-sign sign <private-key-file> <version> <archive>\n"
                              "       vantorel-sign key\n");
         return 2;
     } catch (const std::exception &e) {

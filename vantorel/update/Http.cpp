@@ -144,7 +144,8 @@ HttpAnswer HttpFetch(const QString &url, const HttpRequest &request, const std::
         };
         QObject::connect(&idle, &QTimer::timeout, reply, [&] { end(End::Idle); });
         QObject::connect(&watch, &QTimer::timeout, reply, [&] {
-            if (abortCount != aborts || (request.stopped && request.stopped()))
+            if (abortCount != aborts || (request.stopped && request.stopped())
+                || (request.progress.stopped && request.progress.stopped()))
                 end(End::Stopped);
             else if (deadline.hasExpired())
                 end(End::Deadline);
@@ -159,6 +160,10 @@ HttpAnswer HttpFetch(const QString &url, const HttpRequest &request, const std::
                 end(End::TooLarge);
         });
         QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+            if (why == End::Running && request.progress.stopped && request.progress.stopped()) {
+                end(End::Stopped);
+                return;
+            }
             idle.start();
             const QByteArray piece = reply->readAll();
             if (why != End::Running || storeError || status() >= 400 || passing() || piece.isEmpty())
@@ -190,6 +195,9 @@ HttpAnswer HttpFetch(const QString &url, const HttpRequest &request, const std::
         // Leaving the program ends every event loop, this one too, with the transfer under way.
         if (!reply->isFinished())
             end(End::Stopped);
+        // a stop asked for while the last bytes came in still counts
+        if (why == End::Running && request.progress.stopped && request.progress.stopped())
+            why = End::Stopped;
         idle.stop();
         watch.stop();
         reply->disconnect();
@@ -313,7 +321,10 @@ bool GetHTTPFilePBar(const QString &url, const QString &fileName)
         if (e.kind != EHttp::Status)
             throw;
         EnableUI(true);
-        LogError(QStringLiteral("GetHTTPFilePBar: \r\n") + url + QStringLiteral("\r\n") + QString::fromUtf8(e.what()));
+        // What failed and what to do first; the server's own words after it, in brackets.
+        LogError(QStringLiteral("GetHTTPFilePBar: Сервер не отдал файл %1\r\nПроверьте адрес сервера в настройках (раздел hosts) "
+                                "или повторите попытку позже. (%2)")
+                     .arg(url, QString::fromUtf8(e.what())));
         return false;
     }
     f.close();

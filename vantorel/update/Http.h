@@ -15,6 +15,9 @@ inline const char *UserAgent() { return "Mozilla/5.0 (Windows NT 6.1; WOW64; rv:
 struct HttpProgress {
     std::function<void(qint64 max)> workBegin; // expected bytes; 0 when the server does not say
     std::function<void(qint64 done)> work;     // bytes received so far, after they were stored
+    // Asked every 100 ms while the transfer runs; true ends it (EHttp::Stopped), so a stop
+    // button or a closing window does not wait for a silent server.
+    std::function<bool()> stopped;
 };
 
 // A transfer that receives no byte for this long ends as a failure. 30 s by default.
@@ -51,7 +54,7 @@ struct EHttp : EVantorel {
         Timeout, // nothing received for HttpIdleTimeout, or the kind's deadline passed
         Body,    // the answer broke off, or storing it failed
         TooLarge, // the answer is larger than the kind of fetch allows
-        Stopped, // the stop button, closing the window, or the request's own stop
+        Stopped, // the stop button, closing the window, the request's own stop or progress.stopped
     };
     EHttp(Kind k, const QString &msg, int st = 0) : EVantorel(msg), kind(k), status(st) {}
     Kind kind;

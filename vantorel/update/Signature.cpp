@@ -3,6 +3,7 @@
 #include "Func.h"
 
 #include <QDir>
+#include <QCryptographicHash>
 #include <QFile>
 #include <memory>
 #include <openssl/evp.h>
@@ -67,7 +68,21 @@ bool Ed25519Verify(const QByteArray &publicKey, const uchar *data, qint64 size, 
         && EVP_DigestVerify(ctx.get(), reinterpret_cast<const uchar *>(signature.constData()), SignatureSize, size ? data : &none, size_t(size)) == 1;
 }
 
-QString CheckFileSignature(const QString &archiveFile, const QString &signatureFile, const QByteArray &publicKey)
+QByteArray UpdateSignedMessage(const QString &version, const QString &archiveFile)
+{
+    QFile archive(archiveFile);
+    if (!archive.open(QIODevice::ReadOnly))
+        throw EVantorel(QStringLiteral("не удалось прочитать ") + Native(archiveFile) + QStringLiteral(": ") + archive.errorString());
+    QCryptographicHash hash(QCryptographicHash::Sha512);
+    if (!hash.addData(&archive))
+        throw EVantorel(QStringLiteral("не удалось прочитать ") + Native(archiveFile) + QStringLiteral(": ") + archive.errorString());
+    // The prefix keeps these signatures apart from anything else the key might sign; the hash
+    // has a fixed length, so the version between them cannot be shifted into it.
+    return QByteArrayLiteral("Vantorel update\n") + version.toUtf8() + '\n' + hash.result();
+}
+
+QString CheckFileSignature(const QString &archiveFile, const QString &signatureFile, const QByteArray &publicKey,
+                           const QString &version)
 {
     if (publicKey.size() != KeySize)
         return QStringLiteral("в программу не встроен ключ проверки обновлений");
@@ -77,18 +92,15 @@ QString CheckFileSignature(const QString &archiveFile, const QString &signatureF
     const QByteArray signature = sig.read(SignatureSize + 1);
     if (signature.size() != SignatureSize)
         return QStringLiteral("подпись повреждена: ") + Native(signatureFile);
-    QFile archive(archiveFile);
-    if (!archive.open(QIODevice::ReadOnly))
-        return QStringLiteral("не удалось прочитать ") + Native(archiveFile) + QStringLiteral(": ") + archive.errorString();
-    // Ed25519 needs the whole message at once; a mapping keeps a large archive off the heap.
-    const qint64 size = archive.size();
-    uchar *bytes = size > 0 ? archive.map(0, size) : nullptr;
-    if (size > 0 && !bytes)
-        return QStringLiteral("не удалось прочитать ") + Native(archiveFile) + QStringLiteral(": ") + archive.errorString();
-    const bool ok = Ed25519Verify(publicKey, bytes, size, signature);
-    if (bytes)
-        archive.unmap(bytes);
-    return ok ? QString() : QStringLiteral("подпись не совпадает: ") + Native(archiveFile);
+    QByteArray message;
+    try {
+        message = UpdateSignedMessage(version, archiveFile);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    const bool ok = Ed25519Verify(publicKey, reinterpret_cast<const uchar *>(message.constData()), message.size(), signature);
+    return ok ? QString()
+              : QStringLiteral("подпись не совпадает: %1 не подписан как версия %2").arg(Native(archiveFile), version);
 }
 
 QByteArray UpdatePublicKey()
@@ -116,7 +128,7 @@ QString MakeReleaseKey(const QString &privateKeyFile)
     return QString::fromLatin1(pair.publicKey.toHex());
 }
 
-QString SignReleaseArchive(const QString &privateKeyFile, const QString &archiveFile)
+QString SignReleaseArchive(const QString &privateKeyFile, const QString &version, const QString &archiveFile)
 {
     QFile k(privateKeyFile);
     if (!k.open(QIODevice::ReadOnly))
@@ -125,12 +137,11 @@ QString SignReleaseArchive(const QString &privateKeyFile, const QString &archive
     const QByteArray key = QByteArray::fromHex(hex);
     if (hex.size() != 2 * KeySize || key.size() != KeySize)
         throw EVantorel(QStringLiteral("Файл ключа ") + Native(privateKeyFile) + QStringLiteral(" не содержит 64 шестнадцатеричных цифр"));
-    QFile a(archiveFile);
-    if (!a.open(QIODevice::ReadOnly))
-        throw EVantorel(QStringLiteral("Не удалось прочитать ") + Native(archiveFile) + QStringLiteral(": ") + a.errorString());
+    if (version.isEmpty())
+        throw EVantorel(QStringLiteral("Не указана версия обновления"));
     const QString sigFile = archiveFile + QStringLiteral(".sig");
     QFile s(sigFile);
-    const QByteArray sig = Ed25519Sign(key, a.readAll());
+    const QByteArray sig = Ed25519Sign(key, UpdateSignedMessage(version, archiveFile));
     if (!s.open(QIODevice::WriteOnly | QIODevice::Truncate) || s.write(sig) != sig.size() || !s.flush()) {
         const QString err = s.errorString();
         s.remove();

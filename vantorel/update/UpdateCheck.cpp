@@ -38,7 +38,7 @@ QString RunningProgramFile() { return programFile ? *programFile : QCoreApplicat
 QByteArray SetUpdateKey(const QByteArray &publicKey)
 {
     const QByteArray was = UpdateKey();
-    updateKey = publicKey.isEmpty() ? std::nullopt : std::optional<QByteArray>(publicKey);
+    updateKey = publicKey; // empty: a build without a key
     return was;
 }
 

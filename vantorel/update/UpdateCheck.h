@@ -7,6 +7,11 @@
 
 inline QString NoUpdateServerText() { return QStringLiteral("Сервер обновлений не задан: проверка обновления пропущена"); }
 inline QString UpdateErrorCaption() { return QStringLiteral("ОШИБКА ОБНОВЛЕНИЯ"); }
+inline QString NoUpdateKeyText()
+{
+    return QStringLiteral("Эта сборка программы не устанавливает обновления: проверка обновления пропущена");
+}
+inline QString UpdateCheckingText() { return QStringLiteral("Проверка обновления..."); }
 
 // Starts the updated program (by default Run of it without arguments). Returns the previous one.
 using UpdateRestarter = std::function<void(const QString &program)>;
@@ -17,6 +22,7 @@ void RestartUpdatedProgram(const QString &program);
 QString SetRunningProgramFile(const QString &file);
 QString RunningProgramFile();
 
-// The key update archives must verify against (by default the build's). Returns the previous.
+// The key update archives must verify against (by default the build's; empty: none, and then
+// the program installs no update). Returns the previous.
 QByteArray SetUpdateKey(const QByteArray &publicKey);
 QByteArray UpdateKey();

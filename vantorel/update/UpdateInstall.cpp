@@ -10,7 +10,7 @@
 
 int InstallUpdate(const UpdateInstall &u)
 {
-    const QString why = CheckFileSignature(u.archive, u.signature, u.publicKey);
+    const QString why = CheckFileSignature(u.archive, u.signature, u.publicKey, u.version);
     if (!why.isEmpty())
         throw EUpdateRefused(QStringLiteral("Обновление отклонено: ") + why);
 

@@ -16,6 +16,7 @@ struct EUpdateRefused : EVantorel {
 struct UpdateInstall {
     QString archive;        // TEMP/update<version>.7z
     QString signature;      // its detached signature
+    QString version;        // the version it was offered as; the signature must cover it
     QByteArray publicKey;
     QString programDir;     // with or without a trailing slash
     QString programFile;    // the running program's full path

@@ -1,5 +1,5 @@
 #pragma once
-// Transfer progress on the window's controls.
+// Transfer progress on the window's controls, and the update check of the start.
 #include "update/Http.h"
 
 class QLabel;
@@ -10,5 +10,10 @@ class TMainForm;
 // expected byte count as its maximum; each work step moves the bar, sets the label to
 // FormatSize(done) + " / " + FormatSize(maximum) and lets the window catch up.
 HttpProgress BarProgress(QProgressBar *bar, QLabel *label);
-// GetHTTPFilePBar's progress on the main window's prbBar and lblInfo.
+// GetHTTPFilePBar's progress on the main window's prbBar and lblInfo; "СТОП" and closing the
+// window stop its transfer.
 void BindPBarProgress(TMainForm *f);
+// The update check of the program's start, once the window is shown and when chkCheckUpdate is
+// on: the version answer is awaited off the window thread (status "Проверка обновления..."),
+// then the offer is put to the user on the window thread. A close or "СТОП" ends the wait.
+void StartUpdateCheck(TMainForm *f);

@@ -25,11 +25,12 @@ VersionOffer ParseVersionAnswer(const QString &text)
     return o;
 }
 
-VersionOffer FetchVersionOffer(const QString &server)
+VersionOffer FetchVersionOffer(const QString &server, const std::function<bool()> &stopped)
 {
     HttpRequest r;
     r.followRedirects = false;
     r.limit = FetchLimits::VersionAnswer;
+    r.progress.stopped = stopped;
     QByteArray raw;
     HttpFetch(server + VersionAnswerPath(), r, [&raw](const QByteArray &piece) {
         raw += piece;

@@ -3,6 +3,7 @@
 // and compared with the running version. No window here; the check itself asks the user.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 inline QString ProgramVersion() { return QStringLiteral("1.16"); }
 inline QString VersionAnswerPath() { return QStringLiteral("/update/update.php"); }
@@ -26,5 +27,6 @@ struct VersionOffer {
 VersionOffer ParseVersionAnswer(const QString &text);
 
 // GETs the version answer from server (a base address), redirects not followed: a redirect's
-// own body is taken as the answer. Throws EHttp when there is no answer.
-VersionOffer FetchVersionOffer(const QString &server);
+// own body is taken as the answer. Throws EHttp when there is no answer, EHttp::Stopped once
+// stopped says so. Runs on any thread.
+VersionOffer FetchVersionOffer(const QString &server, const std::function<bool()> &stopped = {});

@@ -4,7 +4,10 @@
 #include "frmDownload.h"
 #include "frmMain.h"
 #include "shell/Dialogs.h"
+#include "shell/FileOps.h"
+#include "shell/IniFile.h"
 #include "shell/Reporting.h"
+#include "shell/Workers.h"
 #include "update/Hosts.h"
 #include "update/Signature.h"
 #include "update/UpdateCheck.h"
@@ -14,9 +17,15 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+#include <QPushButton>
 #include <climits>
 #include <memory>
 #include <optional>
@@ -59,59 +68,123 @@ HttpProgress BarProgress(QProgressBar *bar, QLabel *label)
 
 void BindPBarProgress(TMainForm *f)
 {
-    SetPBarProgress(BarProgress(f->prbBar, f->lblInfo));
+    HttpProgress p = BarProgress(f->prbBar, f->lblInfo);
+    p.stopped = [] { return bool(StopFlag); };
+    SetPBarProgress(p);
 }
 
-bool TMainForm::CheckUpdate()
+namespace {
+// A failure the user reads: what failed and that the program goes on first, the technical
+// text after it in brackets.
+QString Explained(const QString &what, const std::exception &e)
 {
-    const QString server = HostAddress(Host::UpdateServer);
-    if (server.isEmpty()) {
-        ShowStatus(NoUpdateServerText());
+    return what + QStringLiteral(" Программа продолжит работу без обновления. (%1)").arg(QString::fromUtf8(e.what()));
+}
+
+// The update archive at url into file, on the dialog's bar; stopped by "Отмена", by "СТОП" and
+// by closing the window. Half a file is removed.
+void DownloadUpdate(const QString &url, const QString &file, TDownloadForm &dlg)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EVantorel(QStringLiteral("Не удалось создать файл %1: %2").arg(QDir::toNativeSeparators(file), f.errorString()));
+    HttpRequest r;
+    r.limit = FetchLimits::Archive;
+    r.progress = dlg.Progress();
+    const auto byDialog = r.progress.stopped;
+    r.progress.stopped = [byDialog] { return StopFlag || byDialog(); };
+    try {
+        HttpFetch(url, r, [&f](const QByteArray &piece) {
+            if (f.write(piece) != piece.size())
+                throw EVantorel(QStringLiteral("Ошибка записи в файл %1: %2").arg(QDir::toNativeSeparators(f.fileName()), f.errorString()));
+        });
+        f.close();
+    } catch (...) {
+        f.close();
+        f.remove();
+        throw;
+    }
+    if (QFileInfo(file).size() == 0)
+        QFile::remove(file);
+}
+
+// The detached signature beside the archive: 64 bytes, anything larger is no signature.
+void DownloadSignature(const QString &url, const QString &file)
+{
+    QByteArray body;
+    HttpRequest r;
+    r.limit = FetchLimits::Signature;
+    r.progress.stopped = [] { return bool(StopFlag); };
+    HttpFetch(url, r, [&body](const QByteArray &piece) { body += piece; });
+    if (!WriteAtomically(file, body))
+        throw EVantorel(QStringLiteral("Не удалось записать %1").arg(QDir::toNativeSeparators(file)));
+}
+} // namespace
+
+// After the version answer: the question, the download, the signature and the install. True
+// when the new program has been started in place of this one.
+static bool OfferUpdate(TMainForm *self, const QString &server, const VersionOffer &offer)
+{
+    if (offer.kind == VersionOffer::NoAnswer) {
+        ShowStatus(UpdateErrorText(2));
         return false;
     }
-    bool result = false;
+    if (offer.kind == VersionOffer::Current)
+        return false;
+    const QString v = offer.version;
+    if (!AskYesNo(QStringLiteral("Vantorel v.") + v + QStringLiteral("\r\n") + offer.note + QStringLiteral("\r\nОбновить ?"),
+                  QStringLiteral("Обновление v.") + v))
+        return false;
+
     std::unique_ptr<TDownloadForm> dlg;
     QString secrets, local; // set while those connections are closed
-    // A refused update lets the start go on, so the connections it closed come back.
+    // A failed update lets the program go on, so the connections it closed come back.
     auto reopen = [&] {
         if (!secrets.isEmpty() && !SecretsDB.IsOpen())
             SecretsDB.Open(secrets);
         if (!local.isEmpty() && !LocalDB.IsOpen())
             LocalDB.Open(local);
     };
-    std::optional<HttpProgress> barWas;
+    const QString temp = AppDir + QStringLiteral("TEMP/");
+    const QString archive = temp + QStringLiteral("update") + v + QStringLiteral(".7z");
+    const QString url = server + UpdateArchivePath(v);
     try {
-        const VersionOffer offer = FetchVersionOffer(server);
-        if (offer.kind == VersionOffer::NoAnswer) {
-            ShowStatus(UpdateErrorText(2));
+        StopFlag = false;
+        dlg = std::make_unique<TDownloadForm>(self);
+        dlg->setWindowTitle(QStringLiteral("Обновление Vantorel v.") + v);
+        dlg->setWindowModality(Qt::ApplicationModal); // the window waits; only "Отмена" acts
+        dlg->ShowCentred();
+        QDir().mkpath(temp);
+        const QString cancelled = QStringLiteral("Загрузка обновления v.%1 отменена").arg(v);
+        try {
+            DownloadUpdate(url, archive, *dlg);
+        } catch (const EHttp &e) {
+            if (e.kind == EHttp::Stopped) {
+                ShowStatus(cancelled);
+                return false;
+            }
+            ShowMsg(Explained(QStringLiteral("Не удалось загрузить обновление Vantorel v.%1 с сервера обновлений.").arg(v), e),
+                    UpdateErrorCaption(), MB_ICONINFORMATION);
             return false;
         }
-        if (offer.kind == VersionOffer::Current)
+        // "Отмена" while the last bytes were already on their way still cancels.
+        if (dlg->Cancelled() || StopFlag) {
+            QFile::remove(archive);
+            ShowStatus(cancelled);
             return false;
-        const QString v = offer.version;
-        if (!AskYesNo(QStringLiteral("Vantorel v.") + v + QStringLiteral("\r\n") + offer.note + QStringLiteral("\r\nОбновить ?"),
-                      QStringLiteral("Обновление v.") + v))
-            return false;
-        result = true;
-
-        dlg = std::make_unique<TDownloadForm>(this);
-        dlg->setWindowTitle(QStringLiteral("Обновление Vantorel v.") + v);
-        dlg->ShowCentred();
-        const QString temp = AppDir + QStringLiteral("TEMP/");
-        QDir().mkpath(temp);
-        const QString archive = temp + QStringLiteral("update") + v + QStringLiteral(".7z");
-        const QString url = server + UpdateArchivePath(v);
-        barWas = SetPBarProgress(dlg->Progress());
-        GetHTTPFilePBar(url, archive);
-        SetPBarProgress(*std::exchange(barWas, std::nullopt));
+        }
         if (!QFileInfo::exists(archive)) {
             ShowStatus(UpdateErrorText(3));
-            return true;
+            return false;
         }
-        // Checked before anything is closed or moved: an update not trusted leaves the start as it was.
+        // Checked before anything is closed or moved: an update not trusted leaves the program as it was.
         const QString signature = archive + QStringLiteral(".sig");
-        GetFileMem(url + QStringLiteral(".sig"), signature, FetchLimits::Signature);
-        const QString why = CheckFileSignature(archive, signature, UpdateKey());
+        try {
+            DownloadSignature(url + QStringLiteral(".sig"), signature);
+        } catch (const std::exception &) {
+            QFile::remove(signature); // reported below as a missing signature
+        }
+        const QString why = CheckFileSignature(archive, signature, UpdateKey(), v);
         if (!why.isEmpty())
             throw EUpdateRefused(QStringLiteral("Обновление отклонено: ") + why);
 
@@ -124,6 +197,7 @@ bool TMainForm::CheckUpdate()
         UpdateInstall u;
         u.archive = archive;
         u.signature = signature;
+        u.version = v;
         u.publicKey = UpdateKey();
         u.programDir = AppDir;
         u.programFile = RunningProgramFile();
@@ -137,21 +211,114 @@ bool TMainForm::CheckUpdate()
             ProcessMessages();
         };
         if (InstallUpdate(u) == 4) {
+            reopen();
             ShowStatus(UpdateErrorText(4));
-            return true;
+            return false;
         }
         dlg.reset();
         RestartUpdatedProgram(AppDir + QFileInfo(u.programFile).fileName());
+        return true;
     } catch (const EUpdateRefused &e) {
-        if (barWas)
-            SetPBarProgress(*barWas);
         reopen();
         ShowStatus(QString::fromStdString(e.what()));
+    } catch (const std::exception &e) {
+        reopen();
+        ShowMsg(Explained(QStringLiteral("Не удалось установить обновление Vantorel v.%1.").arg(v), e), UpdateErrorCaption(),
+                MB_ICONINFORMATION);
+    }
+    return false;
+}
+
+bool TMainForm::CheckUpdate()
+{
+    const QString server = HostAddress(Host::UpdateServer);
+    if (server.isEmpty()) {
+        ShowStatus(NoUpdateServerText());
+        return false;
+    }
+    // Without a key nothing offered could be installed: no question and no download.
+    if (UpdateKey().isEmpty()) {
+        ShowStatus(NoUpdateKeyText());
+        return false;
+    }
+    VersionOffer offer;
+    StopFlag = false; // a stop asked for before does not end this check
+    try {
+        offer = FetchVersionOffer(server, [] { return bool(StopFlag); });
+    } catch (const EHttp &e) {
+        if (e.kind == EHttp::Stopped)
+            ShowStatus(QStringLiteral("Проверка обновления остановлена"));
+        else
+            ShowMsg(Explained(QStringLiteral("Не удалось проверить обновление: сервер обновлений не ответил."), e),
+                    UpdateErrorCaption(), MB_ICONINFORMATION);
         return false;
     } catch (const std::exception &e) {
-        if (barWas)
-            SetPBarProgress(*barWas);
-        ShowMsg(QString::fromStdString(e.what()), UpdateErrorCaption(), MB_ICONINFORMATION);
+        ShowMsg(Explained(QStringLiteral("Не удалось проверить обновление."), e), UpdateErrorCaption(), MB_ICONINFORMATION);
+        return false;
     }
-    return result;
+    return OfferUpdate(this, server, offer);
+}
+
+namespace {
+// The start's check after the version answer came, on the window thread. During a long
+// operation (busy mode: "СТОП" is enabled) the question waits for it to end.
+void PutOffer(QPointer<TMainForm> form, const QString &server, const std::optional<VersionOffer> &offer,
+              const QString &failure, bool stopped)
+{
+    if (!form)
+        return;
+    if (!stopped && !StopFlag && form->btnStop->isEnabled()) {
+        QTimer::singleShot(500, form, [=] { PutOffer(form, server, offer, failure, stopped); });
+        return;
+    }
+    if (form->statusBar()->currentMessage() == UpdateCheckingText())
+        ShowStatus(QString());
+    // A stop or a close meanwhile: the user has moved on; ask nothing now.
+    if (stopped || StopFlag) {
+        ShowStatus(QStringLiteral("Проверка обновления остановлена"));
+        return;
+    }
+    if (!offer) {
+        ShowMsg(QStringLiteral("Не удалось проверить обновление: сервер обновлений не ответил. Программа продолжит "
+                               "работу без обновления. (%1)").arg(failure),
+                UpdateErrorCaption(), MB_ICONINFORMATION);
+        return;
+    }
+    if (OfferUpdate(form, server, *offer))
+        form->close(); // the new program has been started in our place
+}
+} // namespace
+
+void StartUpdateCheck(TMainForm *f)
+{
+    if (!f->control<QCheckBox>(QStringLiteral("chkCheckUpdate"))->isChecked())
+        return;
+    const QString server = HostAddress(Host::UpdateServer);
+    if (server.isEmpty() || UpdateKey().isEmpty()) {
+        f->CheckUpdate(); // says why there is no check, without a request
+        return;
+    }
+    StopFlag = false;
+    ShowStatus(UpdateCheckingText());
+    QPointer<TMainForm> form(f);
+    // The version answer is awaited off the window thread, so the window is usable whatever the
+    // server does; closing the window (which joins this worker) or "СТОП" ends the wait.
+    QThread *worker = QThread::create([form, server] {
+        std::optional<VersionOffer> offer;
+        QString failure;
+        bool stopped = false;
+        try {
+            offer = FetchVersionOffer(server, [] { return bool(StopFlag); });
+        } catch (const EHttp &e) {
+            stopped = e.kind == EHttp::Stopped;
+            failure = QString::fromUtf8(e.what());
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        QMetaObject::invokeMethod(
+            form, [=] { PutOffer(form, server, offer, failure, stopped); }, Qt::QueuedConnection);
+    });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    RegisterWorker(worker);
+    worker->start();
 }

@@ -87,19 +87,29 @@ TEST_F(DOSBox, DefaultsThenCancelLeaveTheFileAsItWas)
     EXPECT_EQ(Conf(), Sample);
 }
 
-TEST_F(DOSBox, MissingFileIsToldAndSavingCreatesIt)
+TEST_F(DOSBox, MissingFileOpensWithTheDefaultsAndSavingCreatesIt)
 {
     TDOSBoxForm form;
-    form.ReadDOSBoxConf();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].startsWith("ОШИБКА|") && boxes[0].contains("] ReadDOSBoxConf: ")) << boxes[0].toStdString();
+    form.ReadDOSBoxConf(); // the first opening: no file yet, no box
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
     EXPECT_EQ(form.findChild<QComboBox *>("cbbMIXERrate")->currentText(), "44100");
+    EXPECT_TRUE(form.findChild<QCheckBox *>("chkDOSumb")->isChecked());
+    EXPECT_EQ(form.mmoAUTOEXEC->toPlainText(), "");
     form.mmoAUTOEXEC->setPlainText("c:");
     form.btn1->click();
     const IniFile ini(DOSBoxConfFile());
     EXPECT_EQ(ini.ReadString("mixer", "blocksize", "?"), "1024");
     EXPECT_TRUE(QString::fromUtf8(Conf()).endsWith("[autoexec]\nc:\n"));
     EXPECT_EQ(QDir(AppDir + "CFG").entryList(QDir::Files | QDir::Hidden), QStringList{"dosbox.conf"}); // no working copy left
+}
+
+TEST_F(DOSBox, AFileThatCannotBeReadIsTold)
+{
+    QDir().mkpath(DOSBoxConfFile()); // a folder where the file should be
+    TDOSBoxForm form;
+    form.ReadDOSBoxConf();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("ОШИБКА|") && boxes[0].contains("] ReadDOSBoxConf: ")) << boxes[0].toStdString();
 }
 
 // Every key of the table has its control, named after section and key, with its default offered.

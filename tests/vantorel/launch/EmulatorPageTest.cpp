@@ -6,6 +6,7 @@
 #include "launch/Emulators.h"
 #include "launch/TextEditor.h"
 #include "shell/Platforms.h"
+#include "update/UpdateWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace fixtures;
 
@@ -229,6 +231,7 @@ TEST_F(EmulatorPage, InstallFromTheServer)
     server.Route("/emu/Fake%20Emu.7z", archive({{"Fake Emu/emu.bin", "new"}, {"Fake Emu/cfg/a.ini", "a"}}));
     server.Route("/emu/Escaper.7z", archive({{"Escaper/run", "r"}, {"../../evil", "e"}, {"Escaper/../../evil2", "e"}}));
     server.Route("/emu/Wrong.7z", archive({{"Other/run", "r"}}));
+    server.Route("/emu/One.7z", archive({{"One/one.sh", "#!/bin/sh\n"}, {"One/readme.txt", "r"}}));
     {
         // stored without compression, one byte of the program changed: it fails its CRC
         const QByteArray program = Payload("program", 20000);
@@ -245,7 +248,8 @@ TEST_F(EmulatorPage, InstallFromTheServer)
     }
     WriteFile(AppDir + "EMU/NES/Gone/keep.txt", "old");  // installed, and missing on the server
     WriteFile(AppDir + "EMU/NES/Kept/keep.txt", "old");
-    Offer(1, {"Fake Emu", "Escaper", "Damaged", "Wrong", "Declined"});
+    SettingsFile->WriteString("lvEmuNES", "Name", "Kept");
+    Offer(1, {"Fake Emu", "Escaper", "Damaged", "Wrong", "Declined", "One"});
     Page(1);
     auto install = [&](const QString &name) {
         auto *web = c<QListWidget>("lvEmuWeb");
@@ -286,6 +290,11 @@ TEST_F(EmulatorPage, InstallFromTheServer)
     EXPECT_TRUE(boxes[1].contains("Эмулятор Escaper не установлен: архив " + AppDir + "TEMP/Escaper.7z отклонён целиком")
                 && boxes[1].contains("../../evil, Escaper/../../evil2"))
         << boxes[1].toStdString();
+
+    // Its only program is stored at once: "Открыть с помощью" can start it without a visit here.
+    install("One");
+    EXPECT_EQ(Setting("lvEmuNES", "One_Exe"), "one.sh");
+    EXPECT_EQ(Setting("lvEmuNES", "Name"), "Kept");
     for (const QString &p : {AppDir + "EMU/evil", AppDir + "evil", AppDir + "EMU/evil2", AppDir + "evil2",
                              QFileInfo(AppDir).path() + "/evil"})
         EXPECT_FALSE(QFileInfo::exists(p)) << p.toStdString();
@@ -304,7 +313,7 @@ TEST_F(EmulatorPage, InstallFromTheServer)
     EXPECT_EQ(Files(AppDir + "EMU/NES/Kept"), QStringList{"keep.txt"});
     EXPECT_THROW(InstallEmulator(1, "../x"), EVantorel);
     EXPECT_EQ(QDir(AppDir + "EMU/NES").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              (QStringList{"Fake Emu", "Gone", "Kept"}));
+              (QStringList{"Fake Emu", "Gone", "Kept", "One"}));
 }
 
 // An emulator folder that is a link to the user's own folder elsewhere: deleting the emulator,
@@ -347,6 +356,146 @@ TEST_F(EmulatorPage, ALinkedEmulatorGoesAsALink)
     EXPECT_EQ(old.readAll(), "program");
     EXPECT_EQ(QDir(AppDir + "EMU/NES").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
               QStringList{"fceux"});
+}
+
+TEST_F(EmulatorPage, EveryInstallEndsWithAResultLine)
+{
+    LocalHttpServer server;
+    SettingsFile->WriteString("hosts", "UpdateServer", server.Url(""));
+    HttpRoute empty;
+    server.Route("/emu/Empty.7z", empty);
+    struct Case {
+        const char *name;
+        QString status;
+        QStringList boxCaptions; // after the question
+    } cases[] = {
+        {"Empty", "Эмулятор \"Empty\" не установлен: сервер не отдал его архив", {}},
+        {"Missing", "Эмулятор \"Missing\" не установлен: сервер не отдал его архив", {"ОШИБКА"}}, // 404: one box
+    };
+    Offer(1, {"Empty", "Missing"});
+    Page(1);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        form->lblInfo->setText("Установка эмулятора \"earlier\"");
+        auto *web = c<QListWidget>("lvEmuWeb");
+        web->setCurrentItem(web->findItems(k.name, Qt::MatchExactly).value(0));
+        boxes.clear();
+        c<QPushButton>("btnEmuAdd")->click();
+        EXPECT_EQ(form->statusBar()->currentMessage(), k.status);
+        EXPECT_EQ(form->lblInfo->text(), "");
+        QStringList captions;
+        for (const QString &b : boxes.mid(1))
+            captions << b.section('|', 0, 0);
+        EXPECT_EQ(captions, k.boxCaptions) << boxes.join("\n").toStdString();
+        for (const QString &b : boxes.mid(1)) // Russian first, the server's words in brackets
+            EXPECT_TRUE(b.contains("Сервер не отдал файл") && b.endsWith("(HTTP 404 Not Found)")) << b.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(AppDir + "TEMP/" + k.name + ".7z"));
+        EXPECT_TRUE(c<QPushButton>("btnEmuAdd")->isEnabled());
+    }
+}
+
+// "СТОП" gives the window back during a download; a second "Установить" then must neither
+// write over nor delete the first one's archive, and the first download ends.
+TEST_F(EmulatorPage, ASecondInstallIsRefusedAndStopEndsTheFirst)
+{
+    LocalHttpServer server;
+    SettingsFile->WriteString("hosts", "UpdateServer", server.Url(""));
+    HttpRoute big;
+    big.body = QByteArray(1 << 20, 'x');
+    big.repeat = 64;
+    server.Route("/emu/Slow.7z", big);
+    Offer(1, {"Slow", "Other"});
+    form->resize(1600, 750);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    Page(1);
+    BindPBarProgress(form);
+    const HttpProgress window = SetPBarProgress({});
+    bool acted = false;
+    HttpProgress user = window;
+    user.work = [&](qint64 done) {
+        window.work(done);
+        if (acted)
+            return;
+        acted = true;
+        QTest::mouseClick(form->btnStop, Qt::LeftButton);
+        auto *web = c<QListWidget>("lvEmuWeb");
+        for (const char *name : {"Slow", "Other"}) {
+            QListWidgetItem *it = web->findItems(name, Qt::MatchExactly).value(0);
+            QTest::mouseClick(web->viewport(), Qt::LeftButton, {}, web->visualItemRect(it).center());
+            QTest::mouseClick(c<QPushButton>("btnEmuAdd"), Qt::LeftButton);
+        }
+    };
+    SetPBarProgress(user);
+    auto *web = c<QListWidget>("lvEmuWeb");
+    web->setCurrentItem(web->findItems("Slow", Qt::MatchExactly).value(0));
+    c<QPushButton>("btnEmuAdd")->click();
+    SetPBarProgress({});
+
+    ASSERT_TRUE(acted);
+    const QString refused = "Установка эмулятора|Установка другого эмулятора еще идет. Дождитесь ее окончания и повторите установку.";
+    EXPECT_EQ(boxes, (QStringList{"Установка эмулятора|Установить эмулятор Slow ?", refused, refused}));
+    EXPECT_EQ(form->statusBar()->currentMessage(), "Установка эмулятора \"Slow\" прервана");
+    EXPECT_EQ(server.Requests().size(), 1);
+    EXPECT_EQ(QDir(AppDir + "TEMP").entryList(QDir::Files | QDir::Hidden), QStringList{});
+    EXPECT_FALSE(QFileInfo::exists(AppDir + "EMU/NES/Slow"));
+    EXPECT_FALSE(EmulatorInstallRunning());
+
+    // Once it has ended, an install is taken again.
+    boxes.clear();
+    answer = ID_NO;
+    web->setCurrentItem(web->findItems("Other", Qt::MatchExactly).value(0));
+    c<QPushButton>("btnEmuAdd")->click();
+    EXPECT_EQ(boxes, QStringList{"Установка эмулятора|Установить эмулятор Other ?"});
+}
+
+// A click on an emulator makes it the one the page shows and the platform's default, at the
+// program's start size and larger.
+TEST_F(EmulatorPage, AnEmulatorIsChosenWithTheMouse)
+{
+    const QString a = AppDir + "EMU/NES/Nestopia/", b = AppDir + "EMU/NES/fceux/";
+    PlaceFakeEmulator(a + "nestopia");
+    WriteFile(a + "nestopia.sh", "#!/bin/sh\n");
+    PlaceFakeEmulator(b + "fceux");
+    for (const QSize size : {QSize(1600, 750), QSize(1680, 1050)}) {
+        SCOPED_TRACE(size.width());
+        SettingsFile->WriteString("lvEmuNES", "Name", "fceux");
+        SettingsFile->WriteString("lvEmuNES", "Nestopia_Cmd", "-fullscreen");
+        SettingsFile->WriteString("lvEmuNES", "fceux_Cmd", "-nogui");
+        SettingsFile->WriteString("lvEmuNES", "Nestopia_Exe", "");
+        form->resize(size);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        Page(1);
+        auto *lv = c<QListWidget>("lvEmu");
+        auto *exe = c<QComboBox>("cbbEmuExe");
+        ASSERT_EQ(lv->currentItem()->text(), "fceux");
+        ASSERT_EQ(exe->currentText(), "fceux");
+
+        QListWidgetItem *nestopia = lv->findItems("Nestopia", Qt::MatchExactly).value(0);
+        ASSERT_TRUE(nestopia);
+        lv->scrollToItem(nestopia);
+        QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, lv->visualItemRect(nestopia).center());
+        EXPECT_TRUE(nestopia->isSelected());
+        EXPECT_EQ(Setting("lvEmuNES", "Name"), "Nestopia");
+        EXPECT_EQ(exe->currentText(), "nestopia");
+        EXPECT_EQ(Setting("lvEmuNES", "Nestopia_Exe"), "nestopia");
+        EXPECT_EQ(c<QLineEdit>("edtEmuCMD")->text(), "-fullscreen");
+        // The page as the click left it, for a look under a real window system.
+        const QString shot = qEnvironmentVariable("VANTOREL_SHOT_EMU_PAGE");
+        if (!shot.isEmpty() && size == QSize(1600, 750))
+            EXPECT_TRUE(form->grab().save(shot));
+
+        // The other program of the clicked emulator, chosen in the combo with the keyboard.
+        exe->setFocus();
+        QTest::keyClick(exe, Qt::Key_Down);
+        EXPECT_EQ(exe->currentText(), "nestopia.sh");
+        EXPECT_EQ(Setting("lvEmuNES", "Nestopia_Exe"), "nestopia.sh");
+        EXPECT_EQ(Setting("lvEmuNES", "fceux_Exe"), "fceux");
+
+        form->hide();
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
 }
 
 TEST_F(EmulatorPage, AnEmulatorInUseIsNotDeleted)

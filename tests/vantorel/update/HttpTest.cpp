@@ -204,8 +204,10 @@ TEST_F(Fetch, ErrorStatusesGiveNoFileAndEachOperationsReport)
         EXPECT_FALSE(Run(Op::GetHTTPFilePBar, url, Target()));
         EXPECT_FALSE(QFileInfo::exists(Target()));
         ASSERT_EQ(boxes.size(), 1);
-        EXPECT_TRUE(boxes[0].contains(QStringLiteral("GetHTTPFilePBar: \r\n") + url + QStringLiteral("\r\nHTTP %1 ").arg(status) + reason))
+        // A Russian sentence first, the server's own text after it in brackets.
+        EXPECT_TRUE(boxes[0].contains(QStringLiteral("GetHTTPFilePBar: Сервер не отдал файл ") + url + QStringLiteral("\r\n")))
             << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("(HTTP %1 ").arg(status) + reason + ")")) << boxes[0].toStdString();
 
         EXPECT_FALSE(Run(Op::GetInetFile, url, Target()));
         EXPECT_FALSE(QFileInfo::exists(Target()));

@@ -25,15 +25,14 @@ protected:
     }
     void Sign(const QByteArray &privateKey)
     {
-        QFile a(archive);
-        ASSERT_TRUE(a.open(QIODevice::ReadOnly));
-        fixtures::WriteFile(archive + ".sig", Ed25519Sign(privateKey, a.readAll()));
+        fixtures::WriteFile(archive + ".sig", Ed25519Sign(privateKey, UpdateSignedMessage("1.17", archive)));
     }
     UpdateInstall Request()
     {
         UpdateInstall u;
         u.archive = archive;
         u.signature = archive + ".sig";
+        u.version = "1.17";
         u.publicKey = key.publicKey;
         u.programDir = app;
         u.programFile = program;
