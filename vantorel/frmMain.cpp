@@ -58,6 +58,8 @@ QLabel *label(const QString &text, const char *name, QWidget *parent)
 
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 {
+    // Reports reach whichever window is MainForm at the time (tests swap it).
+    SetReportSinkSource([]() -> TReportSink * { return MainForm; });
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Vantorel"));
     QFont base(QStringLiteral("Tahoma"));
@@ -127,6 +129,8 @@ TMainForm::~TMainForm()
 }
 
 void TMainForm::setStatusText(const QString &text) { stsbrBar->showMessage(text); }
+
+QString TMainForm::statusText() const { return stsbrBar ? stsbrBar->currentMessage() : QString(); }
 
 bool TMainForm::catalogMode() const { return rbCat && rbCat->isChecked(); }
 

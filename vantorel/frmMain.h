@@ -6,6 +6,8 @@
 #include <QVector>
 #include <functional>
 
+#include "shell/Reporting.h"
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -32,13 +34,16 @@ class QMenu;
 class QAction;
 class QModelIndex;
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public TReportSink {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    void setStatusText(const QString &text);
+    // Where reports go (the status bar and the boxes' parent).
+    QWidget *reportWindow() override { return this; }
+    void setStatusText(const QString &text) override;
+    QString statusText() const override;
     bool catalogMode() const;
 
     // Finds a child control by its design name.

@@ -1,6 +1,5 @@
 #include "shell/Reporting.h"
 #include "Func.h"
-#include "frmMain.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -9,15 +8,24 @@
 #include <QLocale>
 #include <QStatusBar>
 #include <QThread>
+#include <atomic>
 #include <mutex>
 
 namespace {
 std::mutex logMutex;
 MsgPresenter presenter;
+std::atomic<ReportSinkSource> sinkSource{nullptr};
+
+TReportSink *Sink()
+{
+    const ReportSinkSource source = sinkSource.load();
+    return source ? source() : nullptr;
+}
 
 int SystemBox(const QString &text, const QString &caption, int flags)
 {
-    QMessageBox box(MainForm);
+    TReportSink *sink = Sink();
+    QMessageBox box(sink ? sink->reportWindow() : nullptr);
     box.setWindowTitle(caption);
     box.setText(text);
     switch (flags & 0xF0) {
@@ -57,6 +65,11 @@ QString AppendToLog(const QString &line)
     return QString();
 }
 } // namespace
+
+void SetReportSinkSource(ReportSinkSource source)
+{
+    sinkSource = source;
+}
 
 bool OnWindowThread()
 {
@@ -110,22 +123,23 @@ QString LogOnly(const QString &text)
 
 void ShowStatus(const QString &text)
 {
-    if (!MainForm)
+    TReportSink *sink = Sink();
+    if (!sink)
         return;
     if (!OnWindowThread()) {
-        QMetaObject::invokeMethod(MainForm, [text] { ShowStatus(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(sink->reportWindow(), [text] { ShowStatus(text); }, Qt::QueuedConnection);
         return;
     }
-    MainForm->setStatusText(text);
+    sink->setStatusText(text);
 }
 
 int ShowMsg(const QString &text, const QString &caption, int flags)
 {
     // A question leaves the status bar once it is answered: what was there comes back.
     const int buttons = flags & 0x0F;
-    const bool question = (buttons == MB_YESNO || buttons == MB_OKCANCEL) && MainForm && MainForm->stsbrBar
-        && OnWindowThread();
-    const QString before = question ? MainForm->stsbrBar->currentMessage() : QString();
+    TReportSink *sink = OnWindowThread() ? Sink() : nullptr;
+    const bool question = (buttons == MB_YESNO || buttons == MB_OKCANCEL) && sink;
+    const QString before = question ? sink->statusText() : QString();
     ShowStatus(text);
     int result = ID_OK;
     auto show = [&] { result = presenter ? presenter(text, caption, flags) : SystemBox(text, caption, flags); };
@@ -133,7 +147,7 @@ int ShowMsg(const QString &text, const QString &caption, int flags)
         show();
     else
         QMetaObject::invokeMethod(qApp, show, Qt::BlockingQueuedConnection);
-    if (question && MainForm)
+    if (question && Sink())
         ShowStatus(before);
     return result;
 }

@@ -35,6 +35,20 @@ QString FormatSize(const QString &bytes, bool showBytes);
 // The log line LogError writes for text (without the line end).
 QString LogLine(const QString &text);
 
+// Where status texts and boxes go: the window. It installs how to reach it when it is made;
+// nothing here knows the window's class, and tests may install a sink of their own.
+class TReportSink {
+public:
+    virtual ~TReportSink() = default;
+    // The parent of the boxes; status texts from other threads are queued to it.
+    virtual QWidget *reportWindow() = 0;
+    virtual void setStatusText(const QString &text) = 0;
+    virtual QString statusText() const = 0;
+};
+// Asked at every report, so the window may come and go; null: nothing to show status on.
+using ReportSinkSource = TReportSink *(*)();
+void SetReportSinkSource(ReportSinkSource source);
+
 // Tests replace the modal box; returns the previous presenter.
 using MsgPresenter = std::function<int(const QString &text, const QString &caption, int flags)>;
 MsgPresenter SetMsgPresenter(MsgPresenter p);

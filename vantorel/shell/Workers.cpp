@@ -1,16 +1,16 @@
 #include "shell/Workers.h"
 #include "Func.h"
-#include "frmMain.h"
 
 #include <QEventLoop>
 #include <QPointer>
 #include <QThread>
+#include <QWidget>
 #include <algorithm>
 
 namespace {
 QList<QPointer<QThread>> workers;
 int windowLoops = 0;
-QPointer<TMainForm> heldClose;
+QPointer<QWidget> heldClose;
 
 void DropEnded()
 {
@@ -45,7 +45,7 @@ void JoinWorkers()
     }
 }
 
-TWindowLoop::TWindowLoop(TMainForm *form) : form_(form)
+TWindowLoop::TWindowLoop(QWidget *form) : form_(form)
 {
     ++windowLoops;
 }
@@ -55,7 +55,7 @@ TWindowLoop::~TWindowLoop()
     if (--windowLoops > 0 || !heldClose)
         return;
     // closed from the event loop, not from inside the handler that ran this loop
-    QPointer<TMainForm> f = heldClose;
+    QPointer<QWidget> f = heldClose;
     heldClose = nullptr;
     QMetaObject::invokeMethod(f, [f] {
         if (f)
@@ -68,7 +68,7 @@ bool TWindowLoop::closing() const
     return heldClose == form_;
 }
 
-bool HoldCloseForWindowLoop(TMainForm *form)
+bool HoldCloseForWindowLoop(QWidget *form)
 {
     if (windowLoops == 0)
         return false;

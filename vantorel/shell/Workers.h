@@ -1,7 +1,7 @@
 #pragma once
 // What closing the window waits for: worker threads and long loops on the window thread.
 class QThread;
-class TMainForm;
+class QWidget;
 
 // A worker thread that closing the window stops and joins (kept until it has ended).
 void RegisterWorker(QThread *worker);
@@ -14,7 +14,7 @@ void JoinWorkers();
 // loop ends after the item in hand, and the window closes once the last such loop is over.
 class TWindowLoop {
 public:
-    explicit TWindowLoop(TMainForm *form);
+    explicit TWindowLoop(QWidget *form);
     ~TWindowLoop();
     TWindowLoop(const TWindowLoop &) = delete;
     TWindowLoop &operator=(const TWindowLoop &) = delete;
@@ -22,8 +22,8 @@ public:
     bool closing() const;
 
 private:
-    TMainForm *form_;
+    QWidget *form_;
 };
 
 // True while a TWindowLoop runs on the window thread; a close is then held back.
-bool HoldCloseForWindowLoop(TMainForm *form);
+bool HoldCloseForWindowLoop(QWidget *form);
