@@ -137,7 +137,7 @@ QString TScrapHttp::Fetch(const QString &pathOrUrl, bool post, const QByteArray 
                             : base_ + pathOrUrl;
     HttpRequest request;
     request.limit = FetchLimits::Page;
-    request.stopped = stopped_;
+    request.progress.stopped = stopped_;
     request.post = post;
     request.form = form;
     QByteArray body;

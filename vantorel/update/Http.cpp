@@ -144,8 +144,7 @@ HttpAnswer HttpFetch(const QString &url, const HttpRequest &request, const std::
         };
         QObject::connect(&idle, &QTimer::timeout, reply, [&] { end(End::Idle); });
         QObject::connect(&watch, &QTimer::timeout, reply, [&] {
-            if (abortCount != aborts || (request.stopped && request.stopped())
-                || (request.progress.stopped && request.progress.stopped()))
+            if (abortCount != aborts || (request.progress.stopped && request.progress.stopped()))
                 end(End::Stopped);
             else if (deadline.hasExpired())
                 end(End::Deadline);
@@ -346,7 +345,7 @@ bool GetInetFile(const QString &url, const QString &fileName, const std::functio
             HttpRequest r;
             r.transport = HttpTransport::System;
             r.limit = FetchLimits::Picture;
-            r.stopped = stopped;
+            r.progress.stopped = stopped;
             HttpFetch(url, r, WriteTo(f));
         } catch (const EHttp &e) {
             ok = false;

@@ -15,7 +15,7 @@ inline const char *UserAgent() { return "Mozilla/5.0 (Windows NT 6.1; WOW64; rv:
 struct HttpProgress {
     std::function<void(qint64 max)> workBegin; // expected bytes; 0 when the server does not say
     std::function<void(qint64 done)> work;     // bytes received so far, after they were stored
-    // Asked every 100 ms while the transfer runs; true ends it (EHttp::Stopped), so a stop
+    // Asked every 50 ms and on every piece while the transfer runs; true ends it (EHttp::Stopped), so a stop
     // button or a closing window does not wait for a silent server.
     std::function<bool()> stopped;
 };
@@ -71,8 +71,6 @@ struct HttpRequest {
     bool post = false;
     QByteArray form;
     FetchLimit limit = FetchLimits::Page;
-    // Polled while the transfer runs; true ends it (a worker's own stop).
-    std::function<bool()> stopped;
 };
 // What came back besides the body: of the last answer when redirects were followed.
 struct HttpAnswer {
@@ -98,6 +96,6 @@ bool GetFileMem(const QString &url, const QString &fileName, const FetchLimit &l
 bool GetHTTPFilePBar(const QString &url, const QString &fileName);
 // As GetFile, for the scraper worker: true when no error occurred; a file under 1,600 bytes
 // is deleted afterwards; an error goes to logLine as "GetInetFile " + message.
-// stopped: as HttpRequest::stopped.
+// stopped: as HttpProgress::stopped.
 bool GetInetFile(const QString &url, const QString &fileName, const std::function<void(const QString &)> &logLine,
                  const std::function<bool()> &stopped = {});

@@ -391,7 +391,7 @@ TEST_F(Fetch, AStopOrACloseEndsAFetchThatIsWaitingOrTrickling)
         HttpRequest r;
         r.limit = FetchLimits::Archive;
         if (c.ownStop)
-            r.stopped = [&stop] { return stop.load(); };
+            r.progress.stopped = [&stop] { return stop.load(); };
         Background fetch(server.Url(c.path), r);
         ASSERT_TRUE(server.WaitForRequests(++requests));
         QThread::msleep(300); // the trickle is flowing
