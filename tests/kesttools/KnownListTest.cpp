@@ -56,7 +56,9 @@ std::vector<DatEntry> ParseOk(const std::string &text, std::vector<std::string> 
 
 TEST(DatParsing, BothFormatsGiveTheSameListInListOrder)
 {
-    for (const char *text : {kClrMamePro, kLogiqx}) {
+    // a byte order mark followed by a line break is read like one followed by the text
+    const std::string withMark = std::string("\xEF\xBB\xBF\n") + kClrMamePro;
+    for (const std::string &text : {std::string(kClrMamePro), std::string(kLogiqx), withMark}) {
         std::vector<std::string> warnings;
         auto entries = kest::OrderKnownImages(ParseOk(text, warnings), warnings);
         ASSERT_EQ(entries.size(), 3u);

@@ -14,7 +14,7 @@ const char *const gamesTables[] = {
     "CREATE TABLE IF NOT EXISTS games_7z (id INTEGER PRIMARY KEY, name TEXT, platform INTEGER, year TEXT,"
     " publisher TEXT, size INTEGER, [7z] INTEGER DEFAULT 1)",
     "CREATE TABLE IF NOT EXISTS games (id_z7 INTEGER, name TEXT, platform INTEGER, size INTEGER, info TEXT,"
-    " fav INTEGER, [7z] INTEGER DEFAULT 1)",
+    " fav INTEGER, [7z] INTEGER DEFAULT 1, crc INTEGER)",
     "CREATE TABLE IF NOT EXISTS search_log (txt TEXT, type INTEGER, platform INTEGER)",
     "CREATE TABLE IF NOT EXISTS zx_temp (name TEXT, year TEXT, publisher TEXT)",
 };
@@ -115,6 +115,29 @@ void TryAll(TSQLiteDatabase &db, const char *const (&stmts)[N])
     }
 }
 
+bool HasColumn(TSQLiteDatabase &db, const char *table, const char *column)
+{
+    TSQLiteTable t = db.GetTable(QStringLiteral("PRAGMA table_info(") + QString::fromUtf8(table) + QLatin1Char(')'));
+    const int nameCol = t.FieldIndex(QStringLiteral("name"));
+    for (; !t.Eof(); t.Next())
+        if (t.FieldAsString(nameCol).compare(QString::fromUtf8(column), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// A catalog from before the members' CRC-32 gains the column, empty; its values come with the
+// next sync that reads an archive. A file that cannot be altered (read-only) keeps working
+// without it.
+void AddGamesCrc(TSQLiteDatabase &db)
+{
+    if (HasColumn(db, "games", "crc"))
+        return;
+    try {
+        db.ExecSQL(QStringLiteral("ALTER TABLE games ADD COLUMN crc INTEGER"));
+    } catch (const EVantorel &) {
+    }
+}
+
 void SeedLocal(TSQLiteDatabase &db)
 {
     if (db.GetInt64(QStringLiteral("SELECT COUNT(*) FROM SysInfo")) == 0) {
@@ -168,6 +191,7 @@ void EnsureCatalogSchema(TSQLiteDatabase &db, CatalogFile which)
         switch (which) {
         case CatalogFile::Games:
             RunAll(db, gamesTables);
+            AddGamesCrc(db);
             TryAll(db, gamesIndexes);
             break;
         case CatalogFile::Secrets:
@@ -196,4 +220,9 @@ void OpenCatalogs(const QString &appDir)
     EnsureCatalogSchema(SecretsDB, CatalogFile::Secrets);
     LocalDB.Open(dir + QStringLiteral("LOCAL.DB"));
     EnsureCatalogSchema(LocalDB, CatalogFile::Local);
+}
+
+bool GamesHaveCrc()
+{
+    return HasColumn(GamesDB, "games", "crc");
 }

@@ -16,5 +16,9 @@ void OpenCatalogs(const QString &appDir);
 // tables (SysInfo, emuls) when they are empty. Existing tables are left as they are.
 void EnsureCatalogSchema(TSQLiteDatabase &db, CatalogFile which);
 
+// True when GAMES.DB's games table has the crc column: each member's CRC-32 as its archive's
+// directory stores it (NULL: unknown, never guessed).
+bool GamesHaveCrc();
+
 // The platform descriptions written into a new SysInfo table, index = platform id - 1.
 const QStringList &DefaultSysInfoTexts();

@@ -7,6 +7,8 @@
 #include "shell/Platforms.h"
 #include "shell/Reporting.h"
 
+#include "core/SevenZipReader.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSet>
@@ -14,6 +16,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
+
+#include <memory>
+#include <optional>
 
 const QString DosDirExts = QStringLiteral(".exe.com.bat.cmd.nfo.txt.ini.cfg.cue.iso.mdf.mds.img.bin.nrg");
 const QString Dos7zExts = QStringLiteral(".exe.com.bat.cmd.nfo.txt.ini");
@@ -100,6 +105,7 @@ struct TArchiveRead {
         QString name;
         qint64 size = 0;
         QString info;
+        std::optional<quint32> crc; // none: the archive's directory stores none
     };
     qint64 size = 0;
     QVector<Member> members;                // not on disc platforms
@@ -108,46 +114,80 @@ struct TArchiveRead {
     TVersionNfo nfo;
 };
 
+// One item of an archive's directory.
+struct TListedItem {
+    QString packedName;
+    bool directory = false;
+    qint64 size = 0;
+    std::optional<quint32> crc;
+};
+
 // Reads an archive's members (and on NES their headers, on C64 its version.nfo). Throws when the
 // archive cannot be read; returns false when the stop flag ends the reading first.
 bool ReadArchive(int P, const QString &path, const QString &temp, bool disc, TArchiveRead &out)
 {
     out.size = QFileInfo(path).size();
-    TArchive arc(path);
-    arc.ListFiles();
+    // The archive library unpacks; it is opened only when something must be unpacked, or when our
+    // directory reader does not take the archive (its CRC-32 values then stay unknown).
+    std::unique_ptr<TArchive> library;
+    auto lib = [&]() -> TArchive & {
+        if (!library) {
+            library = std::make_unique<TArchive>(path);
+            library->ListFiles();
+        }
+        return *library;
+    };
+    // The directory with its stored CRC-32 values: what the listing reads anyway, nothing unpacked.
+    QVector<TListedItem> items;
+    kest::SevenZipReader directory;
+    if (directory.Open(QFile::encodeName(path).toStdString())) {
+        items.reserve(qsizetype(directory.Members().size()));
+        for (const kest::SevenZipMember &m : directory.Members())
+            items.push_back({QString::fromStdString(m.path), m.folder, qint64(m.size),
+                             m.hasCrc ? std::optional<quint32>(m.crc) : std::nullopt});
+    } else {
+        TArchive &arc = lib();
+        for (int i = 0; i < arc.ItemCount(); ++i)
+            items.push_back({arc.Items(i).PackedName, arc.Items(i).Directory, arc.Items(i).Size, std::nullopt});
+    }
     if (P == kNES)
-        arc.ExtractAll(temp);
-    for (int i = 0; i < arc.ItemCount(); ++i) {
+        lib().ExtractAll(temp);
+    for (const TListedItem &it : items) {
         if (StopFlag)
             return false;
-        TArchiveItem &it = arc.Items(i);
-        if (P == kDOS && !ExtInList(it.PackedName, Dos7zExts))
+        if (P == kDOS && !ExtInList(it.packedName, Dos7zExts))
             continue;
-        if (P == kC64 && IsVersionNfo(it.PackedName)) {
-            // Unpacked under its packed name, whatever its letter case.
-            const QString nfo = temp + it.PackedName;
-            it.Selected = true;
-            QFile::remove(nfo);
-            arc.ExtractSelected(temp);
-            it.Selected = false;
-            out.nfo = ReadVersionNfo(nfo);
-            out.hasNfo = true;
-            QFile::remove(nfo);
+        if (P == kC64 && IsVersionNfo(it.packedName)) {
+            TArchive &arc = lib();
+            for (int i = 0; i < arc.ItemCount(); ++i) {
+                if (arc.Items(i).PackedName != it.packedName)
+                    continue;
+                // Unpacked under its packed name, whatever its letter case.
+                const QString nfo = temp + it.packedName;
+                arc.Items(i).Selected = true;
+                QFile::remove(nfo);
+                arc.ExtractSelected(temp);
+                arc.Items(i).Selected = false;
+                out.nfo = ReadVersionNfo(nfo);
+                out.hasNfo = true;
+                QFile::remove(nfo);
+                break;
+            }
         }
         if (!disc) {
             QString info = QStringLiteral("0");
-            if (!it.Directory && it.Size > 0 && P == kNES) {
-                const QStringList parts = SafeArchivePath(it.PackedName);
+            if (!it.directory && it.size > 0 && P == kNES) {
+                const QStringList parts = SafeArchivePath(it.packedName);
                 const QString unpacked = temp + parts.join(QLatin1Char('/'));
                 // An item extraction refused to write reads as an unrecognised image.
                 info = (!parts.isEmpty() && QFileInfo::exists(unpacked)) ? NesInfo(unpacked) : QStringLiteral("256|0|0|");
                 if (!parts.isEmpty())
                     QFile::remove(unpacked);
             }
-            if (it.Size > 0)
-                out.members.push_back({MemberName(it.PackedName), it.Size, info});
-        } else if (!it.Directory) {
-            out.files.push_back({it.Size, MemberName(FolderPart(it.PackedName))});
+            if (it.size > 0)
+                out.members.push_back({MemberName(it.packedName), it.size, info, it.directory ? std::nullopt : it.crc});
+        } else if (!it.directory) {
+            out.files.push_back({it.size, MemberName(FolderPart(it.packedName))});
         }
     }
     return true;
@@ -204,8 +244,17 @@ int Sync7z(int P)
                 }
             }
             TSQLitePrepared insTitle(GamesDB, QStringLiteral("INSERT INTO games_7z(id,name,platform,size)VALUES(?,?,?,?)"));
-            TSQLitePrepared insMember(GamesDB,
-                                      QStringLiteral("INSERT INTO games(id_z7,name,platform,size,info)VALUES(?,?,?,?,?)"));
+            // A catalog whose games table could not gain the crc column works as before without it.
+            const bool withCrc = GamesHaveCrc();
+            TSQLitePrepared insMember(
+                GamesDB, withCrc ? QStringLiteral("INSERT INTO games(id_z7,name,platform,size,info,crc)VALUES(?,?,?,?,?,?)")
+                                 : QStringLiteral("INSERT INTO games(id_z7,name,platform,size,info)VALUES(?,?,?,?,?)"));
+            auto member = [&](const QVariantList &columns, const std::optional<quint32> &crc) {
+                QVariantList v = columns;
+                if (withCrc)
+                    v << (crc ? QVariant(qint64(*crc)) : QVariant());
+                insMember.Exec(v);
+            };
             TStatusTick tick;
             int done = 0;
             QString last;
@@ -240,7 +289,7 @@ int Sync7z(int P)
                     UpdateYearPublisher(id, arc.nfo);
                 if (!disc) {
                     for (const TArchiveRead::Member &m : arc.members) {
-                        insMember.Exec({id, m.name, P, m.size, m.info});
+                        member({id, m.name, P, m.size, m.info}, m.crc);
                         ++inserted;
                     }
                 } else {
@@ -250,7 +299,8 @@ int Sync7z(int P)
                                         + QLatin1Char(',') + QuotedStr(folder) + QLatin1Char(')'));
                     TSQLiteTable t = LocalDB.GetTable(QStringLiteral("SELECT file,SUM(size) FROM temp GROUP BY file"));
                     for (; !t.Eof(); t.Next()) {
-                        insMember.Exec({id, t.FieldAsString(0), P, t.FieldAsInteger(1), QStringLiteral("0")});
+                        // a game folder of several files has no one CRC-32
+                        member({id, t.FieldAsString(0), P, t.FieldAsInteger(1), QStringLiteral("0")}, std::nullopt);
                         ++inserted;
                     }
                 }

@@ -49,7 +49,7 @@ TEST_F(CatalogTest, FreshFilesGetEveryTableWithItsColumns)
     };
     const Case cases[] = {
         {CatalogFile::Games, "games_7z", "id,name,platform,year,publisher,size,7z"},
-        {CatalogFile::Games, "games", "id_z7,name,platform,size,info,fav,7z"},
+        {CatalogFile::Games, "games", "id_z7,name,platform,size,info,fav,7z,crc"},
         {CatalogFile::Games, "search_log", "txt,type,platform"},
         {CatalogFile::Games, "zx_temp", "name,year,publisher"},
         {CatalogFile::Secrets, "secrets", "id,name,platform,text"},
