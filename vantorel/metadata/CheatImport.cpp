@@ -21,7 +21,13 @@ QVector<TCheat> ParseCheatFile(const QString &text)
         QString value = m.captured(3);
         if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
             value = value.mid(1, value.size() - 2);
-        TCheat &c = byIndex[m.captured(1).toInt()];
+        // An index past any number a cheat file holds names no cheat: read as 0 it would take
+        // cheat 0's place.
+        bool ok = false;
+        const int index = m.captured(1).toInt(&ok);
+        if (!ok)
+            continue;
+        TCheat &c = byIndex[index];
         if (m.captured(2) == QLatin1String("desc"))
             c.desc = value.trimmed();
         else // several codes of one cheat are joined by "+"; the codes page breaks lines at "*"
@@ -31,7 +37,7 @@ QVector<TCheat> ParseCheatFile(const QString &text)
     for (auto &[i, c] : byIndex)
         if (!c.code.isEmpty()) {
             if (c.desc.isEmpty())
-                c.desc = QStringLiteral("Cheat %1").arg(i + 1);
+                c.desc = QStringLiteral("Cheat %1").arg(qint64(i) + 1);
             out << c;
         }
     return out;

@@ -72,6 +72,17 @@ TEST_F(DOSBox, ReadShowsTheFileAndSaveWritesItBack)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
 }
 
+TEST_F(DOSBox, SaveKeepsACommentInAnotherEncoding)
+{
+    const QByteArray comment = "# \xcd\xe0\xf1\xf2\xf0\xee\xe9\xea\xe8"; // "# Настройки" in Windows-1251
+    WriteFile(DOSBoxConfFile(), comment + "\r\n[sdl]\r\nfullscreen=true\r\n\r\n[autoexec]\r\nc:\r\n");
+    WriteDOSBoxValues(DOSBoxConfFile(), ReadDOSBoxValues(DOSBoxConfFile()), ReadAutoexec(DOSBoxConfFile()));
+    const QByteArray after = Conf();
+    EXPECT_TRUE(after.startsWith(comment + "\r\n") || after.startsWith(comment + "\n")) << after.toStdString();
+    EXPECT_EQ(IniFile(DOSBoxConfFile()).ReadString("sdl", "fullscreen", "?"), "true");
+    EXPECT_TRUE(after.endsWith("\n\n[autoexec]\nc:\n")) << after.toStdString();
+}
+
 TEST_F(DOSBox, DefaultsThenCancelLeaveTheFileAsItWas)
 {
     WriteFile(DOSBoxConfFile(), Sample);
