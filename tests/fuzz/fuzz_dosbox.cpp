@@ -62,8 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString autoexec = ReadAutoexec(file);
         WriteDOSBoxValues(file, values, autoexec);
         const QHash<QString, QString> again = ReadDOSBoxValues(file);
+        // a value is one line: the settings writer turns a carriage return inside it into a blank
         for (auto it = values.cbegin(); it != values.cend(); ++it)
-            if (again.value(it.key()) != it.value())
+            if (again.value(it.key()) != QString(it.value()).replace(QLatin1Char('\r'), QLatin1Char(' ')))
                 Fail("a value changed on its way back", it.key() + QLatin1Char('=') + it.value());
         if (ReadAutoexec(file) != autoexec)
             Fail("[autoexec] changed on its way back", autoexec.left(200));

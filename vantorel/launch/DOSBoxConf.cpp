@@ -137,7 +137,8 @@ QByteArray Load(const QString &file)
 // Read on the file's bytes: the lines before it are kept as they are, in any encoding.
 qsizetype AutoexecLine(const QByteArray &text, qsizetype *bodyStart)
 {
-    qsizetype at = 0;
+    // a byte order mark is no part of the first line (the settings reader drops it too)
+    qsizetype at = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (at <= text.size()) {
         qsizetype end = text.indexOf('\n', at);
         const qsizetype lineEnd = end < 0 ? text.size() : end;
@@ -161,7 +162,9 @@ QString ReadAutoexec(const QString &file)
     if (AutoexecLine(text, &body) < 0)
         return QString();
     QString rest = QString::fromUtf8(text.mid(body));
+    // a carriage return alone ends a line too: the lines are written back with "\n"
     rest.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    rest.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (rest.endsWith(QLatin1Char('\n')))
         rest.chop(1);
     return rest;

@@ -83,6 +83,27 @@ TEST_F(DOSBox, SaveKeepsACommentInAnotherEncoding)
     EXPECT_TRUE(after.endsWith("\n\n[autoexec]\nc:\n")) << after.toStdString();
 }
 
+TEST_F(DOSBox, AutoexecReadsBackAsItWasWritten)
+{
+    const struct {
+        QByteArray file;
+        const char *autoexec;
+    } cases[] = {
+        {"\xEF\xBB\xBF[autoexec]\nmount c .\n", "mount c ."}, // behind a byte order mark
+        {"[sdl]\nfullscreen=true\n[autoexec]\nc:\rgame\r", "c:\ngame"},  // carriage returns alone
+        {"[autoexec]\r\nc:\r\n", "c:"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        WriteFile(DOSBoxConfFile(), c.file);
+        const QString autoexec = ReadAutoexec(DOSBoxConfFile());
+        EXPECT_EQ(autoexec, QString::fromUtf8(c.autoexec));
+        WriteDOSBoxValues(DOSBoxConfFile(), ReadDOSBoxValues(DOSBoxConfFile()), autoexec);
+        EXPECT_EQ(ReadAutoexec(DOSBoxConfFile()), autoexec);
+        EXPECT_EQ(QString::fromUtf8(Conf()).count(QStringLiteral("[autoexec]")), 1);
+    }
+}
+
 TEST_F(DOSBox, DefaultsThenCancelLeaveTheFileAsItWas)
 {
     WriteFile(DOSBoxConfFile(), Sample);
