@@ -134,13 +134,15 @@ QByteArray Load(const QString &file)
 }
 
 // Start of the first line that is "[autoexec]" (blanks around it allowed), -1 when none.
-qsizetype AutoexecLine(const QString &text, qsizetype *bodyStart)
+// Read on the file's bytes: the lines before it are kept as they are, in any encoding.
+qsizetype AutoexecLine(const QByteArray &text, qsizetype *bodyStart)
 {
-    qsizetype at = 0;
+    // a byte order mark is no part of the first line (the settings reader drops it too)
+    qsizetype at = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (at <= text.size()) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), at);
+        qsizetype end = text.indexOf('\n', at);
         const qsizetype lineEnd = end < 0 ? text.size() : end;
-        if (text.mid(at, lineEnd - at).trimmed().compare(QLatin1String("[autoexec]"), Qt::CaseInsensitive) == 0) {
+        if (text.mid(at, lineEnd - at).trimmed().toLower() == "[autoexec]") {
             if (bodyStart)
                 *bodyStart = end < 0 ? text.size() : end + 1;
             return at;
@@ -158,12 +160,14 @@ QString ReadAutoexec(const QString &file)
     // Before the first save there is no file yet: nothing to run, and nothing worth a box.
     if (!QFileInfo::exists(file))
         return QString();
-    const QString text = QString::fromUtf8(Load(file));
+    const QByteArray text = Load(file);
     qsizetype body = 0;
     if (AutoexecLine(text, &body) < 0)
         return QString();
-    QString rest = text.mid(body);
+    QString rest = QString::fromUtf8(text.mid(body));
+    // a carriage return alone ends a line too: the lines are written back with "\n"
     rest.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    rest.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (rest.endsWith(QLatin1Char('\n')))
         rest.chop(1);
     return rest;
@@ -176,12 +180,13 @@ void WriteDOSBoxValues(const QString &file, const QHash<QString, QString> &value
         + QStringLiteral(".edit");
     QDir().mkpath(QFileInfo(file).absolutePath());
     QFile::remove(work);
-    // Without its [autoexec] part first, so a section the file lacks is not added after it.
-    QString text = QFileInfo::exists(file) ? QString::fromUtf8(Load(file)) : QString();
+    // Without its [autoexec] part first, so a section the file lacks is not added after it. The
+    // bytes go through untouched: a comment in another encoding stays as the user wrote it.
+    QByteArray text = QFileInfo::exists(file) ? Load(file) : QByteArray();
     const qsizetype at = AutoexecLine(text, nullptr);
     if (at >= 0)
         text.truncate(at);
-    if (!WriteAtomically(work, text.toUtf8()))
+    if (!WriteAtomically(work, text))
         throw EVantorel(QStringLiteral("не удалось записать %1").arg(work));
     struct Cleanup {
         QString path;
@@ -192,10 +197,10 @@ void WriteDOSBoxValues(const QString &file, const QHash<QString, QString> &value
         for (const TDOSBoxKey &k : DOSBoxKeys())
             ini.WriteString(k.section, k.key, values.value(k.controlName(), k.def));
     }
-    text = QString::fromUtf8(Load(work)).trimmed();
-    text += QStringLiteral("\n\n[autoexec]\n");
+    text = Load(work).trimmed();
+    text += "\n\n[autoexec]\n";
     if (!autoexec.isEmpty())
-        text += autoexec + QLatin1Char('\n');
-    if (!WriteAtomically(file, text.toUtf8()))
+        text += autoexec.toUtf8() + '\n';
+    if (!WriteAtomically(file, text))
         throw EVantorel(QStringLiteral("не удалось записать %1: %2").arg(file, QString::fromLocal8Bit(strerror(errno))));
 }

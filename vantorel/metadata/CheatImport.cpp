@@ -74,7 +74,13 @@ QVector<TCheat> ParseCheatFile(const QString &text, int *skipped)
         QString value = m.captured(3);
         if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
             value = value.mid(1, value.size() - 2);
-        TRawCheat &c = byIndex[m.captured(1).toInt()];
+        // An index past any number a cheat file holds names no cheat: read as 0 it would take
+        // cheat 0's place.
+        bool ok = false;
+        const int index = m.captured(1).toInt(&ok);
+        if (!ok)
+            continue;
+        TRawCheat &c = byIndex[index];
         const QString key = m.captured(2);
         if (key == QLatin1String("desc"))
             c.desc = value.trimmed();
@@ -91,7 +97,7 @@ QVector<TCheat> ParseCheatFile(const QString &text, int *skipped)
     int left = 0;
     for (auto &[i, c] : byIndex) {
         TCheat cheat;
-        cheat.desc = c.desc.isEmpty() ? QStringLiteral("Cheat %1").arg(i + 1) : c.desc;
+        cheat.desc = c.desc.isEmpty() ? QStringLiteral("Cheat %1").arg(qint64(i) + 1) : c.desc;
         if (!c.code.isEmpty()) {
             cheat.code = c.code;
         } else if (!c.address.trimmed().isEmpty()) {

@@ -133,6 +133,24 @@ QStringList AdvanSceneScreens(const QString &page)
     return refs;
 }
 
+QVector<AdvanSceneRelease> AdvanSceneListRows(const QString &page, int id)
+{
+    QVector<AdvanSceneRelease> out;
+    const Site *site = SiteOf(id);
+    if (!site)
+        return out;
+    const QRegularExpression row = Lazy(site->rowPattern);
+    const QString text = StripBreaks(page);
+    for (auto it = row.globalMatch(text); it.hasNext();) {
+        const QStringList f = AdvanSceneRowFields(it.next().captured(1), site->prefix);
+        // A row of another layout (a header, a notice) is no release.
+        if (f.size() <= qMax(site->num, qMax(site->title, site->region)))
+            continue;
+        out.push_back({f.at(site->num), f.at(site->title), f.at(site->region)});
+    }
+    return out;
+}
+
 QString GetAdvanScene(TScarpers &w, int id)
 {
     const Site *site = SiteOf(id);
@@ -156,7 +174,6 @@ QString GetAdvanScene(TScarpers &w, int id)
 
         // List phase: every release of the platform into the scratch list, in one transaction.
         {
-            const QRegularExpression row = Lazy(site->rowPattern);
             const int pages = int(site->pages.size());
             bool failed = false;
             TScrapHttp *http = w.CreateHTTP(host);
@@ -167,14 +184,12 @@ QString GetAdvanScene(TScarpers &w, int id)
                 for (int i = 0; i < pages && !w.Stopped(); ++i) {
                     w.MainStep(i + 1);
                     const QString &key = site->pages.at(i);
-                    const QString text = StripBreaks(site->post ? http->Post(site->list, "dropdown=" + key.toUtf8())
-                                                                : http->Get(site->list + QStringLiteral("?id=") + key));
-                    for (auto it = row.globalMatch(text); it.hasNext() && !w.Stopped();) {
-                        const QStringList f = AdvanSceneRowFields(it.next().captured(1), site->prefix);
-                        // A row of another layout (a header, a notice) is no release.
-                        if (f.size() <= qMax(site->num, qMax(site->title, site->region)))
-                            continue;
-                        insert.Exec({f.at(site->num), f.at(site->title), f.at(site->region)});
+                    const QString text = site->post ? http->Post(site->list, "dropdown=" + key.toUtf8())
+                                                    : http->Get(site->list + QStringLiteral("?id=") + key);
+                    for (const AdvanSceneRelease &r : AdvanSceneListRows(text, id)) {
+                        if (w.Stopped())
+                            break;
+                        insert.Exec({r.num, r.title, r.region});
                     }
                     w.Status(head + QStringLiteral("> ") + QStringLiteral(": Получаем ссылки ") + QString::number(i + 1)
                              + QStringLiteral(" / ") + QString::number(pages));

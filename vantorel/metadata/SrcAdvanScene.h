@@ -4,6 +4,7 @@
 // are the page readers, open to the tests.
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // One list row (the text inside the row pattern) as its "|" fields: the cells' region class
 // words dropped, the release link cut down to its number. releasePrefix is "releases",
@@ -19,3 +20,10 @@ AdvanSceneInfo AdvanScenePageInfo(const QString &page, int id);
 
 // The screenshot references of a release page, in page order.
 QStringList AdvanSceneScreens(const QString &page);
+
+// The releases of one list page of platform id (4, 5 or 16) as fetched: number, title and
+// region of each row of the release layout; other rows are left out.
+struct AdvanSceneRelease {
+    QString num, title, region;
+};
+QVector<AdvanSceneRelease> AdvanSceneListRows(const QString &page, int id);

@@ -1,5 +1,6 @@
 // Emu-Russia: one list page per platform whose game blocks carry title, year and publisher;
 // the game's own page only for its screenshots.
+#include "metadata/SrcEmuRussia.h"
 #include "metadata/WebSources.h"
 
 #include "Func.h"
@@ -38,10 +39,6 @@ QRegularExpression Lazy(const QString &pattern)
     return QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption);
 }
 
-struct Entry {
-    QString number, title, year, publisher;
-};
-
 QString FirstLine(const QString &s)
 {
     const qsizetype cut = s.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
@@ -56,6 +53,40 @@ QString NoBreaks(QString s)
 }
 
 } // namespace
+
+QVector<TEmuRussiaEntry> EmuRussiaListEntries(const QString &page, const QString &listAddress)
+{
+    static const QRegularExpression block =
+        Lazy(QStringLiteral("<td class=\"gdb_right_col\"><b><a href=\"(.*?)</table><br>"));
+    const QRegularExpression number =
+        Lazy(QStringLiteral("<a href=\"") + QRegularExpression::escape(listAddress) + QStringLiteral("(.*?)/\" ><img src=\""));
+    QVector<TEmuRussiaEntry> entries;
+    for (auto it = block.globalMatch(page); it.hasNext();) {
+        const QString whole = it.next().captured(0);
+        TEmuRussiaEntry e;
+        e.number = number.match(whole).captured(1).trimmed();
+        QString text = StripTags(whole);
+        text.replace(QStringLiteral("Издатель/Разработчик\r\n"), QStringLiteral("Издатель/Разработчик"));
+        text.replace(QStringLiteral("Издатель/Разработчик\n"), QStringLiteral("Издатель/Разработчик"));
+        text.remove(QStringLiteral("Добавить/изменить информацию об игре"));
+        // Each field is trimmed on its own: a blank after a label is no part of a year.
+        e.title = NoBreaks(FirstLine(text));
+        e.year = NoBreaks(GetVal(text, QStringLiteral("Год выпуска")));
+        e.publisher = NoBreaks(GetVal(text, QStringLiteral("Издатель/Разработчик")));
+        entries << e;
+    }
+    return entries;
+}
+
+QStringList EmuRussiaScreens(const QString &page, const QString &shotAddress)
+{
+    const QRegularExpression shot =
+        Lazy(QStringLiteral("<img src=\"") + QRegularExpression::escape(shotAddress) + QStringLiteral("(.*?)\" alt=\""));
+    QStringList names;
+    for (auto it = shot.globalMatch(page); it.hasNext();)
+        names << it.next().captured(1);
+    return names;
+}
 
 QString GetEmuRussia(TScarpers &w, int id)
 {
@@ -77,27 +108,14 @@ QString GetEmuRussia(TScarpers &w, int id)
 
     // List phase: every game block of the one page becomes an entry.
     const QString listPath = QStringLiteral("/ru/roms/") + site + QStringLiteral("/0-Z/full/");
-    QVector<Entry> entries;
+    QVector<TEmuRussiaEntry> entries;
     try {
         w.Status(statusPrefix + QStringLiteral("> получаем ссылки"));
         const QString page = w.CreateHTTP(host)->Get(listPath);
         w.FreeHTTP();
-        static const QRegularExpression block =
-            Lazy(QStringLiteral("<td class=\"gdb_right_col\"><b><a href=\"(.*?)</table><br>"));
-        const QRegularExpression number = Lazy(QStringLiteral("<a href=\"") + QRegularExpression::escape(host + listPath)
-                                               + QStringLiteral("(.*?)/\" ><img src=\""));
-        for (auto it = block.globalMatch(page); it.hasNext() && !w.Stopped();) {
-            const QString whole = it.next().captured(0);
-            Entry e;
-            e.number = number.match(whole).captured(1).trimmed();
-            QString text = StripTags(whole);
-            text.replace(QStringLiteral("Издатель/Разработчик\r\n"), QStringLiteral("Издатель/Разработчик"));
-            text.replace(QStringLiteral("Издатель/Разработчик\n"), QStringLiteral("Издатель/Разработчик"));
-            text.remove(QStringLiteral("Добавить/изменить информацию об игре"));
-            // Each field is trimmed on its own: a blank after a label is no part of a year.
-            e.title = NoBreaks(FirstLine(text));
-            e.year = NoBreaks(GetVal(text, QStringLiteral("Год выпуска")));
-            e.publisher = NoBreaks(GetVal(text, QStringLiteral("Издатель/Разработчик")));
+        for (const TEmuRussiaEntry &e : EmuRussiaListEntries(page, host + listPath)) {
+            if (w.Stopped())
+                break;
             entries << e;
             w.Status(statusPrefix + QStringLiteral("> получаем ссылки ") + QString::number(entries.size()));
         }
@@ -113,7 +131,7 @@ QString GetEmuRussia(TScarpers &w, int id)
     w.MainReset(int(entries.size()) - 1);
     for (int i = 0; i < entries.size() && !w.Stopped(); ++i) {
         w.MainStep(i);
-        const Entry &e = entries.at(i);
+        const TEmuRussiaEntry &e = entries.at(i);
         auto status = [&](const QString &step) {
             w.Status(statusPrefix + QStringLiteral("> I:[") + QString::number(info) + QStringLiteral("] P:[N] S:[")
                      + QString::number(screens) + QStringLiteral("] ") + e.title + step);
@@ -144,12 +162,10 @@ QString GetEmuRussia(TScarpers &w, int id)
             w.FreeHTTP();
             if (page.trimmed().isEmpty())
                 return;
-            const QRegularExpression shot = Lazy(QStringLiteral("<img src=\"")
-                                                 + QRegularExpression::escape(host + QStringLiteral("/gdb/") + site + QStringLiteral("/"))
-                                                 + QStringLiteral("(.*?)\" alt=\""));
+            const QString shots = host + QStringLiteral("/gdb/") + site + QStringLiteral("/");
             QStringList urls;
-            for (auto it = shot.globalMatch(page); it.hasNext();)
-                urls << host + QStringLiteral("/gdb/") + site + QStringLiteral("/") + it.next().captured(1);
+            for (const QString &name : EmuRussiaScreens(page, shots))
+                urls << shots + name;
             screens += w.GetScreens(urls, [&](int n) {
                 const QString file = ScreenshotPath(code, row.name, n);
                 if (!QFileInfo::exists(file))

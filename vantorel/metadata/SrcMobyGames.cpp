@@ -97,6 +97,46 @@ QString MobyGamesCoverName(QString page)
     return cover;
 }
 
+int MobyGamesTotal(const QString &firstPage)
+{
+    static const QRegularExpression items = Lazy(QStringLiteral("(items 1-25 of (.*?))</td>"));
+    const QRegularExpressionMatch m = items.match(firstPage);
+    return m.hasMatch() ? qMax(0, m.captured(2).remove(QLatin1Char(')')).trimmed().toInt()) : 0;
+}
+
+QStringList MobyGamesListEntries(const QString &page)
+{
+    static const QRegularExpression row = Lazy(QStringLiteral("<tr valign=\"top\">(.*?)</tr>"));
+    QStringList entries;
+    for (auto it = row.globalMatch(page); it.hasNext();) {
+        const QString match = it.next().captured(0);
+        const qsizetype end = match.indexOf(QLatin1String("\">"), 31);
+        const QString path = end < 0 ? QString() : match.mid(31, end - 31);
+        entries << path + QLatin1Char('|') + StripTags(QString(match).replace(QLatin1String("</td><td>"), QLatin1String("|")));
+    }
+    return entries;
+}
+
+QString MobyGamesCompanies(const QString &page)
+{
+    static const QRegularExpression published = Lazy(QStringLiteral("Published by</div>(.*?)</a></div>"));
+    static const QRegularExpression developed = Lazy(QStringLiteral("Developed by</div>(.*?)</a></div>"));
+    QString publisher = Company(page, published);
+    const QString developer = Company(page, developed);
+    if (!developer.isEmpty() && developer != publisher)
+        publisher += QStringLiteral(" / ") + developer;
+    return publisher;
+}
+
+QStringList MobyGamesScreens(const QString &page)
+{
+    static const QRegularExpression shot = Lazy(QStringLiteral("/images/shots/s/(.*?)\\.jpg"));
+    QStringList names;
+    for (auto m = shot.globalMatch(page); m.hasNext();)
+        names << m.next().captured(1);
+    return names;
+}
+
 QString GetMobyGames(TScarpers &w, int id)
 {
     const QString site = MobyGamesSiteCode(id);
@@ -121,24 +161,19 @@ QString GetMobyGames(TScarpers &w, int id)
         const QString first = http->Get(QStringLiteral("/browse/games/") + site + QStringLiteral("/list-games/"));
         int total = 0, pages = 0;
         if (!first.trimmed().isEmpty()) {
-            static const QRegularExpression items = Lazy(QStringLiteral("(items 1-25 of (.*?))</td>"));
-            const QRegularExpressionMatch m = items.match(first);
-            if (m.hasMatch())
-                total = qMax(0, m.captured(2).remove(QLatin1Char(')')).trimmed().toInt());
+            total = MobyGamesTotal(first);
             pages = total / 25;
             w.MainReset(pages);
         }
-        static const QRegularExpression row = Lazy(QStringLiteral("<tr valign=\"top\">(.*?)</tr>"));
         int offset = 0;
         for (int page = 0; page <= pages && !w.Stopped(); ++page) {
             w.MainStep(page);
             const QString text = http->Get(QStringLiteral("/browse/games/") + site + QStringLiteral("/offset,")
                                            + QString::number(offset) + QStringLiteral("/so,0a/list-games/"));
-            for (auto it = row.globalMatch(text); it.hasNext() && !w.Stopped();) {
-                const QString match = it.next().captured(0);
-                const qsizetype end = match.indexOf(QLatin1String("\">"), 31);
-                const QString path = end < 0 ? QString() : match.mid(31, end - 31);
-                entries << path + QLatin1Char('|') + StripTags(QString(match).replace(QLatin1String("</td><td>"), QLatin1String("|")));
+            for (const QString &entry : MobyGamesListEntries(text)) {
+                if (w.Stopped())
+                    break;
+                entries << entry;
             }
             offset = qMin(offset + 25, total);
             w.Status(statusHead + QStringLiteral("> получаем ссылки: ") + QString::number(offset) + QStringLiteral(" из ")
@@ -154,10 +189,6 @@ QString GetMobyGames(TScarpers &w, int id)
     try {
         const std::vector<TScrapRow> rows = ScrapRows(GamesDB, QStringLiteral("games_7z"), id);
         const TNameIndex index(ScrapRowNames(rows));
-
-        static const QRegularExpression published = Lazy(QStringLiteral("Published by</div>(.*?)</a></div>"));
-        static const QRegularExpression developed = Lazy(QStringLiteral("Developed by</div>(.*?)</a></div>"));
-        static const QRegularExpression shot = Lazy(QStringLiteral("/images/shots/s/(.*?)\\.jpg"));
 
         w.MainReset(int(entries.size()) - 1);
         for (int i = 0; i < entries.size() && !w.Stopped(); ++i) {
@@ -186,10 +217,7 @@ QString GetMobyGames(TScarpers &w, int id)
                     status(QStringLiteral(": Получаем информацию"));
                     const QString page = http->Get(QStringLiteral("/") + path);
                     if (!page.trimmed().isEmpty()) {
-                        QString publisher = Company(page, published);
-                        const QString developer = Company(page, developed);
-                        if (!developer.isEmpty() && developer != publisher)
-                            publisher += QStringLiteral(" / ") + developer;
+                        const QString publisher = MobyGamesCompanies(page);
                         // an empty value never replaces one the catalog has
                         if ((row.yearEmpty || opt.rewrite) && !year.isEmpty())
                             GamesDB.ExecSQL(QStringLiteral("UPDATE games_7z SET year = ? WHERE id = ?"), {year, row.id});
@@ -212,8 +240,8 @@ QString GetMobyGames(TScarpers &w, int id)
                     const QString page = http->Get(QStringLiteral("/") + path + QStringLiteral("/screenshots"));
                     if (!page.trimmed().isEmpty()) {
                         QStringList urls;
-                        for (auto m = shot.globalMatch(page); m.hasNext();)
-                            urls << host + QStringLiteral("/images/shots/l/") + m.next().captured(1);
+                        for (const QString &name : MobyGamesScreens(page))
+                            urls << host + QStringLiteral("/images/shots/l/") + name;
                         screens += w.GetScreens(urls, [&](int n) {
                             const QString file = ScreenshotPath(code, row.name, n);
                             if (!QFileInfo::exists(file))

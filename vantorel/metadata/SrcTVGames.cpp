@@ -1,5 +1,6 @@
 // TV-Games: one list page per platform, year and publisher from the file-info blocks of a
 // game page (only where the catalog has none), screenshots filed by the name's first letter.
+#include "metadata/SrcTVGames.h"
 #include "metadata/WebSources.h"
 
 #include "Func.h"
@@ -47,6 +48,65 @@ QString ShotLetter(const QString &name)
 
 } // namespace
 
+QStringList TVGamesListEntries(const QString &page)
+{
+    static const QRegularExpression title = Lazy(QStringLiteral("<div class=\"infotitle\"><a href=\"(.*?)</a></div>"));
+    QStringList entries;
+    for (auto it = title.globalMatch(page); it.hasNext();) {
+        QString entry = it.next().captured(1);
+        entry.replace(QLatin1String("\">"), QLatin1String("|"));
+        entries << entry;
+    }
+    return entries;
+}
+
+QVector<TTVGamesBlock> TVGamesPageBlocks(const QString &page, bool wantYear, bool wantPublisher)
+{
+    static const QRegularExpression block = Lazy(QStringLiteral("<ul class=\"file-info\">(.*?)</ul>"));
+    static const QRegularExpression item = Lazy(QStringLiteral("<li><span>(.*?)</li>"));
+    QVector<TTVGamesBlock> out;
+    for (auto b = block.globalMatch(page); b.hasNext();) {
+        const QString blockText = b.next().captured(1);
+        TTVGamesBlock got;
+        QString last; // the value the block read last
+        for (auto m = item.globalMatch(blockText); m.hasNext();) {
+            const QString it = m.next().captured(1).trimmed();
+            if (it.contains(QStringLiteral("Год выпуска:")) && wantYear) {
+                last = QString(it).remove(QStringLiteral("Год выпуска:</span>")).trimmed();
+                if (!last.isEmpty())
+                    got.year = last;
+            }
+            if (!wantPublisher)
+                continue;
+            for (const char *key : {"Издатель:", "Разработчик:"}) {
+                const QString k = QString::fromUtf8(key);
+                if (!it.contains(k))
+                    continue;
+                last = QString(it).remove(k + QStringLiteral("</span>")).trimmed();
+                if (last.isEmpty())
+                    continue;
+                if (got.publisher.isEmpty())
+                    got.publisher = last;
+                else if (last != got.publisher)
+                    got.publisher += QStringLiteral(" / ") + last;
+            }
+        }
+        got.counted = !last.isEmpty();
+        out << got;
+    }
+    return out;
+}
+
+QStringList TVGamesScreens(const QString &page, const QString &folder)
+{
+    const QRegularExpression shot =
+        Lazy(QStringLiteral("<a href=\"") + QRegularExpression::escape(folder) + QStringLiteral("(.*?)\" title=\""));
+    QStringList names;
+    for (auto m = shot.globalMatch(page); m.hasNext();)
+        names << m.next().captured(1);
+    return names;
+}
+
 QString GetTVGames(TScarpers &w, int id)
 {
     const QString site = TVGamesSiteCode(id);
@@ -69,10 +129,9 @@ QString GetTVGames(TScarpers &w, int id)
     try {
         w.Status(statusHead + QStringLiteral("> получаем список"));
         const QString page = w.CreateHTTP(host)->Get(QStringLiteral("/games/") + site + QStringLiteral(".html"));
-        static const QRegularExpression title = Lazy(QStringLiteral("<div class=\"infotitle\"><a href=\"(.*?)</a></div>"));
-        for (auto it = title.globalMatch(page); it.hasNext() && !w.Stopped();) {
-            QString entry = it.next().captured(1);
-            entry.replace(QLatin1String("\">"), QLatin1String("|"));
+        for (const QString &entry : TVGamesListEntries(page)) {
+            if (w.Stopped())
+                break;
             entries << entry;
             w.Status(statusHead + QStringLiteral("> получаем ссылки ") + QString::number(entries.size()));
         }
@@ -86,9 +145,6 @@ QString GetTVGames(TScarpers &w, int id)
     try {
         const std::vector<TScrapRow> rows = ScrapRows(GamesDB, QStringLiteral("games_7z"), id);
         const TNameIndex index(ScrapRowNames(rows));
-
-        static const QRegularExpression block = Lazy(QStringLiteral("<ul class=\"file-info\">(.*?)</ul>"));
-        static const QRegularExpression item = Lazy(QStringLiteral("<li><span>(.*?)</li>"));
 
         w.MainReset(int(entries.size()) - 1);
         for (int i = 0; i < entries.size() && !w.Stopped(); ++i) {
@@ -114,43 +170,21 @@ QString GetTVGames(TScarpers &w, int id)
                     return;
                 }
                 status(QStringLiteral(": Получаем информацию"));
-                for (auto b = block.globalMatch(page); b.hasNext() && !w.Stopped();) {
-                    const QString blockText = b.next().captured(1);
-                    QString publisher, last; // last: the value the block read last
-                    for (auto m = item.globalMatch(blockText); m.hasNext();) {
-                        const QString it = m.next().captured(1).trimmed();
-                        if (it.contains(QStringLiteral("Год выпуска:")) && row.yearEmpty) {
-                            last = QString(it).remove(QStringLiteral("Год выпуска:</span>")).trimmed();
-                            if (!last.isEmpty())
-                                GamesDB.ExecSQL(QStringLiteral("UPDATE games_7z SET year = ? WHERE id = ?"), {FixYear(last), row.id});
-                        }
-                        if (!row.publisherEmpty)
-                            continue;
-                        for (const char *key : {"Издатель:", "Разработчик:"}) {
-                            const QString k = QString::fromUtf8(key);
-                            if (!it.contains(k))
-                                continue;
-                            last = QString(it).remove(k + QStringLiteral("</span>")).trimmed();
-                            if (last.isEmpty())
-                                continue;
-                            if (publisher.isEmpty())
-                                publisher = last;
-                            else if (last != publisher)
-                                publisher += QStringLiteral(" / ") + last;
-                        }
-                    }
-                    if ((opt.rewrite || row.publisherEmpty) && !publisher.isEmpty())
-                        GamesDB.ExecSQL(QStringLiteral("UPDATE games_7z SET publisher = ? WHERE id = ?"), {publisher, row.id});
-                    if (!last.isEmpty())
+                for (const TTVGamesBlock &b : TVGamesPageBlocks(page, row.yearEmpty, row.publisherEmpty)) {
+                    if (w.Stopped())
+                        break;
+                    if (!b.year.isEmpty())
+                        GamesDB.ExecSQL(QStringLiteral("UPDATE games_7z SET year = ? WHERE id = ?"), {FixYear(b.year), row.id});
+                    if ((opt.rewrite || row.publisherEmpty) && !b.publisher.isEmpty())
+                        GamesDB.ExecSQL(QStringLiteral("UPDATE games_7z SET publisher = ? WHERE id = ?"), {b.publisher, row.id});
+                    if (b.counted)
                         ++info;
                 }
                 if (opt.screen) {
                     const QString folder = QStringLiteral("images/") + site + QStringLiteral("/i/") + ShotLetter(row.name) + QLatin1Char('/');
-                    const QRegularExpression shot =
-                        Lazy(QStringLiteral("<a href=\"") + QRegularExpression::escape(folder) + QStringLiteral("(.*?)\" title=\""));
                     QStringList urls;
-                    for (auto m = shot.globalMatch(page); m.hasNext();)
-                        urls << host + QLatin1Char('/') + folder + m.next().captured(1);
+                    for (const QString &name : TVGamesScreens(page, folder))
+                        urls << host + QLatin1Char('/') + folder + name;
                     screens += w.GetScreens(urls, [&](int n) {
                         const QString file = ScreenshotPath(code, row.name, n);
                         if (!QFileInfo::exists(file))

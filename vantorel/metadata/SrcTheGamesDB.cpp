@@ -1,5 +1,6 @@
 // TheGamesDB: one listing page per platform; a matched title's page gives year, publisher
 // and developer (written over what the catalog holds) and the front box art.
+#include "metadata/SrcTheGamesDB.h"
 #include "metadata/WebSources.h"
 
 #include "Func.h"
@@ -29,12 +30,9 @@ QRegularExpression Lazy(const QString &pattern)
     return QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption);
 }
 
-struct Entry {
-    QString number, title;
-};
+} // namespace
 
-// Year and publisher text of a game page's grey items.
-QPair<QString, QString> GreyItems(QString page)
+QPair<QString, QString> TheGamesDBGreyItems(QString page)
 {
     page.remove(QStringLiteral("</span>"));
     page.remove(QStringLiteral("&nbsp;&nbsp;"));
@@ -60,7 +58,30 @@ QPair<QString, QString> GreyItems(QString page)
     return {year.trimmed(), publisher.trimmed()};
 }
 
-} // namespace
+QVector<TTheGamesDBEntry> TheGamesDBListEntries(const QString &page, const QString &host)
+{
+    const QRegularExpression row = Lazy(QStringLiteral("<h3 style=\"margin-top: 0px;\"><a href=\"")
+                                        + QRegularExpression::escape(host + QStringLiteral("/game/"))
+                                        + QStringLiteral("(.*?)</a></h3>"));
+    const QString split = QStringLiteral("/\" style=\"color: #000;\">");
+    QVector<TTheGamesDBEntry> entries;
+    for (auto it = row.globalMatch(page); it.hasNext();) {
+        const QString g = it.next().captured(1);
+        const qsizetype cut = g.indexOf(split);
+        if (cut < 0)
+            continue; // not a game link of the listing
+        entries.push_back({g.left(cut), g.mid(cut + split.size())});
+    }
+    return entries;
+}
+
+QString TheGamesDBFrontCover(const QString &page, const QString &host)
+{
+    const QRegularExpression front = Lazy(QStringLiteral("</a>&nbsp;<a href=\"")
+                                          + QRegularExpression::escape(host + QStringLiteral("/banners/boxart/original/front/"))
+                                          + QStringLiteral("(.*?)\" target=\"_blank\">Front"));
+    return front.match(page).captured(1);
+}
 
 QString GetTheGamesDB(TScarpers &w, int id)
 {
@@ -74,22 +95,16 @@ QString GetTheGamesDB(TScarpers &w, int id)
     const QString statusPrefix = QStringLiteral("TheGamesDB: ") + code;
     const TScrapOptions &opt = w.options();
 
-    QVector<Entry> entries;
+    QVector<TTheGamesDBEntry> entries;
     try {
         w.Status(statusPrefix + QStringLiteral("> получаем ссылки"));
         const QString page = w.CreateHTTP(host)->Get(QStringLiteral("/browse/") + site
                                                      + QStringLiteral("/?sortBy=g.GameTitle&limit=10000&searchview=listing"));
         w.FreeHTTP();
-        const QRegularExpression row = Lazy(QStringLiteral("<h3 style=\"margin-top: 0px;\"><a href=\"")
-                                            + QRegularExpression::escape(host + QStringLiteral("/game/"))
-                                            + QStringLiteral("(.*?)</a></h3>"));
-        const QString split = QStringLiteral("/\" style=\"color: #000;\">");
-        for (auto it = row.globalMatch(page); it.hasNext() && !w.Stopped();) {
-            const QString g = it.next().captured(1);
-            const qsizetype cut = g.indexOf(split);
-            if (cut < 0)
-                continue; // not a game link of the listing
-            entries.push_back({g.left(cut), g.mid(cut + split.size())});
+        for (const TTheGamesDBEntry &e : TheGamesDBListEntries(page, host)) {
+            if (w.Stopped())
+                break;
+            entries.push_back(e);
             w.Status(statusPrefix + QStringLiteral("> получаем ссылки ") + QString::number(entries.size()));
         }
     } catch (const std::exception &e) {
@@ -102,14 +117,11 @@ QString GetTheGamesDB(TScarpers &w, int id)
 
     const std::vector<TScrapRow> rows = ScrapRows(GamesDB, QStringLiteral("games_7z"), id);
     const TNameIndex index(ScrapRowNames(rows));
-    const QRegularExpression front = Lazy(QStringLiteral("</a>&nbsp;<a href=\"")
-                                          + QRegularExpression::escape(host + QStringLiteral("/banners/boxart/original/front/"))
-                                          + QStringLiteral("(.*?)\" target=\"_blank\">Front"));
     int info = 0, covers = 0;
     w.MainReset(int(entries.size()) - 1);
     for (int i = 0; i < entries.size() && !w.Stopped(); ++i) {
         w.MainStep(i);
-        const Entry &e = entries.at(i);
+        const TTheGamesDBEntry &e = entries.at(i);
         auto status = [&](const QString &step) {
             w.Status(statusPrefix + QStringLiteral("> I:[") + QString::number(info) + QStringLiteral("] P:[")
                      + QString::number(covers) + QStringLiteral("] S:[N] ") + e.title + step);
@@ -128,7 +140,7 @@ QString GetTheGamesDB(TScarpers &w, int id)
             w.FreeHTTP();
             if (needInfo) {
                 status(QStringLiteral(": получаем информацию"));
-                const auto [year, publisher] = GreyItems(page);
+                const auto [year, publisher] = TheGamesDBGreyItems(page);
                 // Whatever the catalog holds and whatever the overwrite option says.
                 if (!publisher.isEmpty())
                     GamesDB.ExecSQL(QStringLiteral("UPDATE games_7z SET publisher = ? WHERE id = ?"), {publisher, row.id});
@@ -142,11 +154,11 @@ QString GetTheGamesDB(TScarpers &w, int id)
             const QString cover = CoverPath(code, row.name);
             if (!opt.syncImg || QFileInfo::exists(cover))
                 return;
-            const QRegularExpressionMatch m = front.match(page);
-            if (!m.hasMatch())
+            const QString front = TheGamesDBFrontCover(page, host);
+            if (front.isEmpty())
                 return;
             status(QStringLiteral(": Получаем обложку"));
-            if (w.GetArt(host + QStringLiteral("/banners/boxart/original/front/") + m.captured(1), cover))
+            if (w.GetArt(host + QStringLiteral("/banners/boxart/original/front/") + front, cover))
                 ++covers;
         });
     }

@@ -13,11 +13,23 @@ QString DecodeVersionAnswer(const QByteArray &raw)
     return text;
 }
 
+namespace {
+// The version names the downloaded archive (TEMP/update<version>.7z) and its path on the
+// server: a folder separator or a control character would make it name another file.
+bool UsableVersion(const QString &version)
+{
+    for (const QChar c : version)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32 || c.unicode() == 127)
+            return false;
+    return true;
+}
+} // namespace
+
 VersionOffer ParseVersionAnswer(const QString &text)
 {
     VersionOffer o;
     const QStringList fields = text.split(QLatin1Char('%'));
-    if (fields.size() < 2)
+    if (fields.size() < 2 || !UsableVersion(fields[0]))
         return o;
     o.version = fields[0];
     o.note = fields[1];

@@ -17,7 +17,7 @@ QString DecodeVersionAnswer(const QByteArray &raw);
 
 struct VersionOffer {
     enum Kind {
-        NoAnswer, // fewer than two "%"-separated fields: error code 2
+        NoAnswer, // fewer than two "%"-separated fields, or a version that is no file name part: error code 2
         Current,  // the offered version is this one
         Offered,  // any other version, lower ones too
     } kind = NoAnswer;

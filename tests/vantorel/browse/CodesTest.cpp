@@ -183,6 +183,20 @@ TEST(CheatFile, ParsesQuotedValuesIndexOrderAndJoinedCodes)
     EXPECT_EQ(S(got[2].desc), "Cheat 4");
 }
 
+TEST(CheatFile, AnIndexPastEveryNumberNamesNoCheat)
+{
+    // read as 0 it took cheat 0's place; the largest index still counts on from itself
+    const QVector<TCheat> got = ParseCheatFile(QStringLiteral(
+        "cheat0_desc = \"Lives\"\ncheat0_code = \"CCCC\"\n"
+        "cheat99999999999_desc = \"Far\"\ncheat99999999999_code = \"FFFF\"\n"
+        "cheat2147483647_code = \"EEEE\"\n"));
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(S(got[0].desc), "Lives");
+    EXPECT_EQ(S(got[0].code), "CCCC");
+    EXPECT_EQ(S(got[1].desc), "Cheat 2147483648");
+    EXPECT_EQ(S(got[1].code), "EEEE");
+}
+
 TEST_F(CodesPageTest, ImportedCheatFilesShowLikeFetchedCodesAndReimportReplaces)
 {
     const QString dir = AppDir + QStringLiteral("cht/");

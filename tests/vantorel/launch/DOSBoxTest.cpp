@@ -72,6 +72,38 @@ TEST_F(DOSBox, ReadShowsTheFileAndSaveWritesItBack)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
 }
 
+TEST_F(DOSBox, SaveKeepsACommentInAnotherEncoding)
+{
+    const QByteArray comment = "# \xcd\xe0\xf1\xf2\xf0\xee\xe9\xea\xe8"; // "# Настройки" in Windows-1251
+    WriteFile(DOSBoxConfFile(), comment + "\r\n[sdl]\r\nfullscreen=true\r\n\r\n[autoexec]\r\nc:\r\n");
+    WriteDOSBoxValues(DOSBoxConfFile(), ReadDOSBoxValues(DOSBoxConfFile()), ReadAutoexec(DOSBoxConfFile()));
+    const QByteArray after = Conf();
+    EXPECT_TRUE(after.startsWith(comment + "\r\n") || after.startsWith(comment + "\n")) << after.toStdString();
+    EXPECT_EQ(IniFile(DOSBoxConfFile()).ReadString("sdl", "fullscreen", "?"), "true");
+    EXPECT_TRUE(after.endsWith("\n\n[autoexec]\nc:\n")) << after.toStdString();
+}
+
+TEST_F(DOSBox, AutoexecReadsBackAsItWasWritten)
+{
+    const struct {
+        QByteArray file;
+        const char *autoexec;
+    } cases[] = {
+        {"\xEF\xBB\xBF[autoexec]\nmount c .\n", "mount c ."}, // behind a byte order mark
+        {"[sdl]\nfullscreen=true\n[autoexec]\nc:\rgame\r", "c:\ngame"},  // carriage returns alone
+        {"[autoexec]\r\nc:\r\n", "c:"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        WriteFile(DOSBoxConfFile(), c.file);
+        const QString autoexec = ReadAutoexec(DOSBoxConfFile());
+        EXPECT_EQ(autoexec, QString::fromUtf8(c.autoexec));
+        WriteDOSBoxValues(DOSBoxConfFile(), ReadDOSBoxValues(DOSBoxConfFile()), autoexec);
+        EXPECT_EQ(ReadAutoexec(DOSBoxConfFile()), autoexec);
+        EXPECT_EQ(QString::fromUtf8(Conf()).count(QStringLiteral("[autoexec]")), 1);
+    }
+}
+
 TEST_F(DOSBox, DefaultsThenCancelLeaveTheFileAsItWas)
 {
     WriteFile(DOSBoxConfFile(), Sample);

@@ -27,6 +27,12 @@ TEST(VersionAnswer, SplitAtPercentAndComparedExactly)
         {"1.16 %trailing blank", VersionOffer::Offered, "1.16 ", "trailing blank"}, // no trimming
         {"<html>Not here</html>", VersionOffer::NoAnswer, "", ""},
         {"", VersionOffer::NoAnswer, "", ""},
+        // the version names the downloaded file in TEMP: one that would name another folder
+        // or break the name is no version
+        {"/../../ROMs7z/SNES/Game%Новое", VersionOffer::NoAnswer, "", ""},
+        {"1.17\\..\\..\\x%Новое", VersionOffer::NoAnswer, "", ""},
+        {"1.17\n%Новое", VersionOffer::NoAnswer, "", ""},
+        {"1.17\t%Новое", VersionOffer::NoAnswer, "", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
