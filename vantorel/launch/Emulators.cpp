@@ -116,8 +116,9 @@ TInstall InstallEmulator(int platform, const QString &name, const std::function<
     const QString archive = AppDir + QStringLiteral("TEMP/") + name + QStringLiteral(".7z");
     QDir().mkpath(AppDir + QStringLiteral("TEMP"));
     try {
+        // a stopped transfer gives false quietly, like a missing archive: the stop tells them apart
         if (!GetHTTPFilePBar(EmulatorUrl(HostAddress(Host::UpdateServer), name), archive))
-            return TInstall::DownloadFailed;
+            return StopFlag ? TInstall::Stopped : TInstall::DownloadFailed;
     } catch (const EHttp &e) {
         if (e.kind == EHttp::Stopped)
             return TInstall::Stopped;

@@ -518,9 +518,6 @@ TEST_F(Fetch, ARedirectIsOneRequestPerHopAndTheLastAnswerIsJudgedAlone)
     HttpRoute toUnannounced = moved;
     toUnannounced.headers = {{"Location", "/unannounced.html"}};
     server.Route("/moved.html", toUnannounced);
-    QByteArray got;
-    EXPECT_NO_THROW(HttpFetch(server.Url("/moved.html"), HttpRequest{}, [&](const QByteArray &p) { got += p; }));
-    EXPECT_EQ(got, page.body);
     const qsizetype before = server.Requests().size();
 
     HttpRoute twice = moved;
@@ -548,6 +545,12 @@ TEST_F(Fetch, ARedirectIsOneRequestPerHopAndTheLastAnswerIsJudgedAlone)
     for (int i = 0; i < rounds; ++i)
         expected << (i % 2 ? QList<QByteArray>{"/old.html", "/new.html"} : QList<QByteArray>{"/older.html", "/old.html", "/new.html"});
     EXPECT_EQ(paths.join(' ').toStdString(), expected.join(' ').toStdString());
+
+    // An answer without a length after a redirect: the body is judged alone. Done after the
+    // count above: the network library may send such a request a second time, late.
+    QByteArray got;
+    EXPECT_NO_THROW(HttpFetch(server.Url("/moved.html"), HttpRequest{}, [&](const QByteArray &p) { got += p; }));
+    EXPECT_EQ(got, page.body);
 }
 
 // Pages write picture links with blanks, "|" and quotes in them; they are fetched as a
