@@ -1,5 +1,7 @@
 #include "metadata/ScrapText.h"
 
+#include <QRegularExpression>
+
 #include <QMutex>
 #include <QStringList>
 #include <exception>
@@ -312,4 +314,12 @@ QString FixGameFAQsData(const QString &s)
         r.replace(QLatin1String(sep), QLatin1String("|"));
     r.replace(QLatin1String("||"), QLatin1String("|N/A|"));
     return r;
+}
+
+QStringList FirstCaptures(const QRegularExpression &pattern, const QString &text)
+{
+    QStringList out;
+    for (auto it = pattern.globalMatch(text); it.hasNext();)
+        out << it.next().captured(1);
+    return out;
 }

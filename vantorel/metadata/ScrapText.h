@@ -2,6 +2,9 @@
 // Text helpers shared by the scraper sources: entity decoding, the name filters and the
 // matching rule, and the small cutters the page patterns need. QtCore only, no database.
 #include <QString>
+#include <QStringList>
+
+class QRegularExpression;
 #include <functional>
 
 // Where a helper reports what went wrong (the worker points it at its log line step).
@@ -27,5 +30,7 @@ QString StripTags(const QString &s);
 QString CutBetween(const QString &s, const QString &start, const QString &end);
 QString StripBreaks(const QString &s);
 QString GetVal(const QString &text, const QString &key);
+// The first group of every match of pattern in text, in page order.
+QStringList FirstCaptures(const QRegularExpression &pattern, const QString &text);
 QString FixYear(const QString &s);
 QString FixGameFAQsData(const QString &s);

@@ -82,10 +82,7 @@ QStringList EmuRussiaScreens(const QString &page, const QString &shotAddress)
 {
     const QRegularExpression shot =
         Lazy(QStringLiteral("<img src=\"") + QRegularExpression::escape(shotAddress) + QStringLiteral("(.*?)\" alt=\""));
-    QStringList names;
-    for (auto it = shot.globalMatch(page); it.hasNext();)
-        names << it.next().captured(1);
-    return names;
+    return FirstCaptures(shot, page);
 }
 
 QString GetEmuRussia(TScarpers &w, int id)

@@ -51,12 +51,9 @@ QString ShotLetter(const QString &name)
 QStringList TVGamesListEntries(const QString &page)
 {
     static const QRegularExpression title = Lazy(QStringLiteral("<div class=\"infotitle\"><a href=\"(.*?)</a></div>"));
-    QStringList entries;
-    for (auto it = title.globalMatch(page); it.hasNext();) {
-        QString entry = it.next().captured(1);
+    QStringList entries = FirstCaptures(title, page);
+    for (QString &entry : entries)
         entry.replace(QLatin1String("\">"), QLatin1String("|"));
-        entries << entry;
-    }
     return entries;
 }
 
@@ -101,10 +98,7 @@ QStringList TVGamesScreens(const QString &page, const QString &folder)
 {
     const QRegularExpression shot =
         Lazy(QStringLiteral("<a href=\"") + QRegularExpression::escape(folder) + QStringLiteral("(.*?)\" title=\""));
-    QStringList names;
-    for (auto m = shot.globalMatch(page); m.hasNext();)
-        names << m.next().captured(1);
-    return names;
+    return FirstCaptures(shot, page);
 }
 
 QString GetTVGames(TScarpers &w, int id)
