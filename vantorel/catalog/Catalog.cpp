@@ -17,6 +17,10 @@ const char *const gamesTables[] = {
     " fav INTEGER, [7z] INTEGER DEFAULT 1, crc INTEGER)",
     "CREATE TABLE IF NOT EXISTS search_log (txt TEXT, type INTEGER, platform INTEGER)",
     "CREATE TABLE IF NOT EXISTS zx_temp (name TEXT, year TEXT, publisher TEXT)",
+    // The last DAT verification's verdict per title (state: TDatState); dat_game is the DAT's
+    // name of the game the title was found to be.
+    "CREATE TABLE IF NOT EXISTS games_dat (id_z7 INTEGER PRIMARY KEY, platform INTEGER, state INTEGER,"
+    " dat_game TEXT, dat_file TEXT)",
 };
 const char *const gamesIndexes[] = {
     "CREATE INDEX IF NOT EXISTS ix_games_7z_lname ON games_7z (LOWER(name), platform)",
@@ -25,6 +29,7 @@ const char *const gamesIndexes[] = {
     "CREATE INDEX IF NOT EXISTS ix_games_platform ON games (platform)",
     "CREATE INDEX IF NOT EXISTS ix_search_log_platform ON search_log (platform)",
     "CREATE INDEX IF NOT EXISTS ix_search_log_ltxt ON search_log (type, LOWER(txt))",
+    "CREATE INDEX IF NOT EXISTS ix_games_dat_platform ON games_dat (platform, state)",
 };
 
 const char *const secretsTables[] = {

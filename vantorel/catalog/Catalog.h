@@ -20,5 +20,15 @@ void EnsureCatalogSchema(TSQLiteDatabase &db, CatalogFile which);
 // directory stores it (NULL: unknown, never guessed).
 bool GamesHaveCrc();
 
+// games_dat.state: what the last verification against the platform's DAT files made of a title.
+enum class TDatState {
+    Unchecked = 0,     // no row, or the platform has no DAT
+    Verified = 1,      // every file equals a rom of one DAT game of the same name
+    VerifiedRenamed = 2, // equal content, the DAT calls the game otherwise
+    BadDump = 3,       // a file equals a rom the DAT marks baddump
+    Partial = 4,       // some files known, not all of one game
+    Unknown = 5,       // nothing of it is in the DATs
+};
+
 // The platform descriptions written into a new SysInfo table, index = platform id - 1.
 const QStringList &DefaultSysInfoTexts();

@@ -89,6 +89,37 @@ int SysId(const QString &code)
     return 0;
 }
 
+QString DatSystemName(int id)
+{
+    static const char *const names[PlatformCount] = {
+        "Nintendo - Nintendo Entertainment System",
+        "Nintendo - Super Nintendo Entertainment System",
+        "Nintendo - Nintendo 64",
+        "Nintendo - Game Boy Advance",
+        "Nintendo - Nintendo DS",
+        "Sega - Mega Drive - Genesis",
+        "Sega - Saturn",
+        "Sony - PlayStation",
+        "The 3DO Company - 3DO",
+        "Sega - Mega-CD - Sega CD",
+        "Sony - PlayStation 2",
+        "Sinclair - ZX Spectrum",
+        "Atari - 2600",
+        "Sega - Master System - Mark III",
+        "NEC - PC Engine - TurboGrafx 16",
+        "Nintendo - Game Boy Color",
+        "Sega - Game Gear",
+        "Sega - Dreamcast",
+        "Nintendo - GameCube",
+        "Nintendo - Nintendo 3DS",
+        "Commodore - 64",
+        "Nintendo - Wii",
+        "MAME",
+        "DOS",
+    };
+    return id >= 1 && id <= PlatformCount ? QString::fromLatin1(names[id - 1]) : QString();
+}
+
 bool IsDiscPlatform(int id)
 {
     return id == 7 || id == 8 || id == 9 || id == 10 || id == 18 || id == 19;

@@ -28,6 +28,10 @@ bool SysHasGames(int id);
 // Disc platforms: titles are folders of disc files.
 bool IsDiscPlatform(int id);
 
+// The system name the published reference lists (DAT files) and their picture server use for
+// a platform, e.g. "Nintendo - Nintendo Entertainment System"; empty for an unknown id.
+QString DatSystemName(int id);
+
 // Order of the check boxes on the platform page.
 const QVector<int> &PlatformPageOrder();
 // Platforms a scraper source covers ("GameFAQs", "TV-Games", ..., "Локальная база").
