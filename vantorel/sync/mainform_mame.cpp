@@ -2,6 +2,7 @@
 // database page.
 #include "Func.h"
 #include "catalog/SQLite.h"
+#include "export/ExportWindow.h"
 #include "frmMain.h"
 #include "shell/Dialogs.h"
 #include "shell/Platforms.h"
@@ -109,6 +110,7 @@ void TMainForm::wireMame()
         connect(cat, &QAction::toggled, box, &QCheckBox::setChecked);
         connect(box, &QCheckBox::toggled, cat, &QAction::setChecked);
     }
+    AddExportCommand(pmMaint, this);
     button->setMenu(pmMaint);
     auto *row = new QHBoxLayout;
     row->addWidget(button);
