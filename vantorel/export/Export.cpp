@@ -72,9 +72,10 @@ void SaveWhole(const QString &path, const QByteArray &data)
         throw EVantorel(ExportTr("%1 не записан: %2").arg(path, f.errorString()));
 }
 
-// Copies a file in pieces so that a stop is seen within a second even for a disc image;
-// the target appears whole or not at all. False when stopped.
-bool CopyFileStoppable(const QString &from, const QString &to)
+// Copies a file in pieces so that a stop is seen within a second even for a disc image:
+// between pieces the window is let through (between) and StopFlag read. The target
+// appears whole or not at all. False when stopped.
+bool CopyFileStoppable(const QString &from, const QString &to, const std::function<void()> &between)
 {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
@@ -84,6 +85,8 @@ bool CopyFileStoppable(const QString &from, const QString &to)
         throw EVantorel(ExportTr("%1 не записан: %2").arg(to, out.errorString()));
     QByteArray buf(1 << 20, Qt::Uninitialized);
     for (;;) {
+        if (between)
+            between();
         if (StopFlag) {
             out.cancelWriting();
             out.commit();
@@ -556,7 +559,7 @@ private:
             if (!QFileInfo(target).exists() && !QFileInfo(target).isSymLink() && !QFile::link(source, target))
                 throw EVantorel(ExportTr("ссылка %1 не создана").arg(target));
         } else if (t.packed) {
-            if (!(have.isFile() && have.size() == QFileInfo(source).size()) && !CopyFileStoppable(source, target))
+            if (!(have.isFile() && have.size() == QFileInfo(source).size()) && !CopyFileStoppable(source, target, between(t)))
                 return QString();
         } else {
             QDirIterator it(source, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -566,11 +569,19 @@ private:
                 const QFileInfo was(to);
                 if (was.isFile() && was.size() == QFileInfo(file).size())
                     continue;
-                if (!CopyFileStoppable(file, to))
+                if (!CopyFileStoppable(file, to, between(t)))
                     return QString();
             }
         }
         return out_.root() + base + t.rel;
+    }
+
+    // The progress told again between the pieces of a copy, for the same title.
+    std::function<void()> between(const TTitle &t) const
+    {
+        if (!progress_)
+            return {};
+        return [this, name = t.name] { progress_(done_ - 1, total_, name); };
     }
 
     void esMedia(const TTitle &t)

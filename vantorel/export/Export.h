@@ -27,8 +27,8 @@ struct TExportResult {
     QStringList report;   // what the user reads afterwards, one line each
 };
 
-// Told once per title (titles done, their count, the title); StopFlag is read between titles
-// and between the pieces of a copy.
+// Told once per title (titles done, their count, the title) and again between the pieces of
+// a copy; StopFlag is read after each call.
 using TExportProgress = std::function<void(int done, int count, const QString &title)>;
 
 // Exports the chosen platforms. Failures of one platform or file are report lines, the

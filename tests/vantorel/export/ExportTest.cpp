@@ -398,6 +398,30 @@ TEST_F(ExportTest, NothingIsWrittenOutsideTheChosenFolder)
     }
 }
 
+TEST_F(ExportTest, StopDuringACopyLeavesNoPartOfTheFile)
+{
+    // big enough for a copy of several pieces: the stop comes after the first
+    Collection::Write(Collection::Roms7z(NES) + kContra + QStringLiteral(".7z"), QByteArray(3 << 20, 'c'));
+    TExportOptions o;
+    o.folder = out;
+    o.platforms = {NES};
+    o.games = TExportGames::Copy;
+    int calls = 0;
+    const TExportResult r = ExportCollection(o, [&](int, int, const QString &title) {
+        if (title == kContra && ++calls == 2)
+            StopFlag = true;
+    });
+    const bool stopped = StopFlag;
+    StopFlag = false;
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(Tree(out + QStringLiteral("/ROMs")), QStringList{QStringLiteral("nes")}); // no part, no temporary
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/RetroArch/playlists/") + kNesList + QStringLiteral(".lpl")));
+    EXPECT_FALSE(QFileInfo::exists(EsList("nes")));
+    EXPECT_TRUE(r.report.join(QLatin1Char('\n')).contains(QStringLiteral("Экспорт остановлен")));
+}
+
 // The window: the export is opened from the maintenance menu by clicks, its form filled by
 // clicks, the folder chosen through the replaceable folder question.
 TEST_F(ExportTest, WindowExportsFromTheMaintenanceMenu)
