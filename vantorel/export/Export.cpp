@@ -122,12 +122,15 @@ bool UsableMember(const QString &member)
 }
 
 // The file a front end starts for a title kept as a folder: a disc sheet or image by this
-// order first, otherwise the largest file that is not a text or a picture.
-QString MainFile(const QString &titleDir, const QStringList &members)
+// order first (a DOS game's program before those), otherwise the largest file that is not
+// a text or a picture.
+QString MainFile(const QString &titleDir, const QStringList &members, bool dos)
 {
-    static const QStringList preferred = {QStringLiteral("m3u"), QStringLiteral("cue"), QStringLiteral("gdi"),
+    static const QStringList programs = {QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("bat")};
+    static const QStringList discs = {QStringLiteral("m3u"), QStringLiteral("cue"), QStringLiteral("gdi"),
                                           QStringLiteral("ccd"), QStringLiteral("cdi"), QStringLiteral("mds"),
                                           QStringLiteral("chd"), QStringLiteral("iso")};
+    const QStringList preferred = dos ? programs + discs : discs;
     static const QSet<QString> notGames = {QStringLiteral("nfo"), QStringLiteral("txt"), QStringLiteral("diz"),
                                            QStringLiteral("pdf"), QStringLiteral("jpg"), QStringLiteral("png"),
                                            QStringLiteral("gif"), QStringLiteral("htm"), QStringLiteral("html"),
@@ -369,6 +372,7 @@ public:
 
     void platform(int id)
     {
+        id_ = id;
         code_ = SysCode(id);
         sysName_ = SysName(id);
         esSystem_ = EsDeSystem(id);
@@ -530,7 +534,7 @@ private:
             return true;
         }
         const QString dir = AppDir + QStringLiteral("ROMs/") + code_ + QLatin1Char('/') + t.name + QLatin1Char('/');
-        const QString main = MainFile(dir, t.members);
+        const QString main = MainFile(dir, t.members, id_ == PlatformDOS);
         if (main.isEmpty()) {
             line(ExportTr("%1: «%2» — в папке игры нет файла для запуска, пропущено").arg(sysName_, t.name));
             return false;
@@ -690,6 +694,7 @@ private:
     TOutFolder &out_;
     TExportResult &r_;
     const TExportProgress &progress_;
+    int id_ = 0;
     QString code_, sysName_, esSystem_, gamesFolder_;
     int done_ = 0, total_ = 0;
 };

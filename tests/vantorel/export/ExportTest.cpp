@@ -29,7 +29,7 @@
 using fixtures::Collection;
 
 namespace {
-constexpr int NES = 1, PSX = 8;
+constexpr int NES = 1, PSX = 8, DOS = 24;
 
 const QString kTom = QStringLiteral("Tom & Jerry: The \"Movie\"");
 const QString kNu = QStringLiteral("Ну, погоди!");
@@ -122,6 +122,13 @@ protected:
         Collection::Write(Collection::Roms(PSX) + kFinal + QStringLiteral("/Disc 1/game.cue"), "FILE \"game.bin\" BINARY");
         Collection::Write(Collection::Roms(PSX) + kFinal + QStringLiteral("/Disc 1/readme.txt"), QByteArray(9000, 't'));
 
+        // a DOS game: its program is started, not its largest file
+        Title(7, DOS, QStringLiteral("Dune"), QStringLiteral("1992"), QString(), false);
+        Member(7, DOS, QStringLiteral("DUNE.DAT"), 0, std::nullopt);
+        Member(7, DOS, QStringLiteral("DUNE.EXE"), 0, std::nullopt);
+        Collection::Write(Collection::Roms(DOS) + QStringLiteral("Dune/DUNE.DAT"), QByteArray(8192, 'd'));
+        Collection::Write(Collection::Roms(DOS) + QStringLiteral("Dune/DUNE.EXE"), "MZ");
+
         Picture(CoverPath(QStringLiteral("NES"), kTom), QSize(60, 80), Qt::red);
         Picture(ScreenshotPath(QStringLiteral("NES"), kTom, 0), QSize(64, 48), Qt::green);
         Picture(CoverPath(QStringLiteral("NES"), kNu), QSize(30, 40), Qt::blue);
@@ -147,7 +154,7 @@ protected:
         ASSERT_TRUE(img.save(path, "JPEG")) << path.toStdString();
     }
 
-    TExportResult Run(TExportGames games, QVector<int> platforms = {NES, PSX})
+    TExportResult Run(TExportGames games, QVector<int> platforms = {NES, PSX, DOS})
     {
         TExportOptions o;
         o.folder = out;
@@ -223,7 +230,7 @@ TEST_F(ExportTest, ListsHoldWhatTheCatalogHoldsAndKeepForeignEntries)
 )");
     const TExportResult r = Run(TExportGames::InPlace);
     EXPECT_FALSE(r.stopped);
-    EXPECT_EQ(r.games, 4);
+    EXPECT_EQ(r.games, 5);
 
     TGames games;
     ASSERT_TRUE(ParseGamelist(EsList("nes"), games)) << ReadAll(EsList("nes")).toStdString();
@@ -284,6 +291,10 @@ TEST_F(ExportTest, ListsHoldWhatTheCatalogHoldsAndKeepForeignEntries)
     ASSERT_EQ(psxList.value(QStringLiteral("items")).toArray().size(), 1);
     EXPECT_EQ(psxList.value(QStringLiteral("items")).toArray().at(0).toObject().value(QStringLiteral("path")).toString(),
               Collection::Roms(PSX) + kFinal + QStringLiteral("/Disc 1/game.cue"));
+
+    TGames dos;
+    ASSERT_TRUE(ParseGamelist(EsList("dos"), dos));
+    EXPECT_EQ(dos.keys(), QStringList{QStringLiteral("./Dune/DUNE.EXE")});
 
     // the two titles that could not be listed are told, by name
     const QString report = r.report.join(QLatin1Char('\n'));
