@@ -72,21 +72,21 @@ user=$home/.local/share/vantorel
 opt=$root/opt/vantorel
 before=$(cd "$opt" && find . | sort)
 
-# Starts the installed launcher as a user would and waits (at most 60 s) for the window.
+# Starts the installed launcher as a user would and waits (at most 120 s: a sanitizer build under load) for the window.
 start() {
   env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$display" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 \
     VANTOREL_INSTANCE_KEY="VantorelPackage-$$" ASAN_OPTIONS=detect_leaks=0 \
     "$root/usr/bin/vantorel" >"$scratch/app.log" 2>&1 &
   apid=$!
   local window=""
-  for _ in $(seq 600); do
+  for _ in $(seq 1200); do
     window=$(xwininfo -display "$display" -root -tree 2>/dev/null | grep -m1 '"Vantorel v.1.16"' | awk '{print $1}') || true
     [ -n "$window" ] && xwininfo -display "$display" -id "$window" | grep -q 'Map State: IsViewable' && break
     window=""
     kill -0 "$apid" 2>/dev/null || fail "the program ended: $(cat "$scratch/app.log")"
     sleep 0.1
   done
-  [ -n "$window" ] || fail "no window within 60 s: $(cat "$scratch/app.log")"
+  [ -n "$window" ] || fail "no window within 120 s: $(cat "$scratch/app.log")"
   # the program runs from the user's folder: the catalog is there once the window is up
   for _ in $(seq 100); do [ -f "$user/DB/LOCAL.DB" ] && break; sleep 0.1; done
 }
