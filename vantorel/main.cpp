@@ -25,7 +25,12 @@ int main(int argc, char **argv)
     if (!instance.acquire())
         return 0;
 
-    AppDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    QString folderError;
+    AppDir = ProgramFolder(QCoreApplication::applicationFilePath(), qEnvironmentVariable("VANTOREL_DIR"), &folderError);
+    if (AppDir.isEmpty()) {
+        QMessageBox::critical(nullptr, QStringLiteral("Vantorel"), folderError);
+        return 1;
+    }
 
     if (!ArchiveLibraryWorks()) {
         QMessageBox::critical(nullptr, QStringLiteral("Vantorel"),

@@ -1,5 +1,6 @@
 #include "core/RunContext.h"
 
+#include "core/Constants.h"
 #include "core/Messages.h"
 
 #include <cerrno>
@@ -18,6 +19,16 @@ namespace kest {
 
 std::string ExecutableFolder()
 {
+    // An installed copy runs from a per-user program folder whose executables are links into the
+    // read-only installation; the configuration and the cache belong beside the link. Vantorel's
+    // launcher names that folder in VANTOREL_DIR; it counts only when its link there is this program.
+    if (const char *home = std::getenv("VANTOREL_DIR"); home && *home == '/') {
+        const std::string folder = std::string(home) + "/UTILS/KestTools/" + kProductName + "/";
+        struct stat linked {}, self {};
+        if (::stat((folder + kProductName).c_str(), &linked) == 0 && ::stat("/proc/self/exe", &self) == 0
+            && linked.st_dev == self.st_dev && linked.st_ino == self.st_ino)
+            return folder;
+    }
     char path[PATH_MAX + 1];
     ssize_t n = readlink("/proc/self/exe", path, PATH_MAX);
     if (n <= 0)

@@ -264,4 +264,44 @@ TEST(Run, ReadOnlyMedia)
     EXPECT_TRUE(std::filesystem::exists(home / "SNESMiss.txt")) << "reports go to the home folder instead";
 }
 
+// An installed copy runs through a link in the user's program folder (VANTOREL_DIR): its
+// configuration and its cache are the ones there, never those beside the installed file; a
+// VANTOREL_DIR whose link is another program, or a relative one, leaves the own folder in use.
+TEST(Run, ProgramFolderOfAnInstalledCopy)
+{
+    KestInstall installed("[SNES]\nEXT=.smc\nOldFormat=Y\n");
+    TempDir user;
+    const auto folder = user.path / "UTILS" / "KestTools" / "KestSNES";
+    std::filesystem::create_directories(folder);
+    WriteAll(folder / "KestInfo.cfg", "[SNES]\nEXT=.smc\n");
+    TempDir other;
+    const auto otherFolder = other.path / "UTILS" / "KestTools" / "KestSNES";
+    std::filesystem::create_directories(otherFolder);
+    std::filesystem::create_symlink("/bin/true", otherFolder / "KestSNES");
+    WriteAll(otherFolder / "KestInfo.cfg", "[SNES]\nEXT=.smc\n");
+    struct {
+        std::string dir;
+        bool usesUserFolder;
+        bool startInUserFolder = false;
+    } cases[] = {
+        {user.path.string(), true},
+        {other.path.string(), false},
+        {".", false, true}, // relative: would name the user's folder only by chance of where it starts
+    };
+    // an empty cache of the user's; the installed folder has none
+    WriteAll(folder / "KestSNES.db", std::string("KEST\0\0\0\7", 8));
+    std::filesystem::create_symlink(installed.exe, folder / "KestSNES");
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.dir);
+        TempDir work;
+        auto r = RunKest(folder / "KestSNES", {"list"}, c.startInUserFolder ? user.path : work.path, "\n\n",
+                         {"VANTOREL_DIR=" + c.dir});
+        EXPECT_TRUE(Has(r.out, "Stats: 14 entries")) << r.out;
+        // the installed configuration asks for the old message style, the user's does not
+        EXPECT_EQ(Has(r.out, "[KestWindows Style Msgs"), !c.usesUserFolder) << r.out;
+        EXPECT_EQ(Has(r.out, "Found KestSNES.db"), c.usesUserFolder) << r.out;
+        EXPECT_EQ(Has(r.out, "Unable to open KestSNES.db"), !c.usesUserFolder) << r.out;
+    }
+}
+
 } // namespace

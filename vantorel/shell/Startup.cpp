@@ -2,14 +2,17 @@
 #include "shell/IniFile.h"
 #include "shell/Platforms.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <archive.h>
 #include <archive_entry.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 QString InstanceKey()
@@ -73,6 +76,24 @@ bool ArchiveLibraryWorks()
         && buf[0] == 'o' && buf[1] == 'k';
     archive_read_free(a);
     return ok;
+}
+
+QString ProgramFolder(const QString &exeFile, const QString &named, QString *error)
+{
+    if (named.isEmpty())
+        return QFileInfo(exeFile).absolutePath() + QLatin1Char('/');
+    const QString folder = QDir::cleanPath(named);
+    struct stat linked {}, self {};
+    const QByteArray link = QFile::encodeName(folder + QStringLiteral("/Vantorel"));
+    if (QDir::isAbsolutePath(folder) && ::stat(link.constData(), &linked) == 0
+        && ::stat(QFile::encodeName(exeFile).constData(), &self) == 0 && linked.st_dev == self.st_dev
+        && linked.st_ino == self.st_ino)
+        return folder == QLatin1String("/") ? folder : folder + QLatin1Char('/');
+    if (error)
+        *error = QCoreApplication::translate("Startup",
+            "Запуск программы не возможен: папка «%1» (VANTOREL_DIR) не содержит ссылки Vantorel на эту программу")
+                     .arg(named);
+    return QString();
 }
 
 void MigrateArchiveFolder(const QString &appDir)

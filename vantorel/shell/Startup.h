@@ -28,6 +28,13 @@ private:
     QLocalServer *server_ = nullptr;
 };
 
+// The program folder, with a trailing separator: the executable's own folder, or `named` (the
+// launcher of an installed copy gives the user's program folder, whose executable is a link into
+// the read-only installation). `named` counts only as an absolute folder whose "Vantorel" is
+// this very executable, so everything written still lands beside "its" executable; otherwise
+// the result is empty and `error` says why.
+QString ProgramFolder(const QString &exeFile, const QString &named, QString *error);
+
 void InitResources();
 // The archive back end can open a 7z archive (a tiny one kept in the resources).
 bool ArchiveLibraryWorks();

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -172,6 +173,86 @@ TEST(Startup, ProgramStartMigratesBuildsTheTreeEmptiesTempAndOpensTheCatalogs)
     for (const char *db : {"DB/GAMES.DB", "DB/SECRETS.DB", "DB/LOCAL.DB"})
         EXPECT_TRUE(QFile::exists(app + QLatin1String(db))) << db;
     EXPECT_FALSE(QFile::exists(app + QStringLiteral("LOG/error.log")));
+}
+
+// An installed copy: the program file sits in a read-only folder, the user's program folder holds a
+// link to it, and VANTOREL_DIR names that folder. Only a folder whose "Vantorel" is this very
+// program is taken; anything else is refused with a reason rather than writing somewhere else.
+TEST(Startup, ProgramFolderNamedByTheLauncher)
+{
+    QTemporaryDir dir;
+    const QString installed = dir.filePath(QStringLiteral("opt"));
+    const QString exe = installed + QStringLiteral("/Vantorel");
+    Touch(exe, "program");
+    Touch(dir.filePath(QStringLiteral("opt/Other")), "another program");
+    const QString user = dir.filePath(QStringLiteral("user"));
+    const QString stranger = dir.filePath(QStringLiteral("stranger"));
+    const QString empty = dir.filePath(QStringLiteral("empty"));
+    for (const QString &d : {user, stranger, empty})
+        ASSERT_TRUE(QDir().mkpath(d));
+    ASSERT_TRUE(QFile::link(exe, user + QStringLiteral("/Vantorel")));
+    ASSERT_TRUE(QFile::link(installed + QStringLiteral("/Other"), stranger + QStringLiteral("/Vantorel")));
+    struct {
+        QString named;
+        QString folder; // empty: refused
+    } cases[] = {
+        {QString(), installed + QLatin1Char('/')},
+        {user, user + QLatin1Char('/')},
+        {user + QStringLiteral("/"), user + QLatin1Char('/')},
+        {user + QStringLiteral("/../user"), user + QLatin1Char('/')}, // kept as named, not resolved
+        {stranger, QString()},
+        {empty, QString()},
+        {dir.filePath(QStringLiteral("missing")), QString()},
+        {QStringLiteral("user"), QString()}, // relative: depends on where it was started
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.named.toStdString());
+        QString error;
+        EXPECT_EQ(ProgramFolder(exe, c.named, &error), c.folder);
+        EXPECT_EQ(error.isEmpty(), !c.folder.isEmpty()) << error.toStdString();
+        if (c.folder.isEmpty())
+            EXPECT_TRUE(error.contains(c.named)) << error.toStdString();
+    }
+}
+
+// The program started through the user folder's link writes its whole tree there and nothing
+// beside the installed file.
+TEST(Startup, InstalledCopyStartsInTheUserFolder)
+{
+    QTemporaryDir dir;
+    const QString installed = dir.filePath(QStringLiteral("opt/vantorel/"));
+    const QString user = dir.filePath(QStringLiteral("home/vantorel/"));
+    ASSERT_TRUE(QDir().mkpath(installed));
+    ASSERT_TRUE(QDir().mkpath(user));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VANTOREL_BIN), installed + QStringLiteral("Vantorel")));
+    QFile::setPermissions(installed + QStringLiteral("Vantorel"), QFile::permissions(QStringLiteral(VANTOREL_BIN)));
+    ASSERT_TRUE(QFile::link(installed + QStringLiteral("Vantorel"), user + QStringLiteral("Vantorel")));
+
+    auto start = [&](const QString &named, QProcess &p) { // named: the folder the launcher gives
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VANTOREL_INSTANCE_KEY"), QStringLiteral("VantorelUser-%1").arg(QCoreApplication::applicationPid()));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("VANTOREL_DIR"), named);
+        p.setProcessEnvironment(env);
+        p.start(user + QStringLiteral("Vantorel"), {});
+        return p.waitForStarted();
+    };
+    {
+        QProcess p;
+        ASSERT_TRUE(start(user, p));
+        QElapsedTimer t;
+        t.start();
+        while (!QFile::exists(user + QStringLiteral("DB/LOCAL.DB")) && t.elapsed() < 30000 && p.state() == QProcess::Running)
+            p.waitForFinished(50);
+        const bool running = p.state() == QProcess::Running;
+        p.kill();
+        p.waitForFinished();
+        ASSERT_TRUE(running) << p.readAllStandardError().toStdString();
+    }
+    for (const char *path : {"DB/GAMES.DB", "DB/LOCAL.DB", "CFG", "ROMs7z/SNES", "IMAGES/NES/SCR", "TEMP", "UTILS/BIOS"})
+        EXPECT_TRUE(QFileInfo::exists(user + QLatin1String(path))) << path;
+    EXPECT_EQ(QDir(installed).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList{QStringLiteral("Vantorel")});
 }
 
 } // namespace
