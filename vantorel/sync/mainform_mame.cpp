@@ -10,6 +10,7 @@
 #include "shell/Workers.h"
 #include "sync/AuxLists.h"
 #include "sync/Mame.h"
+#include "verify/DatVerify.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -109,6 +110,7 @@ void TMainForm::wireMame()
         connect(cat, &QAction::toggled, box, &QCheckBox::setChecked);
         connect(box, &QCheckBox::toggled, cat, &QAction::setChecked);
     }
+    SetupDatCheck(this, pmMaint); // verify/mainform_verify.cpp
     button->setMenu(pmMaint);
     auto *row = new QHBoxLayout;
     row->addWidget(button);

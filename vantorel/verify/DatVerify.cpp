@@ -5,35 +5,37 @@
 #include "metadata/Artwork.h"
 #include "shell/IniFile.h"
 #include "shell/Platforms.h"
+#include "shell/Settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <unordered_map>
 
-namespace {
 // Raised from the reader's game handler when the run is stopped.
-struct DatStopped {};
+struct TDatStopped {};
 
-struct RomKey {
+struct TDatRomKey {
     uint64_t size;
     uint32_t crc;
-    bool operator==(const RomKey &) const = default;
+    bool operator==(const TDatRomKey &) const = default;
 };
-struct RomKeyHash {
-    size_t operator()(const RomKey &k) const noexcept
+struct TDatRomKeyHash {
+    size_t operator()(const TDatRomKey &k) const noexcept
     {
         return std::hash<uint64_t>()(k.size * 0x9E3779B97F4A7C15ull ^ k.crc);
     }
 };
 
-QString Q(const std::string &s)
+static QString DatQ(const std::string &s)
 {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
-} // namespace
 
 struct TDatIndex::Impl {
     struct Rom {
@@ -55,7 +57,7 @@ struct TDatIndex::Impl {
     std::vector<Game> games;
     std::vector<Rom> roms;
     std::vector<Entry> entries;
-    std::unordered_map<RomKey, int32_t, RomKeyHash> heads;
+    std::unordered_map<TDatRomKey, int32_t, TDatRomKeyHash> heads;
 
     bool Read(const QString &file, const std::function<bool(const dat::Handlers &, dat::Error &)> &read,
               std::optional<TDatReadError> &error, const std::atomic_bool *stop)
@@ -63,19 +65,19 @@ struct TDatIndex::Impl {
         // Read aside first: a DAT that fails halfway adds nothing.
         std::vector<Game> newGames;
         std::vector<Rom> newRoms;
-        std::vector<std::pair<RomKey, uint32_t>> keys; // key, rom index in newRoms
+        std::vector<std::pair<TDatRomKey, uint32_t>> keys; // key, rom index in newRoms
         TDatInfo info;
         info.file = file;
         const uint32_t datNo = uint32_t(dats.size());
         dat::Handlers h;
         h.onHeader = [&](const dat::Header &head) {
-            info.name = Q(head.name);
-            info.description = Q(head.description);
-            info.version = Q(head.version);
+            info.name = DatQ(head.name);
+            info.description = DatQ(head.description);
+            info.version = DatQ(head.version);
         };
         h.onGame = [&](dat::Game &&g) {
             if (stop && *stop)
-                throw DatStopped{};
+                throw TDatStopped{};
             Game game;
             game.name = std::move(g.name);
             game.clone = !g.cloneof.empty();
@@ -95,7 +97,7 @@ struct TDatIndex::Impl {
                         throw dat::Fault{r.line, "bad size \"" + *r.size + "\""};
                     // a rom known by its size and CRC-32 alone is found by them
                     if (r.crc && r.size)
-                        keys.push_back({RomKey{size, crc}, uint32_t(newRoms.size())});
+                        keys.push_back({TDatRomKey{size, crc}, uint32_t(newRoms.size())});
                 }
                 newRoms.push_back(rom);
                 ++game.romCount;
@@ -106,11 +108,11 @@ struct TDatIndex::Impl {
         bool ok = false;
         try {
             ok = read(h, e);
-        } catch (const DatStopped &) {
+        } catch (const TDatStopped &) {
             return false;
         }
         if (!ok) {
-            error = TDatReadError{file, e.line, Q(e.reason)};
+            error = TDatReadError{file, e.line, DatQ(e.reason)};
             return false;
         }
         const uint32_t gameBase = uint32_t(games.size()), romBase = uint32_t(roms.size());
@@ -164,20 +166,20 @@ const std::vector<TDatInfo> &TDatIndex::Dats() const { return d_->dats; }
 int TDatIndex::GameCount() const { return int(d_->games.size()); }
 
 namespace {
-bool Ignored(const TVerifyFile &f)
+bool DatIgnored(const TVerifyFile &f)
 {
     // the year and publisher note sync reads is the collection's own, never a DAT's
     return f.name.compare(QStringLiteral("version.nfo"), Qt::CaseInsensitive) == 0;
 }
 
 // The title bears the game's name: as the DAT writes it, or as a file name can hold it.
-bool SameName(const QString &title, const std::string &game)
+bool DatSameName(const QString &title, const std::string &game)
 {
-    const QString g = Q(game);
+    const QString g = DatQ(game);
     return title == g || title == SafeFileName(g);
 }
 
-struct Hits {
+struct TDatHits {
     uint32_t files = 0;
     std::vector<uint32_t> roms;
     bool bad = false;
@@ -189,7 +191,7 @@ std::vector<TDatVerdict> JudgeTitles(const TDatIndex &index, const std::vector<T
     const TDatIndex::Impl &d = index.impl();
     std::vector<TDatVerdict> out;
     out.reserve(titles.size());
-    std::unordered_map<uint32_t, Hits> hits;
+    std::unordered_map<uint32_t, TDatHits> hits;
     std::vector<uint32_t> fileGames;
     for (const TVerifyTitle &t : titles) {
         TDatVerdict v;
@@ -199,18 +201,18 @@ std::vector<TDatVerdict> JudgeTitles(const TDatIndex &index, const std::vector<T
         hits.clear();
         uint32_t files = 0;
         for (const TVerifyFile &f : t.files) {
-            if (Ignored(f))
+            if (DatIgnored(f))
                 continue;
             ++files;
             if (!f.crc || f.size < 0)
                 continue; // unknown content is never taken for good
-            auto head = d.heads.find(RomKey{uint64_t(f.size), *f.crc});
+            auto head = d.heads.find(TDatRomKey{uint64_t(f.size), *f.crc});
             if (head == d.heads.end())
                 continue;
             fileGames.clear();
             for (int32_t e = head->second; e >= 0; e = d.entries[size_t(e)].next) {
                 const TDatIndex::Impl::Entry &en = d.entries[size_t(e)];
-                Hits &h = hits[en.game];
+                TDatHits &h = hits[en.game];
                 h.roms.push_back(en.rom);
                 h.bad = h.bad || d.roms[en.rom].bad;
                 if (std::find(fileGames.begin(), fileGames.end(), en.game) == fileGames.end()) {
@@ -223,10 +225,10 @@ std::vector<TDatVerdict> JudgeTitles(const TDatIndex &index, const std::vector<T
         // before its clones, then the one with most files, then DAT order
         int64_t best = -1;
         bool bestWhole = false, bestName = false;
-        auto better = [&](uint32_t g, const Hits &h, bool whole, bool name) {
+        auto better = [&](uint32_t g, const TDatHits &h, bool whole, bool name) {
             if (best < 0)
                 return true;
-            const Hits &b = hits.at(uint32_t(best));
+            const TDatHits &b = hits.at(uint32_t(best));
             if (whole != bestWhole)
                 return whole;
             if (name != bestName)
@@ -244,7 +246,7 @@ std::vector<TDatVerdict> JudgeTitles(const TDatIndex &index, const std::vector<T
             h.roms.erase(std::unique(h.roms.begin(), h.roms.end()), h.roms.end());
             const TDatIndex::Impl::Game &game = d.games[g];
             const bool whole = h.files == files && h.roms.size() >= game.required;
-            const bool name = SameName(t.name, game.name);
+            const bool name = DatSameName(t.name, game.name);
             anyBad = anyBad || h.bad;
             if (better(g, h, whole, name)) {
                 best = g;
@@ -272,7 +274,7 @@ std::vector<TDatVerdict> JudgeTitles(const TDatIndex &index, const std::vector<T
                 v.state = TDatState::Partial;
             }
             v.game = int(g);
-            v.datGame = Q(d.games[g].name);
+            v.datGame = DatQ(d.games[g].name);
             v.datFile = d.dats[d.games[g].dat].file;
         }
         out.push_back(std::move(v));
@@ -291,7 +293,7 @@ QStringList MissingGames(const TDatIndex &index, const std::vector<TDatVerdict> 
     QStringList out;
     QSet<QString> listed;
     for (const TDatIndex::Impl::Game &g : d.games) {
-        const QString name = Q(g.name);
+        const QString name = DatQ(g.name);
         if (!had.contains(name) && !listed.contains(name)) {
             listed.insert(name);
             out << name;
@@ -303,35 +305,6 @@ QStringList MissingGames(const TDatIndex &index, const std::vector<TDatVerdict> 
 int TDatPlatformResult::Count(TDatState s) const
 {
     return int(std::count_if(verdicts.begin(), verdicts.end(), [s](const TDatVerdict &v) { return v.state == s; }));
-}
-
-std::vector<TVerifyTitle> CatalogTitles(int platform)
-{
-    std::vector<TVerifyTitle> out;
-    const QString crc = GamesHaveCrc() ? QStringLiteral("g.crc") : QStringLiteral("NULL");
-    TSQLiteTable t = GamesDB.GetTable(QStringLiteral("SELECT t.id,t.name,t.[7z],g.name,g.size,") + crc
-                                      + QStringLiteral(" FROM games_7z t LEFT JOIN games g ON g.id_z7 = t.id "
-                                                       "WHERE t.platform = ? ORDER BY t.id"),
-                                      {platform});
-    for (; !t.Eof(); t.Next()) {
-        const qint64 id = t.FieldAsInteger(0);
-        if (out.empty() || out.back().id != id) {
-            TVerifyTitle title;
-            title.id = id;
-            title.name = t.FieldAsString(1);
-            title.packed = t.FieldAsInteger(2) == 1;
-            out.push_back(std::move(title));
-        }
-        if (t.FieldIsNull(3))
-            continue;
-        TVerifyFile f;
-        f.name = t.FieldAsString(3);
-        f.size = t.FieldAsInteger(4);
-        if (!t.FieldIsNull(5))
-            f.crc = quint32(t.FieldAsInteger(5));
-        out.back().files.push_back(std::move(f));
-    }
-    return out;
 }
 
 TDatPlatformResult VerifyTitles(int platform, const QStringList &datFiles, const std::vector<TVerifyTitle> &titles,
@@ -447,7 +420,7 @@ QString WriteDatReport(const TDatPlatformResult &r, const QString &appDir, QStri
 TDatPlatformResult RunDatCheck(int platform, const QStringList &datFiles, const TTitleSource &source,
                                const std::atomic_bool *stop)
 {
-    const std::vector<TVerifyTitle> titles = source ? source(platform, stop) : CatalogTitles(platform);
+    const std::vector<TVerifyTitle> titles = source ? source(platform, stop) : PlatformTitleFiles(platform, AppDir, stop);
     TDatPlatformResult r;
     if (stop && *stop) {
         r.platform = platform;
@@ -463,4 +436,103 @@ TDatPlatformResult RunDatCheck(int platform, const QStringList &datFiles, const 
     if (r.report.isEmpty())
         r.errors.push_back({AppDir + QStringLiteral("LOG/") + SysCode(platform) + QStringLiteral("Dat.txt"), 0, why});
     return r;
+}
+
+QString DatHeaderName(const QString &file, QString *error)
+{
+    QString name, description;
+    dat::Handlers h;
+    h.onHeader = [&](const dat::Header &head) {
+        name = DatQ(head.name);
+        description = DatQ(head.description);
+        throw TDatStopped{};
+    };
+    h.onGame = [](dat::Game &&) { throw TDatStopped{}; };
+    dat::Error e;
+    try {
+        if (!dat::ReadDatFile(QFile::encodeName(file).toStdString(), h, e)) {
+            if (error)
+                *error = TDatReadError{file, e.line, DatQ(e.reason)}.Text();
+            return QString();
+        }
+    } catch (const TDatStopped &) {
+    }
+    if (!name.isEmpty())
+        return name;
+    return description.isEmpty() ? QFileInfo(file).completeBaseName() : description;
+}
+
+namespace {
+QString DatSettingsKey(int platform)
+{
+    return QStringLiteral("DatFiles") + SysCode(platform);
+}
+} // namespace
+
+QStringList StoredDatFiles(int platform)
+{
+    if (!SettingsFile)
+        return {};
+    return SettingsFile->ReadString(SettingsSection(), DatSettingsKey(platform), QString()).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+}
+
+void StoreDatFiles(int platform, const QStringList &files)
+{
+    if (!SettingsFile)
+        return;
+    if (files.isEmpty())
+        SettingsFile->DeleteKey(SettingsSection(), DatSettingsKey(platform));
+    else
+        SettingsFile->WriteString(SettingsSection(), DatSettingsKey(platform), files.join(QLatin1Char('|')));
+}
+
+QString DatMark(TDatState state)
+{
+    switch (state) {
+    case TDatState::Verified:
+        return QStringLiteral("OK");
+    case TDatState::VerifiedRenamed:
+        return QStringLiteral("OK*");
+    case TDatState::BadDump:
+        return QStringLiteral("BAD");
+    case TDatState::Partial:
+        return QStringLiteral("~");
+    case TDatState::Unknown:
+        return QStringLiteral("?");
+    default:
+        return QString();
+    }
+}
+
+QString DatHint(TDatState state, const QString &datGame, const QString &datFile)
+{
+    const QString from = datFile.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(datFile);
+    switch (state) {
+    case TDatState::Verified:
+        return QCoreApplication::translate("DatCheck", "Проверено по DAT: %1%2").arg(datGame, from);
+    case TDatState::VerifiedRenamed:
+        return QCoreApplication::translate("DatCheck", "Проверено, в DAT называется: %1%2").arg(datGame, from);
+    case TDatState::BadDump:
+        return QCoreApplication::translate("DatCheck", "Плохой дамп: %1%2").arg(datGame, from);
+    case TDatState::Partial:
+        return QCoreApplication::translate("DatCheck", "Частично совпадает с: %1%2").arg(datGame, from);
+    case TDatState::Unknown:
+        return QCoreApplication::translate("DatCheck", "Нет в DAT");
+    default:
+        return QString();
+    }
+}
+
+QVector<TDatFilterEntry> DatFilterEntries()
+{
+    auto t = [](const char *s) { return QCoreApplication::translate("DatCheck", s); };
+    return {
+        {t(QT_TRANSLATE_NOOP("DatCheck", "Все")), -1},
+        {t(QT_TRANSLATE_NOOP("DatCheck", "Проверено")), int(TDatState::Verified)},
+        {t(QT_TRANSLATE_NOOP("DatCheck", "Другое имя")), int(TDatState::VerifiedRenamed)},
+        {t(QT_TRANSLATE_NOOP("DatCheck", "Плохой дамп")), int(TDatState::BadDump)},
+        {t(QT_TRANSLATE_NOOP("DatCheck", "Частично")), int(TDatState::Partial)},
+        {t(QT_TRANSLATE_NOOP("DatCheck", "Неизвестно")), int(TDatState::Unknown)},
+        {t(QT_TRANSLATE_NOOP("DatCheck", "Не проверено")), int(TDatState::Unchecked)},
+    };
 }

@@ -3,9 +3,11 @@
 // the catalog already knows of each title: its files' sizes and CRC-32 values. No archive is
 // unpacked. No widgets here: the window supplies the DAT files and shows the result.
 #include "catalog/Catalog.h"
+#include "catalog/TitleFiles.h"
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -13,19 +15,10 @@
 #include <optional>
 #include <vector>
 
-// One file of a title as the catalog knows it; no crc: not known (never guessed).
-struct TVerifyFile {
-    QString name;
-    qint64 size = 0;
-    std::optional<quint32> crc;
-};
-
-struct TVerifyTitle {
-    qint64 id = 0;
-    QString name;       // the archive's or folder's name without extension
-    bool packed = true; // ROMs7z/<CODE>/<name>.7z, else the folder ROMs/<CODE>/<name>/
-    std::vector<TVerifyFile> files;
-};
+// The titles and their files as the catalog knows them (catalog/TitleFiles.h): a file without a
+// CRC-32 is unknown, never guessed.
+using TVerifyFile = TTitleFile;
+using TVerifyTitle = TTitleFiles;
 
 // A DAT file that could not be read: where and why. Its games are not used at all.
 struct TDatReadError {
@@ -103,11 +96,6 @@ struct TDatPlatformResult {
     int Count(TDatState s) const;
 };
 
-// The titles of a platform with their files from the catalog (GamesDB): archive titles'
-// members with the CRC-32 their archive's directory stores. Unpacked titles' files carry no
-// CRC-32 here. A disc title's game folders are one member each (no CRC-32).
-std::vector<TVerifyTitle> CatalogTitles(int platform);
-
 // Index, verdicts and missing games of one platform; nothing written.
 TDatPlatformResult VerifyTitles(int platform, const QStringList &datFiles, const std::vector<TVerifyTitle> &titles,
                                 const std::atomic_bool *stop = nullptr);
@@ -122,9 +110,33 @@ QString WriteDatReport(const TDatPlatformResult &r, const QString &appDir, QStri
 // The report's text (what WriteDatReport writes).
 QByteArray DatReportText(const TDatPlatformResult &r);
 
-// A whole run for one platform: titles from the catalog (through `titles` when given),
+// A whole run for one platform: titles from the catalog (PlatformTitleFiles, or `titles` when given),
 // verdicts stored, report written. Raises EVantorel when the catalog fails (its rows then
 // stay as they were). A stop leaves the platform's stored verdicts as they were.
 using TTitleSource = std::function<std::vector<TVerifyTitle>(int platform, const std::atomic_bool *stop)>;
 TDatPlatformResult RunDatCheck(int platform, const QStringList &datFiles, const TTitleSource &titles,
                                const std::atomic_bool *stop);
+
+// The header of a DAT file alone (the reading stops there): its name, else its description,
+// else the file's name. Empty with `error` set when the file cannot be read.
+QString DatHeaderName(const QString &file, QString *error = nullptr);
+
+// The DAT files chosen for a platform, remembered in the profile (section "settings").
+QStringList StoredDatFiles(int platform);
+void StoreDatFiles(int platform, const QStringList &files);
+
+// The game list's "DAT" column: a short mark per state, and its hint naming the DAT game.
+QString DatMark(TDatState state);
+QString DatHint(TDatState state, const QString &datGame, const QString &datFile);
+// The filter's entries: caption and state (-1: every title).
+struct TDatFilterEntry {
+    QString caption;
+    int state;
+};
+QVector<TDatFilterEntry> DatFilterEntries();
+
+class TMainForm;
+class QMenu;
+// Adds "Проверка по DAT" to the maintenance menu and the DAT filter to the list group
+// (verify/mainform_verify.cpp).
+void SetupDatCheck(TMainForm *form, QMenu *menu);
