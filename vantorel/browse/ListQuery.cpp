@@ -173,9 +173,11 @@ TListQuery BuildListQuery(const TListFilter &f)
         q.sql = QStringLiteral("SELECT DISTINCT [games_7z].[name],[games_7z].[platform],[games_7z].[size]")
             + (f.showYear ? QStringLiteral(",[games_7z].[year]") : QStringLiteral(",NULL"))
             + (f.showPublisher ? QStringLiteral(",[games_7z].[publisher]") : QStringLiteral(",NULL"))
-            + QStringLiteral(",[games_7z].[7z],[games_7z].[id],[games_dat].[state],[games_dat].[dat_game],"
-                             "[games_dat].[dat_file] FROM [games] INNER JOIN [games_7z] ON "
-                             "[games].[id_z7] = [games_7z].[id] LEFT JOIN [games_dat] ON [games_dat].[id_z7] = [games_7z].[id]")
+            + QStringLiteral(",[games_7z].[7z],[games_7z].[id]")
+            + (f.datColumn ? QStringLiteral(",[games_dat].[state],[games_dat].[dat_game],[games_dat].[dat_file]")
+                           : QString())
+            + QStringLiteral(" FROM [games] INNER JOIN [games_7z] ON [games].[id_z7] = [games_7z].[id]")
+            + (f.datColumn ? QStringLiteral(" LEFT JOIN [games_dat] ON [games_dat].[id_z7] = [games_7z].[id]") : QString())
             + where + QStringLiteral(" ORDER BY [games_7z].[name]");
     } else {
         q.sql = QStringLiteral("SELECT [games].[name],[games].[platform],[games].[size],[games].[info],[games].[fav],"

@@ -118,6 +118,12 @@ TEST_F(DatWindowTest, DatsChosenPerPlatformRunByClickThenTheListMarksAndFiltersT
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
 
+    // no check run yet: the list is as it always was, without the column
+    Click(form->btnSearch);
+    Wait();
+    EXPECT_EQ(form->gamesModel->rowCount(), 4);
+    EXPECT_EQ(DatColumn(), -1);
+
     QString shownSnes, shownGen, result;
     bool stopWasOn = false;
     const FormRunner oldForm = SetFormRunner([&](QDialog &d) {
