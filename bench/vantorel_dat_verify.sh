@@ -15,7 +15,7 @@ echo "$out"
 verify=$(echo "$out" | awk '$1 == "verify" { print $2 }')
 elapsed() { local s=$(date +%s.%N); "$@" >/dev/null; echo "$(date +%s.%N) - $s" | bc -l; }
 # warm both floors' inputs as the verification's catalog is warm
-cat "$work"/unpacked/* "$work"/ROMs7z/SNES/*.7z >/dev/null
+find "$work/unpacked" "$work/ROMs7z/SNES" -type f -exec cat {} + >/dev/null
 rh=$(elapsed rhash --crc32 -r "$work/unpacked")
 tz=$(cd "$work/ROMs7z/SNES" && elapsed 7zz t -bd './*.7z')
 awk -v n="$titles" -v v="$verify" -v rh="$rh" -v tz="$tz" 'BEGIN {

@@ -18,6 +18,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <zlib.h>
 
@@ -71,8 +72,10 @@ int main(int argc, char **argv)
     t.start();
     for (int i = 0; i < n; ++i) {
         QByteArray data(kb * 1024, Qt::Uninitialized);
-        for (char &c : data)
-            c = char(rng());
+        for (qsizetype b = 0; b + 4 <= data.size(); b += 4) {
+            const quint32 w = quint32(rng());
+            std::memcpy(data.data() + b, &w, 4);
+        }
         const QString game = QStringLiteral("Game %1 (USA)").arg(i, 5, 10, QLatin1Char('0'));
         // a tenth of the collection under names of its own
         const QString title = i % 10 == 0 ? QStringLiteral("my game %1").arg(i) : game;
