@@ -78,14 +78,12 @@ std::vector<std::pair<QString, QFileInfo>> UnpackedFiles(const QString &titleDir
         if (fi.isFile()) {
             out.emplace_back(m, fi);
         } else if (fi.isDir() && !fi.isSymLink()) {
-            std::vector<std::pair<QString, QFileInfo>> under;
+            const QDir top(fi.filePath());
             QDirIterator it(fi.filePath(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QFileInfo f = it.nextFileInfo();
-                under.emplace_back(m + QLatin1Char('/') + QDir(fi.filePath()).relativeFilePath(f.filePath()), f);
+                out.emplace_back(m + QLatin1Char('/') + top.relativeFilePath(f.filePath()), f);
             }
-            std::sort(under.begin(), under.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-            out.insert(out.end(), under.begin(), under.end());
         }
     }
     return out;
@@ -186,6 +184,10 @@ std::vector<TTitleFiles> PlatformTitleFiles(int platform, const QString &appDir,
             title.files.push_back(std::move(file));
         }
     }
+    // by path, whatever order the archive or the folder listing had
+    for (TTitleFiles &title : titles)
+        std::sort(title.files.begin(), title.files.end(),
+                  [](const TTitleFile &a, const TTitleFile &b) { return a.name < b.name; });
     if (!fresh.empty()) {
         RunInTransaction(GamesDB, [&] {
             TSQLitePrepared put(GamesDB,
