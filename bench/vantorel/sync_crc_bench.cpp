@@ -4,7 +4,7 @@
 //               catalog without that table
 // Each figure is the best of `rounds` syncs into a new catalog, each floor the best of as many
 // listings; the ratio is sync / floor (target: the cartridge ratio at most 5 % above 1.34).
-// Usage: vantorel_sync_crc_bench [titles] [rounds]
+// Usage: [BENCH_DATA=folder] vantorel_sync_crc_bench [titles] [rounds]
 #include "Func.h"
 #include "catalog/Catalog.h"
 #include "shell/Platforms.h"
@@ -94,14 +94,19 @@ int main(int argc, char **argv)
         return int(ID_YES);
     });
 
+    // BENCH_DATA=<folder> keeps the program folder there, and a later run with the same folder and
+    // count reuses its archives.
     QTemporaryDir tmp;
-    AppDir = tmp.path() + QLatin1Char('/');
+    const QString kept = qEnvironmentVariable("BENCH_DATA");
+    AppDir = (kept.isEmpty() ? tmp.path() : QDir(kept).absolutePath()) + QLatin1Char('/');
     for (const char *d : {"DB", "TEMP", "LOG", "ROMs7z/SNES", "ROMs7z/PSX"})
         QDir().mkpath(AppDir + QLatin1String(d));
     const QString carts = AppDir + QStringLiteral("ROMs7z/SNES/"), discs = AppDir + QStringLiteral("ROMs7z/PSX/");
+    const bool reuse = QDir(carts).entryList({QStringLiteral("*.7z")}, QDir::Files).size() == N
+                       && QDir(discs).entryList({QStringLiteral("*.7z")}, QDir::Files).size() == (N + 9) / 10;
     QElapsedTimer gen;
     gen.start();
-    for (int i = 0; i < N; ++i) {
+    for (int i = 0; i < N && !reuse; ++i) {
         const QString game = QStringLiteral("Game %1").arg(i, 5, 10, QLatin1Char('0'));
         Pack(carts + game + QStringLiteral(".7z"),
              {game + QStringLiteral(" (U).sfc"), game + QStringLiteral(" (E).sfc"), game + QStringLiteral(".txt")}, i);
@@ -112,7 +117,8 @@ int main(int argc, char **argv)
                   game + QStringLiteral("/") + game + QStringLiteral(" (Track 2).bin")},
                  i);
     }
-    std::printf("generated %d + %d archives in %.1f s\n", N, (N + 9) / 10, gen.elapsed() / 1000.0);
+    std::printf("%s %d + %d archives in %.1f s\n", reuse ? "reused" : "generated", N, (N + 9) / 10,
+                gen.elapsed() / 1000.0);
 
     struct Case {
         const char *what;
@@ -132,8 +138,11 @@ int main(int argc, char **argv)
     for (int r = 0; r < rounds; ++r) {
         floors[0] = std::min(floors[0], Floor(carts));
         floors[1] = std::min(floors[1], Floor(discs));
-        for (int c = 0; c < 4; ++c)
+        // every other round backwards, so that a drift of the machine's load favours no case
+        for (int k = 0; k < 4; ++k) {
+            const int c = r % 2 == 0 ? k : 3 - k;
             best[c] = std::min(best[c], TimeSync(cases[c].platform, cases[c].old, rows[c]));
+        }
     }
     std::printf("7zz l (floor):  cartridges %.3f s, discs %.3f s\n", floors[0], floors[1]);
     for (int c = 0; c < 4; ++c)

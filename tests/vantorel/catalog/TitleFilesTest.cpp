@@ -156,6 +156,13 @@ TEST_F(TitleFilesTest, UnpackedFilesAreHashedOnceUntilTheyChange)
     EXPECT_EQ(Listing(PlatformTitleFiles(SNES, AppDir)),
               (QMap<QString, QStringList>{{QStringLiteral("dir:Loose"), {Line(QStringLiteral("loose.sfc"), v3)}}}));
     EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM files_crc")), 3);
+
+    // the values of a title's files go once the title is gone
+    ASSERT_TRUE(QDir(Collection::Roms(PSX) + QStringLiteral("Disc")).removeRecursively());
+    SyncDir(PSX);
+    EXPECT_TRUE(PlatformTitleFiles(PSX, AppDir).empty());
+    EXPECT_EQ(Collection::Column(QStringLiteral("SELECT path FROM files_crc")),
+              QStringList{QStringLiteral("ROMs/SNES/Loose/loose.sfc")});
 }
 
 // GAMES.DB as a version before the side tables left it: it opens, its titles are listed as far as
