@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -78,20 +79,20 @@ std::vector<std::pair<QString, QFileInfo>> UnpackedFiles(const QString &titleDir
         if (fi.isFile()) {
             out.emplace_back(m, fi);
         } else if (fi.isDir() && !fi.isSymLink()) {
-            std::vector<std::pair<QString, QFileInfo>> under;
+            const QDir top(fi.filePath());
             QDirIterator it(fi.filePath(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QFileInfo f = it.nextFileInfo();
-                under.emplace_back(m + QLatin1Char('/') + QDir(fi.filePath()).relativeFilePath(f.filePath()), f);
+                out.emplace_back(m + QLatin1Char('/') + top.relativeFilePath(f.filePath()), f);
             }
-            std::sort(under.begin(), under.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-            out.insert(out.end(), under.begin(), under.end());
         }
     }
     return out;
 }
 } // namespace
 
+// After a stop the answer is incomplete (files not hashed have no CRC-32, later unpacked titles no
+// files): the caller drops it. What was hashed before the stop is kept in the cache.
 std::vector<TTitleFiles> PlatformTitleFiles(int platform, const QString &appDir, const std::atomic_bool *stop)
 {
     std::vector<TTitleFiles> titles;
@@ -156,6 +157,7 @@ std::vector<TTitleFiles> PlatformTitleFiles(int platform, const QString &appDir,
     };
     std::vector<TFresh> fresh;
     std::vector<char> buffer;
+    QSet<QString> seen;
     for (TTitleFiles &title : titles) {
         if (title.packed)
             continue;
@@ -173,6 +175,7 @@ std::vector<TTitleFiles> PlatformTitleFiles(int platform, const QString &appDir,
             TTitleFile file{name, fi.size(), std::nullopt};
             const QString rel = titleRel + name;
             const qint64 mtime = MTime(fi);
+            seen.insert(rel);
             const auto hit = cache.constFind(rel);
             if (hit != cache.constEnd() && hit->size == file.size && hit->mtime == mtime) {
                 file.crc = hit->crc;
@@ -186,12 +189,25 @@ std::vector<TTitleFiles> PlatformTitleFiles(int platform, const QString &appDir,
             title.files.push_back(std::move(file));
         }
     }
-    if (!fresh.empty()) {
+    // by path, whatever order the archive or the folder listing had
+    for (TTitleFiles &title : titles)
+        std::sort(title.files.begin(), title.files.end(),
+                  [](const TTitleFile &a, const TTitleFile &b) { return a.name < b.name; });
+    // Values of files the platform's titles no longer have go, unless a stop left some unvisited.
+    QStringList gone;
+    if (!Stopped(stop))
+        for (auto it = cache.constBegin(); it != cache.constEnd(); ++it)
+            if (!seen.contains(it.key()))
+                gone << it.key();
+    if (!fresh.empty() || !gone.isEmpty()) {
         RunInTransaction(GamesDB, [&] {
             TSQLitePrepared put(GamesDB,
                                 QStringLiteral("INSERT OR REPLACE INTO files_crc(path,size,mtime,crc)VALUES(?,?,?,?)"));
             for (const TFresh &f : fresh)
                 put.Exec({f.path, f.size, f.mtime, qint64(f.crc)});
+            TSQLitePrepared drop(GamesDB, QStringLiteral("DELETE FROM files_crc WHERE path = ?"));
+            for (const QString &path : gone)
+                drop.Exec({path});
         });
     }
     return titles;
