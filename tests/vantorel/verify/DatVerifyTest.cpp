@@ -13,7 +13,7 @@ using fixtures::Collection;
 using namespace datfix;
 
 namespace {
-constexpr int SNES = 2;
+constexpr int SNES = 2, PSX = 8;
 
 QByteArray Bytes(char fill, int n, const char *tag)
 {
@@ -196,11 +196,28 @@ TEST_F(DatCheckRunTest, VerdictsStoredReportWrittenAndTheMalformedDatToldWithIts
                              "\nmy gamma -> Gamma (USA)\n"})
         EXPECT_NE(text.indexOf(QString::fromUtf8(part)), -1) << part << "\n" << text.toStdString();
 
+    // a disc title synced from its archive: game folder of three files, one of them not the DAT's
+    QByteArray changed = kTrack2;
+    changed[20] = 'X';
+    c.Pack(Collection::Roms7z(PSX) + QStringLiteral("Disc Game (Europe).7z"),
+           {{QStringLiteral("Disc Game/Disc Game (Track 1).bin"), kTrack1},
+            {QStringLiteral("Disc Game/Disc Game (Track 2).bin"), changed},
+            {QStringLiteral("Disc Game/Disc Game.cue"), kCue}});
+    c.Pack(Collection::Roms7z(PSX) + QStringLiteral("Disc whole.7z"),
+           {{QStringLiteral("Disc Game/Disc Game (Track 1).bin"), kTrack1},
+            {QStringLiteral("Disc Game/Disc Game (Track 2).bin"), kTrack2},
+            {QStringLiteral("Disc Game/Disc Game.cue"), kCue}});
+    ASSERT_EQ(Sync7z(PSX), 2);
+    const TDatPlatformResult disc = RunDatCheck(PSX, {good}, {}, &stop);
+    EXPECT_TRUE(disc.errors.empty());
+    EXPECT_EQ(State(QStringLiteral("Disc Game (Europe)")), S(TDatState::Partial, "Disc Game (Europe)"));
+    EXPECT_EQ(State(QStringLiteral("Disc whole")), S(TDatState::VerifiedRenamed, "Disc Game (Europe)"));
+
     // a stopped run leaves what the last one stored
     GamesDB.ExecSQL(QStringLiteral("UPDATE games_dat SET state = 0"));
     stop = true;
     EXPECT_TRUE(RunDatCheck(SNES, {good}, {}, &stop).stopped);
-    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games_dat WHERE state = 0")), 5);
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games_dat WHERE state = 0")), 7);
 }
 
 TEST_F(DatCheckRunTest, RenameNeverReplacesCleansWhatTheFileSystemCannotHoldAndIsUndoneFromItsLog)
