@@ -9,6 +9,7 @@
 #include "shell/Settings.h"
 #include "sync/Sync.h"
 #include "verify/DatVerify.h"
+#include "verify/frmDatCheck.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
+#include <QThread>
+#include <atomic>
 
 using fixtures::Collection;
 using namespace datfix;
@@ -212,6 +215,41 @@ TEST_F(DatWindowTest, DatsChosenPerPlatformRunByClickThenTheListMarksAndFiltersT
     EXPECT_EQ(form->gamesModel->rowCount(), 4);
     const QRect wide = view->visualRect(form->gamesModel->index(0, DatColumn()));
     EXPECT_TRUE(view->viewport()->rect().contains(wide)) << wide.x() << "," << wide.width();
+}
+
+// The stop button ends a run in hand (here one that would read titles until stopped); what the
+// last run stored stays, and the form says it stopped.
+TEST_F(DatWindowTest, StopClickedDuringARunEndsItAndKeepsWhatWasStored)
+{
+    StoreDatFiles(SNES, {snesDat});
+    GamesDB.ExecSQL(QStringLiteral("INSERT INTO games_dat(id_z7,platform,state,dat_game)VALUES(1,2,1,'kept')"));
+    std::atomic_bool reading{false};
+    TfrmDatCheck d({SNES}, form, [&](int, const std::atomic_bool *stop) {
+        reading = true;
+        for (int i = 0; i < 3000 && !*stop; ++i) // bounded: a stop that never comes fails below, not hangs
+            QThread::msleep(10);
+        return std::vector<TVerifyTitle>{};
+    });
+    d.resize(1600, 750);
+    d.show();
+    auto *run = Child<QPushButton>(&d, QStringLiteral("btnDatRun"));
+    auto *stop = Child<QPushButton>(&d, QStringLiteral("btnDatStop"));
+    Click(run);
+    QElapsedTimer t;
+    t.start();
+    while (!reading && t.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(reading);
+    EXPECT_FALSE(run->isEnabled());
+    Click(stop);
+    while (!run->isEnabled() && t.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(run->isEnabled());
+    EXPECT_TRUE(StopFlag);
+    EXPECT_NE(Child<QLabel>(&d, QStringLiteral("lblDatResult"))->text().indexOf(QStringLiteral("Проверка остановлена")), -1);
+    EXPECT_EQ(Collection::Column(QStringLiteral("SELECT state || dat_game FROM games_dat")), QStringList{QStringLiteral("1kept")});
+    EXPECT_FALSE(d.Changed());
+    StopFlag = false;
 }
 
 } // namespace
