@@ -59,8 +59,11 @@ QVariant TListModel::data(const QModelIndex &index, int role) const
         return {};
     const TListRow &r = rows_[index.row()];
     switch (role) {
-    case Qt::DisplayRole:
     case Qt::ToolTipRole:
+        if (index.column() < cols_.size() && cols_[index.column()].datHint && !r.datHint.isEmpty())
+            return r.datHint;
+        return text(index.row(), index.column());
+    case Qt::DisplayRole:
         return text(index.row(), index.column());
     case Qt::DecorationRole:
         if (index.column() == 0)

@@ -14,6 +14,7 @@ struct TListRow {
     TListRec rec;
     QString mapper;    // NES file rows: the mapper text of the row's info, shown or not
     bool fav = false;  // file rows: the file is a favourite
+    QString datHint;   // game rows: what the last DAT check found the title to be
 };
 
 struct TListColumn {
@@ -23,6 +24,7 @@ struct TListColumn {
     bool autoSize = false; // takes the list's width less `reserve`, within the viewport
     int reserve = 0;
     bool fitText = false;  // at least as wide as its widest text
+    bool datHint = false;  // the row's datHint is the cell's hint
 };
 
 // How rows are drawn; read from the options when a list is filled.

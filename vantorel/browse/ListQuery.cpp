@@ -161,15 +161,23 @@ TListQuery BuildListQuery(const TListFilter &f)
         return q;
     }
 
+    // a title without a verdict row is unchecked (state 0)
+    const QString dat = f.datState < 0 ? QString()
+                                       : QStringLiteral(" AND IFNULL((SELECT [games_dat].[state] FROM [games_dat] WHERE "
+                                                        "[games_dat].[id_z7] = [games].[id_z7]),0) = ")
+            + QString::number(f.datState);
     const QString where = QStringLiteral(" WHERE [games].[platform] ") + platformCond + include + exclude + year
-        + publisher + fav + nes;
+        + publisher + fav + nes + dat;
     q.fileFilter = include + exclude + nes;
     if (f.mode == lmArchive) {
         q.sql = QStringLiteral("SELECT DISTINCT [games_7z].[name],[games_7z].[platform],[games_7z].[size]")
             + (f.showYear ? QStringLiteral(",[games_7z].[year]") : QStringLiteral(",NULL"))
             + (f.showPublisher ? QStringLiteral(",[games_7z].[publisher]") : QStringLiteral(",NULL"))
-            + QStringLiteral(",[games_7z].[7z],[games_7z].[id] FROM [games] INNER JOIN [games_7z] ON "
-                             "[games].[id_z7] = [games_7z].[id]")
+            + QStringLiteral(",[games_7z].[7z],[games_7z].[id]")
+            + (f.datColumn ? QStringLiteral(",[games_dat].[state],[games_dat].[dat_game],[games_dat].[dat_file]")
+                           : QString())
+            + QStringLiteral(" FROM [games] INNER JOIN [games_7z] ON [games].[id_z7] = [games_7z].[id]")
+            + (f.datColumn ? QStringLiteral(" LEFT JOIN [games_dat] ON [games_dat].[id_z7] = [games_7z].[id]") : QString())
             + where + QStringLiteral(" ORDER BY [games_7z].[name]");
     } else {
         q.sql = QStringLiteral("SELECT [games].[name],[games].[platform],[games].[size],[games].[info],[games].[fav],"

@@ -29,6 +29,8 @@ struct TListFilter {
     bool showPublisher = false;    // chkShowPublisher
     bool yearPubFiles = false;     // chkYearPubFiles
     QString catRegSort;            // cbbCatRegSort, "r1,r2,r3"
+    int datState = -1;             // cbbDat: titles of that DAT verdict (TDatState); -1 every title
+    bool datColumn = false;        // the archive view shows the "DAT" column (a DAT check has been run)
 };
 
 struct TListQuery {

@@ -6,6 +6,7 @@
 #include "shell/Platforms.h"
 #include "shell/Reporting.h"
 #include "shell/Taskbar.h"
+#include "verify/DatVerify.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +30,8 @@ bool Checked(const QObject *form, const char *name)
 }
 
 namespace {
+constexpr int DatColumnWidth = 40;
+
 QString ComboText(TMainForm *f, const char *name)
 {
     auto *c = f->findChild<QComboBox *>(QLatin1String(name));
@@ -95,6 +98,14 @@ TListFilter ReadListFilter(TMainForm *f)
     flt.showPublisher = Checked(f, "chkShowPublisher");
     flt.yearPubFiles = Checked(f, "chkYearPubFiles");
     flt.catRegSort = ComboText(f, "cbbCatRegSort");
+    if (auto *dat = f->findChild<QComboBox *>(QStringLiteral("cbbDat")); dat && dat->currentIndex() >= 0)
+        flt.datState = dat->currentData().toInt();
+    // the column appears once a DAT check has given verdicts: until then the list is as it was
+    try {
+        flt.datColumn = GamesDB.IsOpen() && GamesDB.GetInt64(QStringLiteral("SELECT EXISTS(SELECT 1 FROM games_dat)")) != 0;
+    } catch (const EVantorel &) {
+        flt.datColumn = false; // a catalog that could not gain the table lists as before
+    }
     return flt;
 }
 
@@ -102,13 +113,16 @@ QVector<TListColumn> GameListColumns(const TListFilter &flt, int W, bool showSiz
 {
     QVector<TListColumn> c;
     if (flt.mode == lmArchive) {
-        const int reserve = 651 - (flt.showYear ? 0 : 50) - (flt.showPublisher ? 0 : 400) - (showSize ? 0 : 75);
+        const int reserve =
+            651 + (flt.datColumn ? DatColumnWidth : 0) - (flt.showYear ? 0 : 50) - (flt.showPublisher ? 0 : 400) - (showSize ? 0 : 75);
         c << TListColumn{QStringLiteral("Имя"), W - reserve, 0, true, reserve};
         if (flt.showYear)
             c << TListColumn{QStringLiteral("Год"), 50, 2, false};
         if (flt.showPublisher)
             c << TListColumn{QStringLiteral("Издатель / Разработчик"), 400, 2, false};
         c << TListColumn{QStringLiteral("Размер"), showSize ? 150 : 75, 0, false, 0, true};
+        if (flt.datColumn)
+            c << TListColumn{QStringLiteral("DAT"), DatColumnWidth, 2, false, 0, false, true};
         c << TListColumn{QStringLiteral("P"), 30, 2, false};
         return c;
     }
@@ -307,6 +321,12 @@ TListRow TShowFiles::MakeRow()
         if (filter_.showPublisher)
             r.cells << t.FieldAsString(4);
         r.cells << FormatSize(t.FieldAsString(2), showBytes_);
+        // name,...,id,state,dat_game,dat_file: the DAT column
+        if (filter_.datColumn) {
+            const auto dat = TDatState(t.FieldAsInteger(7));
+            r.cells << DatMark(dat);
+            r.datHint = DatHint(dat, t.FieldAsString(8), t.FieldAsString(9));
+        }
         const bool art = QFileInfo::exists(AppDir + QStringLiteral("IMAGES/") + code + QLatin1Char('/')
                                            + SafeFileName(r.cells[0]) + QStringLiteral(".jpg"));
         r.cells << (art ? QStringLiteral("Y") : QString());

@@ -21,6 +21,12 @@ const char *const gamesTables[] = {
     // name of the game the title was found to be.
     "CREATE TABLE IF NOT EXISTS games_dat (id_z7 INTEGER PRIMARY KEY, platform INTEGER, state INTEGER,"
     " dat_game TEXT, dat_file TEXT)",
+    // Each file of a title whose catalog members are not its files one to one (a disc title's
+    // members are game folders): its path inside the archive, size and stored CRC-32 (NULL: none).
+    "CREATE TABLE IF NOT EXISTS games_files (id_z7 INTEGER, platform INTEGER, name TEXT, size INTEGER, crc INTEGER)",
+    // CRC-32 of the files of unpacked titles (path under the program folder), hashed when a
+    // verification asks; valid while the file keeps its size and modification time (ns since the epoch).
+    "CREATE TABLE IF NOT EXISTS files_crc (path TEXT PRIMARY KEY, size INTEGER, mtime INTEGER, crc INTEGER)",
 };
 const char *const gamesIndexes[] = {
     "CREATE INDEX IF NOT EXISTS ix_games_7z_lname ON games_7z (LOWER(name), platform)",
@@ -30,6 +36,8 @@ const char *const gamesIndexes[] = {
     "CREATE INDEX IF NOT EXISTS ix_search_log_platform ON search_log (platform)",
     "CREATE INDEX IF NOT EXISTS ix_search_log_ltxt ON search_log (type, LOWER(txt))",
     "CREATE INDEX IF NOT EXISTS ix_games_dat_platform ON games_dat (platform, state)",
+    "CREATE INDEX IF NOT EXISTS ix_games_files_id ON games_files (id_z7, platform)",
+    "CREATE INDEX IF NOT EXISTS ix_games_files_platform ON games_files (platform)",
 };
 
 const char *const secretsTables[] = {

@@ -110,9 +110,21 @@ struct TArchiveRead {
     qint64 size = 0;
     QVector<Member> members;                // not on disc platforms
     QVector<QPair<qint64, QString>> files;  // disc platforms: size and folder part of each file
+    // Every file by its path inside the archive ('/' separated), when the member rows do not name
+    // them one to one: a disc title's members are its game folders, and a member under a folder
+    // loses the folder from its name.
+    QVector<Member> paths;
     bool hasNfo = false;
     TVersionNfo nfo;
 };
+
+// A packed name with '/' between its parts.
+QString ArchivePath(const QString &packed)
+{
+    QString s = packed;
+    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return s;
+}
 
 // One item of an archive's directory.
 struct TListedItem {
@@ -152,6 +164,7 @@ bool ReadArchive(int P, const QString &path, const QString &temp, bool disc, TAr
     }
     if (P == kNES)
         lib().ExtractAll(temp);
+    bool nested = false;
     for (const TListedItem &it : items) {
         if (StopFlag)
             return false;
@@ -184,12 +197,22 @@ bool ReadArchive(int P, const QString &path, const QString &temp, bool disc, TAr
                 if (!parts.isEmpty())
                     QFile::remove(unpacked);
             }
-            if (it.size > 0)
+            if (it.size > 0) {
                 out.members.push_back({MemberName(it.packedName), it.size, info, it.directory ? std::nullopt : it.crc});
+                if (!it.directory) {
+                    nested = nested || FolderPart(it.packedName).size() > 0;
+                    out.paths.push_back({ArchivePath(it.packedName), it.size, QString(), it.crc});
+                }
+            }
         } else if (!it.directory) {
             out.files.push_back({it.size, MemberName(FolderPart(it.packedName))});
+            // an empty file has no stream, so no stored CRC-32, yet its CRC-32 is known
+            out.paths.push_back({ArchivePath(it.packedName), it.size, QString(),
+                                 it.size == 0 ? std::optional<quint32>(0) : it.crc});
         }
     }
+    if (!disc && !nested)
+        out.paths.clear();
     return true;
 }
 
@@ -249,6 +272,18 @@ int Sync7z(int P)
             TSQLitePrepared insMember(
                 GamesDB, withCrc ? QStringLiteral("INSERT INTO games(id_z7,name,platform,size,info,crc)VALUES(?,?,?,?,?,?)")
                                  : QStringLiteral("INSERT INTO games(id_z7,name,platform,size,info)VALUES(?,?,?,?,?)"));
+            // Files of titles whose members are not their files one to one (see TArchiveRead::paths).
+            const bool withFiles = GamesDB.TableExists(QStringLiteral("games_files"));
+            std::optional<TSQLitePrepared> insFile;
+            if (withFiles) {
+                // rows left by titles removed elsewhere (maintenance, older versions) must not pass to a
+                // new title that gets the same id
+                GamesDB.ExecSQL(QStringLiteral("DELETE FROM games_files WHERE platform = ? AND id_z7 NOT IN "
+                                               "(SELECT id FROM games_7z WHERE platform = ?)"),
+                                {P, P});
+                insFile.emplace(GamesDB,
+                                QStringLiteral("INSERT INTO games_files(id_z7,platform,name,size,crc)VALUES(?,?,?,?,?)"));
+            }
             auto member = [&](const QVariantList &columns, const std::optional<quint32> &crc) {
                 QVariantList v = columns;
                 if (withCrc)
@@ -287,6 +322,12 @@ int Sync7z(int P)
                     insTitle.Exec({id, name, P, arc.size});
                 if (arc.hasNfo)
                     UpdateYearPublisher(id, arc.nfo);
+                if (withFiles) {
+                    if (orphans.contains(lname))
+                        GamesDB.ExecSQL(QStringLiteral("DELETE FROM games_files WHERE id_z7 = ?"), {id});
+                    for (const TArchiveRead::Member &f : arc.paths)
+                        insFile->Exec({id, P, f.name, f.size, f.crc ? QVariant(qint64(*f.crc)) : QVariant()});
+                }
                 if (!disc) {
                     for (const TArchiveRead::Member &m : arc.members) {
                         member({id, m.name, P, m.size, m.info}, m.crc);
@@ -323,6 +364,8 @@ int Sync7z(int P)
                                 + QString::number(P) + QStringLiteral(" AND [7z] = 1"));
                 GamesDB.ExecSQL(QStringLiteral("DELETE FROM games WHERE id_z7 = ") + id + QStringLiteral(" AND platform = ")
                                 + QString::number(P) + QStringLiteral(" AND [7z] = 1"));
+                if (withFiles)
+                    GamesDB.ExecSQL(QStringLiteral("DELETE FROM games_files WHERE id_z7 = ") + id);
             }
         });
         rows = inserted;
@@ -533,6 +576,8 @@ void DeleteItem(const TListRec &rec, const QString &caption, int platform, bool 
             throw EVantorel(QStringLiteral("Номер записи «%1» не является целым числом").arg(rec.id));
         GamesDB.ExecSQL(QStringLiteral("DELETE FROM games WHERE id_z7 = ") + QString::number(id));
         GamesDB.ExecSQL(QStringLiteral("DELETE FROM games_7z WHERE id = ") + QString::number(id));
+        if (GamesDB.TableExists(QStringLiteral("games_files")))
+            GamesDB.ExecSQL(QStringLiteral("DELETE FROM games_files WHERE id_z7 = ") + QString::number(id));
         if (!withFiles)
             return;
         // The caption is a catalog name: it must name an entry of the platform folder, nothing above it.

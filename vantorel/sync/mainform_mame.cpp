@@ -11,6 +11,7 @@
 #include "shell/Workers.h"
 #include "sync/AuxLists.h"
 #include "sync/Mame.h"
+#include "verify/DatVerify.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -110,6 +111,7 @@ void TMainForm::wireMame()
         connect(cat, &QAction::toggled, box, &QCheckBox::setChecked);
         connect(box, &QCheckBox::toggled, cat, &QAction::setChecked);
     }
+    SetupDatCheck(this, pmMaint); // verify/mainform_verify.cpp
     AddExportCommand(pmMaint, this);
     button->setMenu(pmMaint);
     auto *row = new QHBoxLayout;
