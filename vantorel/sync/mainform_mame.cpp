@@ -10,6 +10,7 @@
 #include "shell/Workers.h"
 #include "sync/AuxLists.h"
 #include "sync/Mame.h"
+#include "shell/Busy.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -196,7 +197,7 @@ void TMainForm::btnGetMergeClick()
     const int platform = spin ? spin->value() : 1;
     StopFlag = false;
     TWindowLoop pass(this);
-    EnableUI(false);
+    TBusy busy;
     TStatusTick tick;
     int rows = 0;
     const bool ok = Guard("btnGetMergeClick", [&] {
@@ -207,7 +208,7 @@ void TMainForm::btnGetMergeClick()
             ProcessMessages();
         });
     });
-    EnableUI(true);
+    busy.Leave();
     if (!ok || pass.closing())
         return;
     const QString dir = AppDir + QStringLiteral("ROMs7z/") + SysCode(platform);
@@ -230,7 +231,7 @@ void TMainForm::btnGetZXClick()
 {
     StopFlag = false;
     TWindowLoop pass(this);
-    EnableUI(false);
+    TBusy busy;
     TStatusTick tick;
     Guard("btnGetZXClick", [&] {
         GetZX([&](const QString &file) {
@@ -240,7 +241,6 @@ void TMainForm::btnGetZXClick()
             ProcessMessages();
         });
     });
-    EnableUI(true);
 }
 
 void TMainForm::ImportReleaseInfoClick(int platform)
@@ -251,7 +251,7 @@ void TMainForm::ImportReleaseInfoClick(int platform)
         return;
     StopFlag = false;
     TWindowLoop pass(this);
-    EnableUI(false);
+    TBusy busy;
     TStatusTick tick;
     TReleaseImport r;
     const bool ok = Guard("ImportReleaseInfo", [&] {
@@ -262,7 +262,7 @@ void TMainForm::ImportReleaseInfoClick(int platform)
             ProcessMessages();
         });
     });
-    EnableUI(true);
+    busy.Leave();
     if (!ok || pass.closing())
         return;
     QString text = QStringLiteral("Локальная база, %1: добавлено записей: %2, дополнено: %3")
