@@ -37,7 +37,8 @@ void TCat::Work()
                         ++present_;
                         continue;
                     }
-                    Post([this, id, name, count, i] { if (steps_.row) steps_.row(id, name, count, i); });
+                    // Waited for: a stop pressed while the window shows this row ends the run here.
+                    Sync([&] { if (steps_.row) steps_.row(id, name, count, i); });
                     const QString url = host_ + QStringLiteral("/box/") + t.FieldAsString(3) + QStringLiteral("_front.jpg");
                     if (GetFile(url, temp) && JPGResize(temp, target, options_))
                         ++fetched_;

@@ -14,8 +14,8 @@ struct TCatBox {
     bool checked = false;
 };
 
-// The steps the worker hands to the window thread: begin, finish and failed while the worker
-// waits, the progress ones in the helper's batches.
+// The steps the worker hands to the window thread: begin, row, finish and failed while the
+// worker waits, rows and boxDone in the helper's batches.
 struct TCatSteps {
     std::function<void(int checkedBoxes)> begin;
     std::function<void(int rows)> rows;                                              // a platform's rows

@@ -4,6 +4,11 @@
 #include "shell/Reporting.h"
 #include <optional>
 
+// How busy mode is shown (EnableUI): the window installs it when it is made, so nothing below
+// the window calls into it; without one EnableUI does nothing.
+using BusyPresenter = void (*)(bool enabled);
+void SetBusyPresenter(BusyPresenter presenter);
+
 class TBusy {
 public:
     TBusy() { EnableUI(false); }
