@@ -2,9 +2,8 @@
 #include "Func.h"
 #include "browse/ListModel.h"
 #include "catalog/Catalog.h"
-#include "frmMain.h"
 #include "metadata/ArtView.h"
-#include "metadata/ArtWindow.h"
+#include "shell/Browser.h"
 #include "metadata/Artwork.h"
 #include "shell/Dialogs.h"
 #include "shell/Platforms.h"
@@ -48,15 +47,6 @@ QPushButton *Button(QWidget *parent, const char *name, const QString &caption, c
     return b;
 }
 
-int ColumnCaptioned(const TListModel *m, const QString &caption)
-{
-    const QVector<TListColumn> &cols = m->columns();
-    for (int i = 0; i < cols.size(); ++i)
-        if (cols[i].caption == caption)
-            return i;
-    return -1;
-}
-
 QString FileFilter()
 {
     return QStringLiteral("JPG/PNG files (*.jpg *.png *.JPG *.PNG)");
@@ -78,12 +68,13 @@ void ConversionFailed(const QString &target, const QString &why)
 
 } // namespace
 
-TEditForm::TEditForm(TMainForm *main, int row) : QDialog(main), f_(main), row_(row)
+TEditForm::TEditForm(std::unique_ptr<TTitleHost> host, QWidget *parent, int row)
+    : QDialog(parent), host_(std::move(host)), row_(row)
 {
     setObjectName(QStringLiteral("EditForm"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
-    const TListRow &r = f_->gamesModel->row(row_);
+    const TListRow r = host_->Row(row_);
     platform_ = r.platform;
     id_ = r.rec.id;
     code_ = SysCode(platform_);
@@ -170,8 +161,8 @@ TEditForm::TEditForm(TMainForm *main, int row) : QDialog(main), f_(main), row_(r
     FillPublishers();
     edtName->setText(name_);
     setWindowTitle(name_);
-    edtYear->setText(r.cells.value(ColumnCaptioned(f_->gamesModel, QStringLiteral("Год"))));
-    cbbPublisher->setCurrentText(r.cells.value(ColumnCaptioned(f_->gamesModel, QStringLiteral("Издатель / Разработчик"))));
+    edtYear->setText(host_->Cell(row_, QStringLiteral("Год")));
+    cbbPublisher->setCurrentText(host_->Cell(row_, QStringLiteral("Издатель / Разработчик")));
     btnKillArt->setEnabled(QFileInfo::exists(coverPath()));
     ShowScrEdit();
     if (lvScr->count() > 0)
@@ -189,7 +180,7 @@ void TEditForm::FillPublishers()
     Guard("GetPublisher", [&] {
         // The publisher list of the titles of this platform (and of the year the main list shows).
         QString cond = QStringLiteral(" AND platform = ") + QString::number(platform_);
-        const QString year = f_->cbbYear ? f_->cbbYear->currentText() : QString();
+        const QString year = host_->YearShown();
         if (!year.isEmpty() && year != QStringLiteral("Все"))
             cond += QStringLiteral(" AND year = ") + QuotedStr(year);
         TSQLiteTable t = GamesDB.GetTable(QStringLiteral("SELECT DISTINCT publisher FROM games_7z WHERE publisher <> ''")
@@ -265,7 +256,7 @@ QSet<int> TEditForm::SelectedRows() const
 
 void TEditForm::RefreshScreenshots(int selectNumber)
 {
-    f_->ShowScr(code_, SafeFileName(name_));
+    host_->ShowPictures(code_, name_, false);
     ShowScrEdit();
     for (int i = 0; i < lvScr->count(); ++i)
         if (ScreenshotNumber(lvScr->item(i)->text(), name_) == selectNumber) {
@@ -276,10 +267,8 @@ void TEditForm::RefreshScreenshots(int selectNumber)
 
 void TEditForm::CoverStored()
 {
-    f_->ShowArt();
-    const int col = ColumnCaptioned(f_->gamesModel, QStringLiteral("P"));
-    if (col >= 0)
-        f_->gamesModel->setText(row_, col, QStringLiteral("Y"));
+    host_->ShowPictures(code_, name_, true);
+    host_->SetCell(row_, QStringLiteral("P"), QStringLiteral("Y"));
     btnKillArt->setEnabled(QFileInfo::exists(coverPath()));
 }
 
@@ -300,12 +289,8 @@ void TEditForm::btnClick(QPushButton *button)
         switch (button->property("Tag").toInt()) {
         case 0: { // save
             SaveTitleInfo(platform_, id_, edtYear->text(), cbbPublisher->currentText());
-            const int year = ColumnCaptioned(f_->gamesModel, QStringLiteral("Год"));
-            const int publisher = ColumnCaptioned(f_->gamesModel, QStringLiteral("Издатель / Разработчик"));
-            if (year >= 0)
-                f_->gamesModel->setText(row_, year, edtYear->text().trimmed());
-            if (publisher >= 0)
-                f_->gamesModel->setText(row_, publisher, cbbPublisher->currentText().trimmed());
+            host_->SetCell(row_, QStringLiteral("Год"), edtYear->text().trimmed());
+            host_->SetCell(row_, QStringLiteral("Издатель / Разработчик"), cbbPublisher->currentText().trimmed());
             accept();
             break;
         }
@@ -318,7 +303,7 @@ void TEditForm::btnClick(QPushButton *button)
                 return;
             const QString cover = coverPath();
             QString why;
-            const bool stored = JPGResize(StageChosenFile(file), cover, ArtJpegOptions(f_), &why);
+            const bool stored = JPGResize(StageChosenFile(file), cover, host_->ArtOptions(), &why);
             if (!stored || !QFileInfo::exists(cover)) {
                 ConversionFailed(cover, why);
                 return;
@@ -336,7 +321,7 @@ void TEditForm::btnClick(QPushButton *button)
         case 6:
             if (!AskYesNo(name_ + QStringLiteral("\r\n") + QStringLiteral("Удалить обложку ?"), QStringLiteral("Удаление обложки")))
                 return;
-            f_->DeleteImg(row_, false);
+            host_->DeleteCover(row_);
             btnKillArt->setEnabled(false);
             break;
         case 7:
@@ -354,7 +339,7 @@ void TEditForm::btnClick(QPushButton *button)
             const int n = FirstFreeScreenshot(code_, name_);
             const QString target = ScreenshotPath(code_, name_, n);
             QString why;
-            JPGResize(StageChosenFile(file), target, ArtJpegOptions(f_), &why);
+            JPGResize(StageChosenFile(file), target, host_->ArtOptions(), &why);
             if (!QFileInfo::exists(target)) {
                 ConversionFailed(target, why);
                 return;
@@ -413,7 +398,7 @@ void TEditForm::btnArtHTTPClick()
             // The old cover is replaced only by a picture that converted: an HTML page loses nothing.
             const QString cover = coverPath();
             QString why;
-            if (JPGResize(temp, cover, ArtJpegOptions(f_), &why) && QFileInfo::exists(cover)) {
+            if (JPGResize(temp, cover, host_->ArtOptions(), &why) && QFileInfo::exists(cover)) {
                 CoverStored();
                 ShowMsg(QStringLiteral("Обложка успешно получена"), QStringLiteral("Получение обложки"), MB_ICONINFORMATION);
                 activateWindow();

@@ -1,4 +1,5 @@
 #include "frmMain.h"
+#include "shell/Busy.h"
 #include "archive/ArchiveWindow.h"
 #include "nes/NesWindow.h"
 #include "frmMainPages.h"
@@ -56,10 +57,14 @@ QLabel *label(const QString &text, const char *name, QWidget *parent)
 }
 } // namespace
 
+// Busy mode on the window (shell/mainform_reporting.cpp).
+void WindowEnableUI(bool enabled);
+
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 {
     // Reports reach whichever window is MainForm at the time (tests swap it).
     SetReportSinkSource([]() -> TReportSink * { return MainForm; });
+    SetBusyPresenter(&WindowEnableUI);
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Vantorel"));
     QFont base(QStringLiteral("Tahoma"));

@@ -5,6 +5,7 @@
 #include "shell/FileOps.h"
 #include "shell/Platforms.h"
 #include "shell/Reporting.h"
+#include "shell/Busy.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -227,7 +228,7 @@ TMemberMap QueryMembers(int platform, const QString &titleId, const QString &fil
 QString ExtractRom(const QString &caption, int platform, const TListRec &rec, const QString &target, bool busy)
 {
     QString out;
-    bool busyEntered = false;
+    std::optional<TBusy> busyMode;
     const bool ok = Guard("ExtractRom", [&] {
         const QString f = NoSlash(target);
         const QString cached = f + QLatin1Char('/') + caption;
@@ -237,10 +238,8 @@ QString ExtractRom(const QString &caption, int platform, const TListRec &rec, co
         }
         const QString code = SysCode(platform);
         ShowArchiveInfo(QStringLiteral("Извлечение [") + code + QStringLiteral("] ") + caption);
-        if (rec.b && busy) {
-            EnableUI(false);
-            busyEntered = true;
-        }
+        if (rec.b && busy)
+            busyMode.emplace();
         TSQLiteTable t = GamesDB.GetTable(QStringLiteral("SELECT name FROM games_7z WHERE id = ")
                                           + QString::number(TitleId(rec.id)));
         const QString title = t.FieldAsString(0);
@@ -274,16 +273,10 @@ QString ExtractRom(const QString &caption, int platform, const TListRec &rec, co
                     out = cached;
             }
         }
-        if (busyEntered) {
-            busyEntered = false;
-            EnableUI(true);
-        }
     });
-    if (!ok) {
+    busyMode.reset();
+    if (!ok)
         out.clear();
-        if (busyEntered)
-            EnableUI(true);
-    }
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "catalog/SQLite.h"
 #include "shell/FileOps.h"
 #include "shell/Reporting.h"
+#include "shell/Busy.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,14 +16,6 @@
 
 namespace {
 const QString kArchiveExts = QStringLiteral(".zip.rar.7z");
-
-// Busy mode for one run; left on every way out.
-struct TBusy {
-    TBusy() { EnableUI(false); }
-    ~TBusy() { EnableUI(true); }
-    TBusy(const TBusy &) = delete;
-    TBusy &operator=(const TBusy &) = delete;
-};
 
 QString LastLines(const QString &text, int n = 6)
 {

@@ -7,6 +7,7 @@
 #include "shell/FileOps.h"
 #include "shell/Reporting.h"
 #include "shell/Settings.h"
+#include "shell/Busy.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -38,7 +39,7 @@ void ExtractCommand(const QVector<TTitleRef> &rows, bool nes)
 
     const TCFG options = TExtractForm::StoredOptions();
     ShowArchiveInfo(QStringLiteral("Извлечение в \r\n") + folder);
-    EnableUI(false);
+    TBusy busy;
     MainProgress(0, rows.size());
     int done = 0;
     for (int i = 0; i < rows.size() && !StopFlag; ++i) {
@@ -48,7 +49,7 @@ void ExtractCommand(const QVector<TTitleRef> &rows, bool nes)
         if (MainForm)
             ProcessMessages();
     }
-    EnableUI(true);
+    busy.Leave();
     ShowArchiveInfo((StopFlag ? QStringLiteral("Извлечение прервано. ") : QStringLiteral("Извлечение завершено. "))
                     + QStringLiteral("Извлечено игр: %1 из %2 в %3").arg(done).arg(rows.size()).arg(folder));
 }

@@ -8,6 +8,7 @@
 #include "shell/Reporting.h"
 #include "shell/Workers.h"
 #include "sync/Sync.h"
+#include "shell/Busy.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -54,15 +55,13 @@ void TMainForm::mnuArchivesClick(QAction *item)
     case 11: break;
     default: return;
     }
-    bool busy = false;
-    const bool ok = Guard("mnuArchivesClick", [&] {
+    Guard("mnuArchivesClick", [&] {
         const QString object = rows.size() > 1 ? QString::number(rows.size()) + QStringLiteral(" записей ?")
                                                : model->row(focus).cells.value(0);
         lblInfo->setText(QStringLiteral("Удаляю ") + named);
         if (!AskYesNo(QStringLiteral("Удалить ") + object, QStringLiteral("Удалить ") + named + QStringLiteral(" ?")))
             return;
-        EnableUI(false);
-        busy = true;
+        TBusy busy;
         QVector<int> done;
         {
             TWindowLoop loop(this);
@@ -97,9 +96,5 @@ void TMainForm::mnuArchivesClick(QAction *item)
                 lvGames->setCurrentIndex(model->index(0, 0));
             }
         }
-        EnableUI(true);
-        busy = false;
     });
-    if (!ok && busy)
-        EnableUI(true);
 }

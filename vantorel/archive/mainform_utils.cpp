@@ -12,6 +12,7 @@
 #include "shell/Reporting.h"
 #include "shell/Widgets.h"
 #include "shell/Workers.h"
+#include "shell/Busy.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -98,8 +99,7 @@ void TMainForm::btnUtilsClick(QPushButton *sender)
         SelectFirstWhenNone(dirs);
         return;
     }
-    bool busy = false;
-    const bool ok = Guard("btnUtilsClick", [&] {
+    Guard("btnUtilsClick", [&] {
         LocalDB.ExecSQL(QStringLiteral("DELETE FROM compare"));
         QStringList folders;
         int n = 0;
@@ -112,8 +112,7 @@ void TMainForm::btnUtilsClick(QPushButton *sender)
             return;
         }
         StopFlag = false;
-        EnableUI(false);
-        busy = true;
+        TBusy busy;
         ShowStatus(QStringLiteral("Сканирование"));
         ShowStatus(QStringLiteral("Найдено %1 файлов ... анализирую").arg(n));
         MainProgress(0, n);
@@ -135,8 +134,7 @@ void TMainForm::btnUtilsClick(QPushButton *sender)
             }, &unreadable);
             closing = loop.closing();
         }
-        EnableUI(true);
-        busy = false;
+        busy.Leave();
         StopFlag = false;
         if (closing) {
             LocalDB.ExecSQL(QStringLiteral("DELETE FROM compare"));
@@ -153,8 +151,6 @@ void TMainForm::btnUtilsClick(QPushButton *sender)
         }
         LocalDB.ExecSQL(QStringLiteral("DELETE FROM compare"));
     });
-    if (!ok && busy)
-        EnableUI(true);
 }
 
 void TMainForm::btnCompareGo2Click()

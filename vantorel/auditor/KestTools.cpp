@@ -112,14 +112,13 @@ void TKestTools::Sync(int act)
     th_act = act;
     if (!handOver_)
         return;
-    QCoreApplication *app = QCoreApplication::instance();
-    if (app && QThread::currentThread() != app->thread())
-        QMetaObject::invokeMethod(app, [this] { handOver_(*this); }, Qt::BlockingQueuedConnection);
+    if (QThread::currentThread() == this)
+        TBackground::Sync([this] { handOver_(*this); });
     else
         handOver_(*this);
 }
 
-void TKestTools::run()
+void TKestTools::Work()
 {
     struct Ended {
         ~Ended() { --KestToolsRunning; }

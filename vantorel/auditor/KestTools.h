@@ -4,7 +4,8 @@
 // images it did not know into one archive, and moves its reports into LOG.
 #include <QString>
 #include <QStringList>
-#include <QThread>
+#include "shell/Background.h"
+
 #include <atomic>
 #include <functional>
 
@@ -28,8 +29,7 @@ struct TKestOptions {
 
 // The worker. Every window change goes through handOver, run on the window thread while
 // the worker waits (th_act says what to do with th_s, th_i, th_b). It frees itself at the end.
-class TKestTools : public QThread {
-    Q_OBJECT
+class TKestTools : public TBackground {
 public:
     using THandOver = std::function<void(TKestTools &)>;
     TKestTools(const TKestOptions &options, THandOver handOver);
@@ -53,7 +53,7 @@ public:
     std::atomic<qint64> childPid{0};
 
 protected:
-    void run() override;
+    void Work() override;
 
 private:
     void Sync(int act);

@@ -145,8 +145,7 @@ void TMainForm::btnKestMergeClick()
         StopFlag = false;
         auto *t = new TKestTools(o, [this](TKestTools &w) { KestHandOver(this, w); });
         connect(t, &QThread::finished, t, &QObject::deleteLater);
-        RegisterWorker(t);
-        t->start();
+        t->Start();
     });
 }
 

@@ -1,25 +1,15 @@
 #include "browse/ShowFiles.h"
 #include "browse/CatalogRows.h"
 #include "catalog/Catalog.h"
-#include "frmMain.h"
 #include "nes/NesHeader.h"
 #include "shell/Platforms.h"
+#include "shell/Busy.h"
 #include "shell/Reporting.h"
-#include "shell/Taskbar.h"
 #include "verify/DatVerify.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QGroupBox>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QRadioButton>
-#include <QTreeView>
 
 std::atomic<int> ShowFilesRunning{0};
 
@@ -31,17 +21,6 @@ bool Checked(const QObject *form, const char *name)
 
 namespace {
 constexpr int DatColumnWidth = 40;
-
-QString ComboText(TMainForm *f, const char *name)
-{
-    auto *c = f->findChild<QComboBox *>(QLatin1String(name));
-    return c ? c->currentText() : QString();
-}
-
-QString Field(const QStringList &f, int i)
-{
-    return i < f.size() ? f[i] : QString();
-}
 
 // Why "All Systems" lists nothing when it does: it takes only the platforms ticked on
 // "Платформы", and after a first sync those are often not the ones with titles.
@@ -74,40 +53,6 @@ QString EmptyListText(const TListFilter &flt)
         + QStringLiteral("\r\nОтметьте там платформы с играми: %1").arg(lines.join(QStringLiteral(",\r\n")));
 }
 } // namespace
-
-TListFilter ReadListFilter(TMainForm *f)
-{
-    TListFilter flt;
-    flt.mode = f->rbFiles->isChecked() ? lmFiles : f->rbFav->isChecked() ? lmFav : f->rbCat->isChecked() ? lmCat : lmArchive;
-    flt.platform = f->cbbPlatform->currentIndex() <= 0 ? 0 : SelectedPlatform(f->cbbPlatform);
-    for (int i = 1; i < f->cbbPlatform->count(); ++i)
-        flt.listedPlatforms << EntryPlatform(f->cbbPlatform, i);
-    flt.year = f->cbbYear->currentText();
-    flt.publisher = f->cbbPublisher->currentText();
-    flt.include = f->cbbSearch->currentText();
-    flt.exclude = f->cbbSearch2->currentText();
-    flt.size = f->edtSize->text();
-    flt.sizeUnit = f->cbbSize->currentText();
-    flt.nesMapperIndex = f->cbbNESMapper->currentIndex();
-    flt.nesMapperCaption = f->cbbNESMapper->currentText();
-    flt.nesPrgIndex = f->cbbNESPRG->currentIndex();
-    flt.nesPrgCaption = f->cbbNESPRG->currentText();
-    flt.nesChrIndex = f->cbbNESCHR->currentIndex();
-    flt.nesChrCaption = f->cbbNESCHR->currentText();
-    flt.showYear = Checked(f, "chkShowYear");
-    flt.showPublisher = Checked(f, "chkShowPublisher");
-    flt.yearPubFiles = Checked(f, "chkYearPubFiles");
-    flt.catRegSort = ComboText(f, "cbbCatRegSort");
-    if (auto *dat = f->findChild<QComboBox *>(QStringLiteral("cbbDat")); dat && dat->currentIndex() >= 0)
-        flt.datState = dat->currentData().toInt();
-    // the column appears once a DAT check has given verdicts: until then the list is as it was
-    try {
-        flt.datColumn = GamesDB.IsOpen() && GamesDB.GetInt64(QStringLiteral("SELECT EXISTS(SELECT 1 FROM games_dat)")) != 0;
-    } catch (const EVantorel &) {
-        flt.datColumn = false; // a catalog that could not gain the table lists as before
-    }
-    return flt;
-}
 
 QVector<TListColumn> GameListColumns(const TListFilter &flt, int W, bool showSize)
 {
@@ -160,51 +105,6 @@ QVector<TListColumn> FileListColumns(int platform, int W, bool showSize)
     return c;
 }
 
-namespace {
-QColor ComboColor(TMainForm *f, const char *name)
-{
-    auto *c = f->findChild<QComboBox *>(QLatin1String(name));
-    return c ? c->currentData().value<QColor>() : QColor();
-}
-} // namespace
-
-TListStyle GameListMarks(TMainForm *f, int mode)
-{
-    TListStyle st;
-    st.gameList = true;
-    st.nesHighlight = Checked(f, "chkN8HL") && mode != lmArchive;
-    st.nesColor = ComboColor(f, "cbbN8Colors");
-    st.markBold = Checked(f, "chkMarkUncompressBold");
-    st.markColor = Checked(f, "chkMarkUncompressColor");
-    st.markColorValue = ComboColor(f, "cbbMarkUncompressColor");
-    return st;
-}
-
-TListStyle FileListMarks(TMainForm *f)
-{
-    TListStyle st;
-    st.nesHighlight = Checked(f, "chkN8HL");
-    st.nesColor = ComboColor(f, "cbbN8Colors");
-    return st;
-}
-
-void ApplyListMarks(TMainForm *f)
-{
-    f->gamesModel->setStyle(GameListMarks(f, ReadListFilter(f).mode));
-    f->filesModel->setStyle(FileListMarks(f));
-    // Bold rows on or off change what the size texts need.
-    FitColumns(f->lvGames);
-    FitColumns(f->lvFiles);
-}
-
-void EmptyLists(TMainForm *f)
-{
-    f->lastSelectedRow = -1;
-    f->gamesModel->clear();
-    f->filesModel->clear();
-    f->catModel->removeRows(0, f->catModel->rowCount());
-}
-
 TListRow FileRow(const TSQLiteTable &t, bool showBytes)
 {
     // name,platform,size,info,fav,[7z],id_z7
@@ -218,7 +118,7 @@ TListRow FileRow(const TSQLiteTable &t, bool showBytes)
     if (r.platform == PlatformNES) {
         const QStringList f = info.split(QLatin1Char('|'));
         r.mapper = MapperText(info);
-        r.cells << r.mapper << Field(f, 1) << Field(f, 2);
+        r.cells << r.mapper << f.value(1) << f.value(2);
     } else if (r.platform == PlatformMAME) {
         r.cells << info.section(QLatin1Char('|'), 0, 0);
     }
@@ -227,7 +127,8 @@ TListRow FileRow(const TSQLiteTable &t, bool showBytes)
     return r;
 }
 
-TShowFiles::TShowFiles(TMainForm *form) : f_(form)
+TShowFiles::TShowFiles(std::unique_ptr<TListTarget> target, TListRequest request)
+    : t_(std::move(target)), req_(std::move(request))
 {
     connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
@@ -235,17 +136,9 @@ TShowFiles::TShowFiles(TMainForm *form) : f_(form)
 bool TShowFiles::Header()
 {
     bool started = false;
-    bool busy = false;
+    std::optional<TBusy> busy;
     const bool ok = Guard("TShowFiles.Header", [&] {
-        StopFlag = false;
-        f_->lvGames->setProperty("SortColumn", 0);
-        f_->lvGames->setProperty("SortDesc", false);
-        f_->lvGames->header()->setSortIndicatorShown(false);
-
-        // The year and publisher lists first: a year the new platform lacks is "Все" by the time
-        // the statement is built, so the list shows what the lists say.
-        f_->GetInfo();
-        filter_ = ReadListFilter(f_);
+        t_->resetSort();
         TListQuery q;
         try {
             q = BuildListQuery(filter_);
@@ -255,9 +148,7 @@ bool TShowFiles::Header()
         }
         ShowStatus(QString()); // a search that runs replaces what an earlier one said
         if (!q.local)
-            f_->FileFilter = q.fileFilter;
-        showBytes_ = Checked(f_, "chkSize");
-        yearPubFiles_ = filter_.yearPubFiles;
+            t_->setFileFilter(q.fileFilter);
 
         if (filter_.mode == lmCat) {
             catRows_ = ReadCatRows(LocalDB, q.sql);
@@ -267,41 +158,37 @@ bool TShowFiles::Header()
             count_ = table_.Count();
         }
 
-        EnableUI(false);
-        busy = true;
-        f_->grpGames->setTitle(QStringLiteral("Список игр: ") + QString::number(count_));
-        f_->lblInfo->setText(QStringLiteral("Очищаем список"));
-        f_->CleanImages();
-        f_->lastSelectedRow = -1;
+        busy.emplace();
+        t_->starting(count_);
         if (filter_.mode == lmCat) {
-            f_->catModel->clear();
-            f_->catModel->setCompareEnabled(filter_.platform != 0);
+            t_->catalog().clear();
+            t_->catalog().setCompareEnabled(filter_.platform != 0);
         } else {
-            f_->gamesModel->clear();
+            t_->games().clear();
         }
-        f_->filesModel->clear();
+        t_->files().clear();
 
         if (count_ == 0) {
-            f_->lblInfo->setText(EmptyListText(filter_));
-            EnableUI(true);
-            busy = false;
+            t_->setInfo(EmptyListText(filter_));
+            busy.reset();
             return;
         }
-        f_->lblInfo->setText(QStringLiteral("Загружаю - ") + f_->cbbPlatform->currentText());
+        t_->setInfo(QStringLiteral("Загружаю - ") + req_.platformCaption);
         if (filter_.mode != lmCat) {
-            f_->gamesModel->setStyle(GameListMarks(f_, filter_.mode));
-            f_->gamesModel->setColumns(GameListColumns(filter_, f_->lvGames->width(), showBytes_));
-            FitColumns(f_->lvGames);
+            t_->games().setStyle(req_.marks);
+            t_->games().setColumns(GameListColumns(filter_, req_.listWidth, req_.showBytes));
+            t_->fitGameColumns(0, true);
         }
-        f_->prbBar->setMaximum(count_);
+        t_->progressRange(count_);
         if (filter_.mode == lmCat) {
-            f_->catModel->beginUpdate();
-            f_->catModel->reserve(count_);
+            t_->catalog().beginUpdate();
+            t_->catalog().reserve(count_);
         }
         started = true;
     });
-    if (!ok && busy)
-        EnableUI(true);
+    // Busy mode stays on for the row loop: the finishing step leaves it.
+    if (ok && started)
+        busy->Release();
     return ok && started;
 }
 
@@ -320,7 +207,7 @@ TListRow TShowFiles::MakeRow()
             r.cells << t.FieldAsString(3);
         if (filter_.showPublisher)
             r.cells << t.FieldAsString(4);
-        r.cells << FormatSize(t.FieldAsString(2), showBytes_);
+        r.cells << FormatSize(t.FieldAsString(2), req_.showBytes);
         // name,...,id,state,dat_game,dat_file: the DAT column
         if (filter_.datColumn) {
             const auto dat = TDatState(t.FieldAsInteger(7));
@@ -337,13 +224,13 @@ TListRow TShowFiles::MakeRow()
     const QString info = t.FieldAsString(3);
     if (r.platform == PlatformNES)
         r.mapper = MapperText(info);
-    if (yearPubFiles_)
+    if (filter_.yearPubFiles)
         r.cells << t.FieldAsString(7) << t.FieldAsString(8);
     if (filter_.platform == PlatformNES) {
         const QStringList f = info.split(QLatin1Char('|'));
-        r.cells << r.mapper << Field(f, 1) << Field(f, 2);
+        r.cells << r.mapper << f.value(1) << f.value(2);
     }
-    r.cells << FormatSize(t.FieldAsString(2), showBytes_);
+    r.cells << FormatSize(t.FieldAsString(2), req_.showBytes);
     r.cells << (r.fav ? QStringLiteral("Y") : QString());
     return r;
 }
@@ -363,90 +250,77 @@ void TShowFiles::SetCatArt(TCatRow &c)
         c.art = QStringLiteral("Y");
 }
 
-void TShowFiles::run()
+void TShowFiles::Work()
 {
     Guard("TShowFiles.Execute", [&] {
         QVector<TListRow> rows;
-        QVector<TCatRow> cats;
-        QElapsedTimer since;
-        since.start();
         int done = 0;
+        // Each batch goes over as one step; the helper gathers the steps of 40 ms into one
+        // hand-over, so the first rows show at once and later ones come in bigger groups.
         auto handOver = [&] {
-            QMetaObject::invokeMethod(f_, [&] { Body(rows, cats, done); }, Qt::BlockingQueuedConnection);
-            rows.clear();
-            cats.clear();
-            since.restart();
+            Post([this, rows = std::move(rows), done]() mutable {
+                QVector<TCatRow> none;
+                Body(rows, none, done);
+            });
+            rows = QVector<TListRow>();
         };
         if (filter_.mode == lmCat) {
             // The tree shows nothing before the finishing step: the box-art flags are set in place,
             // the hand-overs on the way only move the progress, and the records go over whole.
-            for (; done < catRows_.size() && !StopFlag; ++done) {
+            for (; done < catRows_.size() && !Stopped(); ++done) {
                 Guard("TShowFiles.Body", [&] { SetCatArt(catRows_[done]); });
-                if (since.elapsed() >= 40)
+                if (done % BatchRows == 0)
                     handOver();
             }
             // Stopped: the records checked so far.
             catRows_.resize(done);
             if (!catRows_.isEmpty()) {
-                cats = std::move(catRows_);
-                handOver();
+                Post([this, cats = std::move(catRows_), done]() mutable {
+                    QVector<TListRow> none;
+                    Body(none, cats, done);
+                });
             }
         }
-        while (filter_.mode != lmCat && !table_.Eof() && !StopFlag) {
+        while (filter_.mode != lmCat && !table_.Eof() && !Stopped()) {
             // A row that cannot be built is skipped: the list goes on with the next one.
             Guard("TShowFiles.Body", [&] { rows << MakeRow(); });
             ++done;
             table_.Next();
-            // Small first batches so the first rows show at once, then bigger ones.
-            if (rows.size() >= BatchRows || since.elapsed() >= 40)
+            if (rows.size() >= BatchRows)
                 handOver();
         }
-        if (!StopFlag && rows.size() > 0)
+        if (!Stopped() && rows.size() > 0)
             handOver();
     });
     table_ = TSQLiteTable();
     catRows_ = QVector<TCatRow>();
-    QMetaObject::invokeMethod(f_, [this] { Footer(); }, Qt::BlockingQueuedConnection);
+    Sync([this] { Footer(); });
 }
 
 void TShowFiles::Body(QVector<TListRow> &rows, QVector<TCatRow> &cats, int done)
 {
     Guard("TShowFiles.Body", [&] {
         if (!cats.isEmpty())
-            f_->catModel->append(std::move(cats));
+            t_->catalog().append(std::move(cats));
         if (!rows.isEmpty()) {
-            const int from = f_->gamesModel->rowCount();
-            f_->gamesModel->append(std::move(rows));
-            FitColumns(f_->lvGames, from, false);
+            const int from = t_->games().rowCount();
+            t_->games().append(std::move(rows));
+            t_->fitGameColumns(from, false);
         }
     });
-    f_->prbBar->setMaximum(count_);
-    f_->prbBar->setValue(done);
-    if (f_->taskbar)
-        f_->taskbar->setProgress(done, count_);
+    t_->progress(done, count_);
 }
 
 void TShowFiles::Footer()
 {
-    if (f_->taskbar)
-        f_->taskbar->setProgress(0, 0);
+    t_->progressOver();
     if (filter_.mode == lmCat)
-        f_->catModel->endUpdate();
+        t_->catalog().endUpdate();
     const bool ok = Guard("TShowFiles.Footer", [&] {
-        if (filter_.mode == lmCat) {
-            // Expanded first, so that the releases' deeper names count in the first column's width.
-            if (Checked(f_, "chkCatExpand"))
-                f_->vtCat->expandAll();
-            for (int i = 0; i < f_->catModel->columnCount(); ++i)
-                f_->vtCat->resizeColumnToContents(i);
-            if (f_->catModel->rowCount() > 0)
-                f_->vtCat->setCurrentIndex(f_->catModel->index(0, 0));
-        } else if (f_->gamesModel->rowCount() > 0) {
-            f_->lvGames->setCurrentIndex(f_->gamesModel->index(0, 0));
-        }
+        t_->built(filter_.mode == lmCat, req_.catExpand);
         // The build is over: its step text goes (another step's text stays).
-        if (f_->lblInfo->text().startsWith(QStringLiteral("Загружаю - ")))
-            f_->lblInfo->clear();
+        if (t_->info().startsWith(QStringLiteral("Загружаю - ")))
+            t_->setInfo(QString());
         EnableUI(true);
     });
     if (!ok)

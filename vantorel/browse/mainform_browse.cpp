@@ -9,15 +9,18 @@
 #include "shell/Workers.h"
 #include "shell/Platforms.h"
 #include "shell/Reporting.h"
+#include "shell/Taskbar.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
@@ -173,17 +176,191 @@ void TMainForm::wireBrowse()
     wireSearch();
 }
 
+// The window's side of the list build: the request read from its controls, and the window
+// as the build's target.
+namespace {
+QString ComboText(TMainForm *f, const char *name)
+{
+    auto *c = f->findChild<QComboBox *>(QLatin1String(name));
+    return c ? c->currentText() : QString();
+}
+} // namespace
+
+TListFilter ReadListFilter(TMainForm *f)
+{
+    TListFilter flt;
+    flt.mode = f->rbFiles->isChecked() ? lmFiles : f->rbFav->isChecked() ? lmFav : f->rbCat->isChecked() ? lmCat : lmArchive;
+    flt.platform = f->cbbPlatform->currentIndex() <= 0 ? 0 : SelectedPlatform(f->cbbPlatform);
+    for (int i = 1; i < f->cbbPlatform->count(); ++i)
+        flt.listedPlatforms << EntryPlatform(f->cbbPlatform, i);
+    flt.year = f->cbbYear->currentText();
+    flt.publisher = f->cbbPublisher->currentText();
+    flt.include = f->cbbSearch->currentText();
+    flt.exclude = f->cbbSearch2->currentText();
+    flt.size = f->edtSize->text();
+    flt.sizeUnit = f->cbbSize->currentText();
+    flt.nesMapperIndex = f->cbbNESMapper->currentIndex();
+    flt.nesMapperCaption = f->cbbNESMapper->currentText();
+    flt.nesPrgIndex = f->cbbNESPRG->currentIndex();
+    flt.nesPrgCaption = f->cbbNESPRG->currentText();
+    flt.nesChrIndex = f->cbbNESCHR->currentIndex();
+    flt.nesChrCaption = f->cbbNESCHR->currentText();
+    flt.showYear = Checked(f, "chkShowYear");
+    flt.showPublisher = Checked(f, "chkShowPublisher");
+    flt.yearPubFiles = Checked(f, "chkYearPubFiles");
+    flt.catRegSort = ComboText(f, "cbbCatRegSort");
+    if (auto *dat = f->findChild<QComboBox *>(QStringLiteral("cbbDat")); dat && dat->currentIndex() >= 0)
+        flt.datState = dat->currentData().toInt();
+    // the column appears once a DAT check has given verdicts: until then the list is as it was
+    try {
+        flt.datColumn = GamesDB.IsOpen() && GamesDB.GetInt64(QStringLiteral("SELECT EXISTS(SELECT 1 FROM games_dat)")) != 0;
+    } catch (const EVantorel &) {
+        flt.datColumn = false; // a catalog that could not gain the table lists as before
+    }
+    return flt;
+}
+
+
+namespace {
+QColor ComboColor(TMainForm *f, const char *name)
+{
+    auto *c = f->findChild<QComboBox *>(QLatin1String(name));
+    return c ? c->currentData().value<QColor>() : QColor();
+}
+} // namespace
+
+TListStyle GameListMarks(TMainForm *f, int mode)
+{
+    TListStyle st;
+    st.gameList = true;
+    st.nesHighlight = Checked(f, "chkN8HL") && mode != lmArchive;
+    st.nesColor = ComboColor(f, "cbbN8Colors");
+    st.markBold = Checked(f, "chkMarkUncompressBold");
+    st.markColor = Checked(f, "chkMarkUncompressColor");
+    st.markColorValue = ComboColor(f, "cbbMarkUncompressColor");
+    return st;
+}
+
+TListStyle FileListMarks(TMainForm *f)
+{
+    TListStyle st;
+    st.nesHighlight = Checked(f, "chkN8HL");
+    st.nesColor = ComboColor(f, "cbbN8Colors");
+    return st;
+}
+
+void ApplyListMarks(TMainForm *f)
+{
+    f->gamesModel->setStyle(GameListMarks(f, ReadListFilter(f).mode));
+    f->filesModel->setStyle(FileListMarks(f));
+    // Bold rows on or off change what the size texts need.
+    FitColumns(f->lvGames);
+    FitColumns(f->lvFiles);
+}
+
+void EmptyLists(TMainForm *f)
+{
+    f->lastSelectedRow = -1;
+    f->gamesModel->clear();
+    f->filesModel->clear();
+    f->catModel->removeRows(0, f->catModel->rowCount());
+}
+
+TListRequest ReadListRequest(TMainForm *f)
+{
+    TListRequest r;
+    r.filter = ReadListFilter(f);
+    r.marks = GameListMarks(f, r.filter.mode);
+    r.showBytes = Checked(f, "chkSize");
+    r.catExpand = Checked(f, "chkCatExpand");
+    r.platformCaption = f->cbbPlatform->currentText();
+    r.listWidth = f->lvGames->width();
+    return r;
+}
+
+namespace {
+class TWindowList : public TListTarget {
+public:
+    explicit TWindowList(TMainForm *f) : f_(f) {}
+    TListModel &games() override { return *f_->gamesModel; }
+    TListModel &files() override { return *f_->filesModel; }
+    TCatModel &catalog() override { return *f_->catModel; }
+    void resetSort() override
+    {
+        f_->lvGames->setProperty("SortColumn", 0);
+        f_->lvGames->setProperty("SortDesc", false);
+        f_->lvGames->header()->setSortIndicatorShown(false);
+    }
+    void setFileFilter(const QString &filter) override { f_->FileFilter = filter; }
+    void starting(int count) override
+    {
+        f_->grpGames->setTitle(QStringLiteral("Список игр: ") + QString::number(count));
+        f_->lblInfo->setText(QStringLiteral("Очищаем список"));
+        f_->CleanImages();
+        f_->lastSelectedRow = -1;
+    }
+    QString info() const override { return f_->lblInfo->text(); }
+    void setInfo(const QString &text) override
+    {
+        if (text.isEmpty())
+            f_->lblInfo->clear();
+        else
+            f_->lblInfo->setText(text);
+    }
+    void fitGameColumns(int fromRow, bool reset) override { FitColumns(f_->lvGames, fromRow, reset); }
+    void progressRange(int count) override { f_->prbBar->setMaximum(count); }
+    void progress(int done, int count) override
+    {
+        f_->prbBar->setMaximum(count);
+        f_->prbBar->setValue(done);
+        if (f_->taskbar)
+            f_->taskbar->setProgress(done, count);
+    }
+    void progressOver() override
+    {
+        if (f_->taskbar)
+            f_->taskbar->setProgress(0, 0);
+    }
+    void built(bool catalog, bool expand) override
+    {
+        if (catalog) {
+            // Expanded first, so that the releases' deeper names count in the first column's width.
+            if (expand)
+                f_->vtCat->expandAll();
+            for (int i = 0; i < f_->catModel->columnCount(); ++i)
+                f_->vtCat->resizeColumnToContents(i);
+            if (f_->catModel->rowCount() > 0)
+                f_->vtCat->setCurrentIndex(f_->catModel->index(0, 0));
+        } else if (f_->gamesModel->rowCount() > 0) {
+            f_->lvGames->setCurrentIndex(f_->gamesModel->index(0, 0));
+        }
+    }
+
+private:
+    TMainForm *f_;
+};
+} // namespace
+
+std::unique_ptr<TListTarget> WindowListTarget(TMainForm *f)
+{
+    return std::make_unique<TWindowList>(f);
+}
+
 void TMainForm::ShowFiles()
 {
     lastSelectedRow = -1;
-    auto *w = new TShowFiles(this);
+    // A stop pressed from here on ends this build.
+    StopFlag = false;
+    // The year and publisher lists first: a year the new platform lacks is "Все" by the time
+    // the request is read, so the list shows what the lists say.
+    GetInfo();
+    auto *w = new TShowFiles(WindowListTarget(this), ReadListRequest(this));
     if (!w->Header()) {
         delete w;
         return;
     }
     ++ShowFilesRunning;
-    RegisterWorker(w);
-    w->start();
+    w->Start();
 }
 
 void TMainForm::lvGamesSelectItem()

@@ -7,6 +7,7 @@
 #include "shell/Platforms.h"
 #include "shell/Reporting.h"
 #include "shell/Workers.h"
+#include "shell/Busy.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -46,18 +47,16 @@ QVector<int> TMainForm::CheckedPlatforms() const
 
 void TMainForm::btnDBVaccumClick()
 {
-    const bool ok = Guard("btnDBVaccumClick", [&] {
-        EnableUI(false);
+    Guard("btnDBVaccumClick", [&] {
+        TBusy busy;
         lblInfo->setText(QStringLiteral("Сжатие базы данных"));
         ShowStatus(QStringLiteral("Сжатие базы данных"));
         ProcessMessages();
         CompactGamesDB();
-        EnableUI(true);
+        busy.Leave();
         lblInfo->setText(QStringLiteral("База данных успешно сжата"));
         ShowMsg(QStringLiteral("База данных успешно сжата"), QStringLiteral("Сжатие базы"), MB_ICONINFORMATION);
     });
-    if (!ok)
-        EnableUI(true);
 }
 
 namespace {
@@ -107,9 +106,9 @@ void TMainForm::btnAppendLocalDBClick()
 {
     TWindowLoop pass(this); // a close meanwhile waits for the merge to end
     StopFlag = false;
-    EnableUI(false);
+    TBusy busy;
     // The merge rolls itself back on an engine error; the window leaves busy mode and says why.
-    const bool ok = Guard("btnAppendLocalDBClick", [&] {
+    Guard("btnAppendLocalDBClick", [&] {
         QElapsedTimer tick;
         const TMergeReport r = MergeIntoLocalDB([&](int, int done, int count, const QString &status) {
             if (!status.isEmpty())
@@ -124,12 +123,10 @@ void TMainForm::btnAppendLocalDBClick()
             ProcessMessages();
         });
         ShowStatus(QStringLiteral("Шаг 3 завершен"));
-        EnableUI(true);
+        busy.Leave();
         if (!pass.closing())
             ShowMsg(MergeReportText(r), QStringLiteral("ОТЧЕТ"), MB_ICONINFORMATION);
     });
-    if (!ok)
-        EnableUI(true);
 }
 
 void TMainForm::AddFav()

@@ -13,6 +13,7 @@
 #include "shell/Platforms.h"
 #include "shell/Reporting.h"
 #include "shell/Settings.h"
+#include "shell/Busy.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -257,7 +258,7 @@ void TMainForm::rbEmuGGClick()
 
 void TMainForm::btnEmuAddClick()
 {
-    bool busy = false;
+    std::optional<TBusy> busy;
     QString n;
     try {
         const int p = PagePlatform(this);
@@ -276,8 +277,7 @@ void TMainForm::btnEmuAddClick()
         if (!AskYesNo(QStringLiteral("Установить эмулятор ") + n + QStringLiteral(" ?"), QStringLiteral("Установка эмулятора")))
             return;
         StopFlag = false;
-        EnableUI(false);
-        busy = true;
+        busy.emplace();
         setStatusText(QStringLiteral("Загрузка эмулятора: ") + n);
         const TInstall r = InstallEmulator(p, n, [&] {
             lblInfo->setText(QStringLiteral("Установка эмулятора \"") + n + QStringLiteral("\""));
@@ -307,13 +307,11 @@ void TMainForm::btnEmuAddClick()
             ShowEmuls(p, true);
             ShowEmulsWeb(p);
         }
-        busy = false;
-        EnableUI(true);
+        busy.reset();
     } catch (const std::exception &e) {
         lblInfo->clear();
         setStatusText(QStringLiteral("Эмулятор \"") + n + QStringLiteral("\" не установлен"));
-        if (busy)
-            EnableUI(true);
+        busy.reset();
         LogError(QStringLiteral("btnEmuAddClick: Не удалось установить эмулятор %1. Проверьте подключение к сети и адрес "
                                 "сервера в настройках (раздел hosts). (%2)")
                      .arg(n, QString::fromUtf8(e.what())));

@@ -12,6 +12,7 @@
 #include "shell/Reporting.h"
 #include "shell/Settings.h"
 #include "shell/Widgets.h"
+#include "shell/Busy.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -67,7 +68,7 @@ static TCDEmu PageCDEmu(TMainForm *f)
 
 void TMainForm::btnPlayClick(const QString &emuHint)
 {
-    bool busy = false;
+    std::optional<TBusy> busy;
     try {
         const QModelIndex row = SelectedRow(PlayList(this));
         if (!row.isValid() || !SettingsFile)
@@ -90,12 +91,10 @@ void TMainForm::btnPlayClick(const QString &emuHint)
                 if (rec.b) {
                     const QString dir = AppDir + QStringLiteral("TEMP/") + title;
                     if (!QFileInfo::exists(dir)) {
-                        EnableUI(false);
-                        busy = true;
+                        busy.emplace();
                         ShowArchiveInfo(QStringLiteral("Извлечение [") + c + QStringLiteral("] ") + title);
                         const bool ok = ExtractAllToFolder(TitleArchive(p, title), dir, TCFG(), 0, {});
-                        busy = false;
-                        EnableUI(true);
+                        busy.reset();
                         if (!ok) {
                             // half a game must not be taken for the whole one next time
                             FullRemoveDir(dir, true, false, true);
@@ -131,8 +130,7 @@ void TMainForm::btnPlayClick(const QString &emuHint)
         io.status = [this](const QString &t) { setStatusText(t); };
         ExecuteLaunch(plan, cd, io);
     } catch (const std::exception &e) {
-        if (busy)
-            EnableUI(true);
+        busy.reset();
         LogError(QStringLiteral("btnPlayClick: ") + QString::fromUtf8(e.what()));
     }
 }
@@ -144,7 +142,7 @@ void TMainForm::ShowEmulsMenu(int platform)
 
 void TMainForm::mnuGamesClick(QAction *item)
 {
-    bool busy = false;
+    std::optional<TBusy> busy;
     try {
         QTreeView *list = PlayList(this);
         const QModelIndex row = SelectedRow(list);
@@ -179,8 +177,7 @@ void TMainForm::mnuGamesClick(QAction *item)
                 return;
             QModelIndexList rows = list->selectionModel()->selectedRows(0);
             std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
-            EnableUI(false);
-            busy = true;
+            busy.emplace();
             if (rows.size() == 1) {
                 const auto [caption, platform, rec] = rowOf(rows.first());
                 ExtractRom(caption, platform, rec, folder, false);
@@ -191,8 +188,7 @@ void TMainForm::mnuGamesClick(QAction *item)
                     ExtractRom(caption, platform, rec, folder, false);
                 }
             }
-            busy = false;
-            EnableUI(true);
+            busy.reset();
             break;
         }
         case 3: {
@@ -215,8 +211,7 @@ void TMainForm::mnuGamesClick(QAction *item)
             break; // 5, the PRG/CHR split, is the NES tools' own command
         }
     } catch (const std::exception &e) {
-        if (busy)
-            EnableUI(true);
+        busy.reset();
         LogError(QStringLiteral("mnuGamesClick: ") + QString::fromUtf8(e.what()));
     }
 }

@@ -3,7 +3,8 @@
 
 #include "metadata/Artwork.h"
 
-#include <QThread>
+#include "shell/Background.h"
+
 #include <QVector>
 #include <functional>
 
@@ -13,7 +14,8 @@ struct TCatBox {
     bool checked = false;
 };
 
-// The steps the worker hands to the window thread (each runs there, the worker waiting).
+// The steps the worker hands to the window thread: begin, row, finish and failed while the
+// worker waits, rows and boxDone in the helper's batches.
 struct TCatSteps {
     std::function<void(int checkedBoxes)> begin;
     std::function<void(int rows)> rows;                                              // a platform's rows
@@ -23,8 +25,7 @@ struct TCatSteps {
     std::function<void(const QString &message)> failed;
 };
 
-class TCat : public QThread {
-    Q_OBJECT
+class TCat : public TBackground {
 public:
     // window: the object whose thread runs the steps; host: the art host's base address.
     TCat(QObject *window, QVector<TCatBox> boxes, QString host, JpegOptions options, TCatSteps steps);
@@ -32,12 +33,9 @@ public:
     int present() const { return present_; }
 
 protected:
-    void run() override;
+    void Work() override;
 
 private:
-    void Sync(const std::function<void()> &step);
-
-    QObject *window_;
     QVector<TCatBox> boxes_;
     QString host_;
     JpegOptions options_;

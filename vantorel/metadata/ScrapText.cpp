@@ -10,7 +10,6 @@ namespace {
 QMutex sinkMutex;
 ScrapLogSink logSink;
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 } // namespace
 
 ScrapLogSink SetScrapLogSink(ScrapLogSink sink)
@@ -314,6 +313,11 @@ QString FixGameFAQsData(const QString &s)
         r.replace(QLatin1String(sep), QLatin1String("|"));
     r.replace(QLatin1String("||"), QLatin1String("|N/A|"));
     return r;
+}
+
+QRegularExpression Lazy(const QString &pattern)
+{
+    return QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption);
 }
 
 QStringList FirstCaptures(const QRegularExpression &pattern, const QString &text)

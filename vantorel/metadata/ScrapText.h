@@ -4,8 +4,18 @@
 #include <QString>
 #include <QStringList>
 
-class QRegularExpression;
+#include <QRegularExpression>
+#include <exception>
 #include <functional>
+
+// The text of an exception, as the log lines show it.
+inline QString What(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+// A pattern of the page rules: "." spans line breaks, as the site pages need.
+QRegularExpression Lazy(const QString &pattern);
 
 // Where a helper reports what went wrong (the worker points it at its log line step).
 // Without a sink such lines are dropped.

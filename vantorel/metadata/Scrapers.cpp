@@ -26,7 +26,6 @@ QMutex sourcesMutex;
 std::array<ScrapSource, 7> sources;
 GameFAQsRoutine getGameFAQs;
 
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
 QString OneLine(QString s)
 {
     s.replace(QLatin1String("\r\n"), QLatin1String(" "));
@@ -156,13 +155,13 @@ QString TScrapHttp::Get(const QString &pathOrUrl) const { return Fetch(pathOrUrl
 QString TScrapHttp::Post(const QString &pathOrUrl, const QByteArray &form) const { return Fetch(pathOrUrl, true, form); }
 
 TScarpers::TScarpers(bool dataRun, TScrapSteps steps, QObject *parent)
-    : QThread(parent), bbtn(dataRun), steps_(std::move(steps)), aborts_(FetchAbortCount())
+    : TBackground({}, parent), bbtn(dataRun), steps_(std::move(steps)), aborts_(FetchAbortCount())
 {
 }
 
 bool TScarpers::Stopped() const
 {
-    if (!stopped_ && (StopFlag || FetchAbortCount() != aborts_))
+    if (!stopped_ && (TBackground::Stopped() || FetchAbortCount() != aborts_))
         stopped_ = true;
     return stopped_;
 }
@@ -173,18 +172,18 @@ void TScarpers::Sync(const std::function<void()> &f)
 {
     if (!f)
         return;
-    if (OnWindowThread() || QThread::currentThread() != this)
+    if (QThread::currentThread() != this)
         f();
     else
-        QMetaObject::invokeMethod(qApp, f, Qt::BlockingQueuedConnection);
+        TBackground::Sync(f);
 }
 
 void TScarpers::Post(const std::function<void()> &f)
 {
-    if (OnWindowThread() || QThread::currentThread() != this)
+    if (QThread::currentThread() != this)
         f();
     else
-        QMetaObject::invokeMethod(qApp, f, Qt::QueuedConnection);
+        TBackground::Post(f);
 }
 
 void TScarpers::LogLine(const QString &s) { Sync([&] { if (steps_.logLine) steps_.logLine(s); }); }
@@ -210,7 +209,7 @@ void TScarpers::PlatformReset(int max) { Sync([&] { if (steps_.platformReset) st
 void TScarpers::PlatformStep(int pos) { Sync([&] { if (steps_.platformStep) steps_.platformStep(pos); }); }
 void TScarpers::CleanCatalog() { Sync([&] { if (steps_.cleanCatalog) steps_.cleanCatalog(); }); }
 
-void TScarpers::run()
+void TScarpers::Work()
 {
     ScrapLogSink oldSink = SetScrapLogSink([this](const QString &line) { LogLine(line); });
     try {
@@ -452,10 +451,6 @@ QString GameFAQsReportCode(int id, const QString &siteCode)
 
 namespace {
 
-QRegularExpression Lazy(const QString &pattern)
-{
-    return QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption);
-}
 } // namespace
 
 QString GetGameFaqsCheats(TScarpers &w, int id, const QString &siteCode)

@@ -3,11 +3,11 @@
 // source routine per pair and hands every window change to the window's steps, which run on
 // the window thread while the worker waits. No widgets here.
 #include "metadata/Artwork.h"
+#include "shell/Background.h"
 
 #include <QPair>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 #include <QVector>
 #include <atomic>
 #include <functional>
@@ -61,7 +61,7 @@ private:
 // else UTF-8. A charset the system cannot convert is read as UTF-8 too.
 QString DecodePage(const QByteArray &body, const QByteArray &contentType);
 
-class TScarpers : public QThread {
+class TScarpers : public TBackground {
 public:
     // dataRun: true for "Получить данные", false for the cheats run.
     TScarpers(bool dataRun, TScrapSteps steps, QObject *parent = nullptr);
@@ -120,9 +120,10 @@ public:
     QVector<int> catalogFilled;
 
 protected:
-    void run() override; // Execute
+    void Work() override; // Execute
 
 private:
+    // The window steps: through the helper from the worker, at once on any other thread.
     void Sync(const std::function<void()> &f);
     void Post(const std::function<void()> &f); // the same without waiting for it
     TScrapSteps steps_;

@@ -57,13 +57,6 @@ const Site *SiteOf(int id)
     }
 }
 
-QRegularExpression Lazy(const QString &pattern)
-{
-    return QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption);
-}
-
-QString What(const std::exception &e) { return QString::fromUtf8(e.what()); }
-
 // Empties the scratch list on every way out of a run, and never leaves its transaction open.
 struct ScratchList {
     ScratchList() { LocalDB.ExecSQL(QStringLiteral("DELETE FROM temp_advs")); }

@@ -34,11 +34,6 @@ QString EmuRussiaCode(int id)
     }
 }
 
-QRegularExpression Lazy(const QString &pattern)
-{
-    return QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption);
-}
-
 QString FirstLine(const QString &s)
 {
     const qsizetype cut = s.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));

@@ -20,11 +20,6 @@
 namespace {
 const QString ErrPrefix = QStringLiteral("GameFaqs ОШИБКА: ");
 
-QRegularExpression Lazy(const QString &pattern)
-{
-    return QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption);
-}
-
 QString Field(const QStringList &fields, int i) { return fields.value(i); }
 
 // Text after the first "\">" of s, trimmed; empty when there is none.

@@ -50,11 +50,6 @@ QString MobyGamesSiteCode(int id)
     return id >= 0 && id < int(std::size(codes)) ? QString::fromLatin1(codes[id]) : QString();
 }
 
-QRegularExpression Lazy(const QString &pattern)
-{
-    return QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption);
-}
-
 // Group 1 of the first match of pattern in page through StripTags and FixPublisher, trimmed;
 // empty without a match.
 QString Company(const QString &page, const QRegularExpression &pattern)

@@ -34,11 +34,6 @@ QString TVGamesSiteCode(int id)
     }
 }
 
-QRegularExpression Lazy(const QString &pattern)
-{
-    return QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption);
-}
-
 // The screenshot folder of a name on the site: its first letter, or "num".
 QString ShotLetter(const QString &name)
 {

@@ -25,11 +25,6 @@ QString TheGamesDBNumber(int id)
     return id > 0 && id < int(std::size(numbers)) ? QString::fromLatin1(numbers[id]) : QString();
 }
 
-QRegularExpression Lazy(const QString &pattern)
-{
-    return QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption);
-}
-
 } // namespace
 
 QPair<QString, QString> TheGamesDBGreyItems(QString page)

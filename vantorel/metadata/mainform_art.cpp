@@ -9,6 +9,7 @@
 #include "metadata/ArtView.h"
 #include "metadata/ArtWindow.h"
 #include "metadata/CatArt.h"
+#include "shell/Busy.h"
 #include "shell/Dialogs.h"
 #include "shell/Platforms.h"
 #include "shell/Reporting.h"
@@ -388,6 +389,53 @@ void TMainForm::DeleteImg(int row, bool screenshots)
     });
 }
 
+namespace {
+int ColumnCaptioned(const TListModel *m, const QString &caption)
+{
+    const QVector<TListColumn> &cols = m->columns();
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols[i].caption == caption)
+            return i;
+    return -1;
+}
+
+// The window as the title editor sees it: the game list's rows and the picture panel, whose
+// names are made as the window makes them.
+class TWindowTitleHost : public TTitleHost {
+public:
+    explicit TWindowTitleHost(TMainForm *f) : f_(f) {}
+    TListRow Row(int row) const override { return f_->gamesModel->row(row); }
+    QString Cell(int row, const QString &caption) const override
+    {
+        const int col = ColumnCaptioned(f_->gamesModel, caption);
+        return col < 0 ? QString() : f_->gamesModel->row(row).cells.value(col);
+    }
+    void SetCell(int row, const QString &caption, const QString &text) override
+    {
+        const int col = ColumnCaptioned(f_->gamesModel, caption);
+        if (col >= 0)
+            f_->gamesModel->setText(row, col, text);
+    }
+    void ShowPictures(const QString &code, const QString &name, bool cover) override
+    {
+        if (cover)
+            f_->ShowArt();
+        else
+            f_->ShowScr(code, SafeFileName(name));
+    }
+    void DeleteCover(int row) override { f_->DeleteImg(row, false); }
+    QString YearShown() const override { return f_->cbbYear ? f_->cbbYear->currentText() : QString(); }
+    JpegOptions ArtOptions() const override { return ArtJpegOptions(f_); }
+
+private:
+    TMainForm *f_;
+};
+} // namespace
+
+TEditForm::TEditForm(TMainForm *main, int row) : TEditForm(std::make_unique<TWindowTitleHost>(main), main, row)
+{
+}
+
 void TMainForm::EditTitle()
 {
     Guard("EditTitle", [&] {
@@ -423,8 +471,11 @@ void TMainForm::btnGetCatArtClick()
         if (!AskYesNo(QStringLiteral("Получить обложки для каталога ?"), QStringLiteral("Обложки для каталога")))
             return;
         TCatSteps steps;
-        steps.begin = [this](int n) {
-            EnableUI(false);
+        // Busy from the run's first step to its end; a run that ends without either leaves
+        // busy mode when its thread has ended.
+        auto busy = std::make_shared<std::optional<TBusy>>();
+        steps.begin = [this, busy](int n) {
+            busy->emplace();
             prbBar2->setMaximum(n);
             prbBar2->setValue(0);
         };
@@ -443,21 +494,21 @@ void TMainForm::btnGetCatArtClick()
                 taskbar->setProgress(index, count);
         };
         steps.boxDone = [this](int box) { prbBar2->setValue(std::min(box, prbBar2->maximum())); };
-        steps.finish = [this](int fetched, int present) {
-            EnableUI(true);
+        steps.finish = [this, busy](int fetched, int present) {
+            busy->reset();
             if (taskbar)
                 taskbar->setProgress(0, 0);
             ShowMsg(QStringLiteral("ПОЛУЧЕНО: ") + QString::number(fetched) + QStringLiteral("\r\n") + QStringLiteral("СУЩЕСТВУЕТ: ")
                         + QString::number(present),
                     QStringLiteral("ОТЧЕТ (обложки для каталога)"), MB_ICONINFORMATION);
         };
-        steps.failed = [](const QString &message) {
-            EnableUI(true);
+        steps.failed = [busy](const QString &message) {
+            busy->reset();
             LogError(QStringLiteral("btnGetCatArtClick: ") + message);
         };
         auto *worker = new TCat(this, boxes, HostAddress(Host::BoxArt), ArtJpegOptions(this), steps);
+        connect(worker, &QThread::finished, this, [busy] { busy->reset(); });
         connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-        RegisterWorker(worker);
-        worker->start();
+        worker->Start();
     });
 }

@@ -6,6 +6,7 @@
 
 #include "browse/ListModel.h"
 #include "catalog/Maintenance.h"
+#include "shell/Busy.h"
 #include "shell/Dialogs.h"
 #include "shell/Platforms.h"
 #include "shell/Reporting.h"
@@ -132,7 +133,10 @@ void TMainForm::btnGetInfoClick(QPushButton *button)
         CleanDB();
 
         TScrapSteps s;
-        s.prepare = [this](TScrapOptions &o) {
+        // Busy from the run's first step to its report; a run that ends without one leaves
+        // busy mode when its thread has ended.
+        auto busy = std::make_shared<std::optional<TBusy>>();
+        s.prepare = [this, busy](TScrapOptions &o) {
             o.syncImg = Checked(this, "chkSyncImg");
             o.screen = Checked(this, "chkScreen");
             o.rewrite = Checked(this, "chkRewrite");
@@ -154,7 +158,7 @@ void TMainForm::btnGetInfoClick(QPushButton *button)
                 filesModel->clear();
             if (catModel)
                 catModel->clear();
-            EnableUI(false);
+            busy->emplace();
         };
         s.logLine = [this](const QString &line) {
             mmoLog->setVisible(true);
@@ -190,8 +194,8 @@ void TMainForm::btnGetInfoClick(QPushButton *button)
             JPGResize(source, target, options);
         };
         s.cleanCatalog = [] { CleanDB(); };
-        s.report = [this](const QStringList &report, bool stopped) {
-            EnableUI(true);
+        s.report = [this, busy](const QStringList &report, bool stopped) {
+            busy->reset();
             QString text = QStringLiteral("ОТЧЕТ: \r\n");
             for (const QString &line : report)
                 text += line + QStringLiteral("\r\n");
@@ -201,10 +205,10 @@ void TMainForm::btnGetInfoClick(QPushButton *button)
         };
 
         auto *w = new TScarpers(button->property("Tag").toInt() == 1, std::move(s), this);
+        connect(w, &QThread::finished, this, [busy] { busy->reset(); });
         connect(w, &QThread::finished, w, &QObject::deleteLater);
-        RegisterWorker(w);
         lastRun = w;
-        w->start();
+        w->Start();
     });
 }
 

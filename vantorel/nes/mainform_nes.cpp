@@ -8,6 +8,7 @@
 #include "shell/Dialogs.h"
 #include "shell/FileOps.h"
 #include "shell/Reporting.h"
+#include "shell/Busy.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -56,14 +57,14 @@ void FillNesFilterLists(QComboBox *mapper, QComboBox *prg, QComboBox *chr)
 QString PrgChrCommand(const QVector<TNesRowRef> &rows)
 {
     ClearTemp();
-    EnableUI(false);
+    TBusy busy;
     QVector<TSplitItem> items;
     for (const TNesRowRef &r : rows) {
         const QString image = ExtractRom(r.caption, r.platform, r.rec, AppDir + QStringLiteral("TEMP/"), false);
         items.push_back({r.caption, image, r.prg.trimmed().toInt(), r.chr.trimmed().toInt()});
     }
     const QString base = items.isEmpty() ? QString() : SplitPrgChr(items);
-    EnableUI(true);
+    busy.Leave();
     // a split that failed has said why; there is nothing to place
     if (base.isEmpty())
         return base;

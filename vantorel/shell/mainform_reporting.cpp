@@ -47,7 +47,8 @@ void SetPagesEnabled(QWidget *w, bool enabled)
 }
 } // namespace
 
-void EnableUI(bool enabled)
+// EnableUI on the window; installed by the window's constructor.
+void WindowEnableUI(bool enabled)
 {
     TMainForm *f = MainForm;
     if (!f)

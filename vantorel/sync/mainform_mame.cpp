@@ -11,6 +11,7 @@
 #include "shell/Workers.h"
 #include "sync/AuxLists.h"
 #include "sync/Mame.h"
+#include "shell/Busy.h"
 #include "verify/DatVerify.h"
 
 #include <QAction>
@@ -200,7 +201,7 @@ void TMainForm::btnGetMergeClick()
     const int platform = spin ? spin->value() : 1;
     StopFlag = false;
     TWindowLoop pass(this);
-    EnableUI(false);
+    TBusy busy;
     TStatusTick tick;
     int rows = 0;
     const bool ok = Guard("btnGetMergeClick", [&] {
@@ -211,7 +212,7 @@ void TMainForm::btnGetMergeClick()
             ProcessMessages();
         });
     });
-    EnableUI(true);
+    busy.Leave();
     if (!ok || pass.closing())
         return;
     const QString dir = AppDir + QStringLiteral("ROMs7z/") + SysCode(platform);
@@ -234,7 +235,7 @@ void TMainForm::btnGetZXClick()
 {
     StopFlag = false;
     TWindowLoop pass(this);
-    EnableUI(false);
+    TBusy busy;
     TStatusTick tick;
     Guard("btnGetZXClick", [&] {
         GetZX([&](const QString &file) {
@@ -244,7 +245,6 @@ void TMainForm::btnGetZXClick()
             ProcessMessages();
         });
     });
-    EnableUI(true);
 }
 
 void TMainForm::ImportReleaseInfoClick(int platform)
@@ -255,7 +255,7 @@ void TMainForm::ImportReleaseInfoClick(int platform)
         return;
     StopFlag = false;
     TWindowLoop pass(this);
-    EnableUI(false);
+    TBusy busy;
     TStatusTick tick;
     TReleaseImport r;
     const bool ok = Guard("ImportReleaseInfo", [&] {
@@ -266,7 +266,7 @@ void TMainForm::ImportReleaseInfoClick(int platform)
             ProcessMessages();
         });
     });
-    EnableUI(true);
+    busy.Leave();
     if (!ok || pass.closing())
         return;
     QString text = QStringLiteral("Локальная база, %1: добавлено записей: %2, дополнено: %3")

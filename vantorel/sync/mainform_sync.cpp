@@ -9,6 +9,7 @@
 #include "shell/Workers.h"
 #include "sync/Sync.h"
 #include "catalog/Catalog.h"
+#include "shell/Busy.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -72,7 +73,7 @@ void TMainForm::btnSyncClick()
         gamesModel->clear();
         filesModel->clear();
         lastSelectedRow = -1;
-        EnableUI(false);
+        TBusy busy;
         ShowStatus(QStringLiteral("Найдено архивов: ") + QString::number(sum));
         prbBar->setMaximum(int(ticked.size()));
         int total = 0;
@@ -94,7 +95,7 @@ void TMainForm::btnSyncClick()
                 break;
             }
         }
-        EnableUI(true);
+        busy.Leave();
         if (pass.closing())
             return; // the window is closing: no result box, no new list
         if (!StopFlag)
@@ -115,7 +116,6 @@ void TMainForm::btnSyncClick()
         ShowFiles();
     });
     if (!ok) {
-        EnableUI(true);
         if (taskbar)
             taskbar->setProgress(0, 0);
     }

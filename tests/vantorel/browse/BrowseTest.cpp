@@ -14,6 +14,8 @@
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -243,6 +245,94 @@ TEST_F(ListQueryTest, CatalogViewOrdersPreferredRegionsFirst)
 }
 
 // The window: the worker fills the list, the file list follows the selection, the search log.
+// The list build needs no window: it takes one request and reports through TListTarget. Rows
+// come over in batches, in the statement's order, the progress ends at the row count, the
+// loading line goes at the end and the first row is chosen.
+// What the build told its target; owned by the test, since the target goes with the build.
+struct ListRecord {
+    TListModel gameRows, fileRows;
+    TCatModel catRows;
+    QString infoText, fileFilter;
+    int startedWith = -1, lastDone = -1, lastCount = -1, builtCalls = 0;
+    bool overCalled = false, builtCatalog = true, progressBack = false;
+};
+
+class RecordingListTarget : public TListTarget {
+public:
+    explicit RecordingListTarget(ListRecord &r) : r_(r) {}
+    TListModel &games() override { return r_.gameRows; }
+    TListModel &files() override { return r_.fileRows; }
+    TCatModel &catalog() override { return r_.catRows; }
+    void resetSort() override {}
+    void setFileFilter(const QString &filter) override { r_.fileFilter = filter; }
+    void starting(int count) override { r_.startedWith = count; }
+    QString info() const override { return r_.infoText; }
+    void setInfo(const QString &text) override { r_.infoText = text; }
+    void fitGameColumns(int, bool) override {}
+    void progressRange(int count) override { r_.lastCount = count; }
+    void progress(int done, int count) override
+    {
+        r_.progressBack = r_.progressBack || done < r_.lastDone;
+        r_.lastDone = done;
+        r_.lastCount = count;
+    }
+    void progressOver() override { r_.overCalled = true; }
+    void built(bool catalog, bool) override
+    {
+        ++r_.builtCalls;
+        r_.builtCatalog = catalog;
+    }
+
+private:
+    ListRecord &r_;
+};
+
+TEST_F(ListQueryTest, ListBuildTakesARequestAndReportsThroughItsTarget)
+{
+    // More rows than one batch holds, so the order across hand-overs counts.
+    GamesDB.ExecSQL(QStringLiteral("BEGIN"));
+    for (int i = 0; i < 3 * TShowFiles::BatchRows + 7; ++i)
+        AddTitle(QStringLiteral("Title %1").arg(i, 4, 10, QLatin1Char('0')), SNES, true, {{"t.sfc", 100}});
+    GamesDB.ExecSQL(QStringLiteral("COMMIT"));
+    f.mode = lmArchive;
+    TListRequest request;
+    request.filter = f;
+    request.platformCaption = QStringLiteral("Super Nintendo");
+    request.listWidth = 900;
+    const QStringList expected = Names(BuildListQuery(f));
+    ASSERT_GT(expected.size(), 3 * TShowFiles::BatchRows);
+
+    ListRecord t;
+    auto *w = new TShowFiles(std::make_unique<RecordingListTarget>(t), request);
+    ASSERT_TRUE(w->Header());
+    EXPECT_EQ(t.startedWith, int(expected.size()));
+    EXPECT_EQ(t.infoText, QStringLiteral("Загружаю - Super Nintendo"));
+    QPointer<TShowFiles> alive(w);
+    ++ShowFilesRunning;
+    w->Start();
+    QElapsedTimer clock;
+    clock.start();
+    // Until the thread has ended: the target writes into t till then.
+    while (alive && !alive->isFinished() && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(!alive || alive->wait(5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.builtCalls, 1);
+    EXPECT_FALSE(t.builtCatalog);
+
+    QStringList shown;
+    for (int i = 0; i < t.gameRows.rowCount(); ++i)
+        shown << t.gameRows.row(i).cells.value(0);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(t.lastDone, int(expected.size()));
+    EXPECT_EQ(t.lastCount, int(expected.size()));
+    EXPECT_FALSE(t.progressBack);
+    EXPECT_TRUE(t.overCalled);
+    EXPECT_TRUE(t.infoText.isEmpty()); // the loading line is gone
+    EXPECT_EQ(ShowFilesRunning, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 class ListWindowTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -1,5 +1,6 @@
 #include "Func.h"
 #include "frmMain.h"
+#include "shell/Busy.h"
 #include "shell/Reporting.h"
 
 #include <QCheckBox>
@@ -252,6 +253,34 @@ TEST_F(BusyModeTest, StopButtonRaisesTheFlagAndLeavesBusyModeAtOnce)
     EXPECT_TRUE(StopFlag);
     EXPECT_TRUE(form->btnSearch->isEnabled());
     StopFlag = false;
+}
+
+// The guard leaves busy mode on every way out of its scope, an exception included, and only once.
+TEST_F(BusyModeTest, GuardLeavesBusyModeOnEveryWayOut)
+{
+    try {
+        TBusy busy;
+        EXPECT_FALSE(form->btnSearch->isEnabled());
+        throw std::runtime_error("failed half way");
+    } catch (const std::exception &) {
+    }
+    EXPECT_TRUE(form->btnSearch->isEnabled());
+
+    {
+        TBusy busy;
+        busy.Leave(); // a result box is shown on an enabled window
+        EXPECT_TRUE(form->btnSearch->isEnabled());
+        EnableUI(false); // a later step of the handler is busy on its own
+    }
+    EXPECT_FALSE(form->btnSearch->isEnabled()) << "the guard left busy mode a second time";
+    EnableUI(true);
+
+    {
+        TBusy busy;
+        busy.Release(); // handed to a worker that leaves busy mode when it ends
+    }
+    EXPECT_FALSE(form->btnSearch->isEnabled());
+    EnableUI(true);
 }
 
 TEST_F(BusyModeTest, ClockTicksIntoTheLabel)
