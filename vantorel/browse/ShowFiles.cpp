@@ -6,6 +6,7 @@
 #include "shell/Platforms.h"
 #include "shell/Reporting.h"
 #include "shell/Taskbar.h"
+#include "shell/QtTranslation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,7 +45,7 @@ QString Field(const QStringList &f, int i)
 // "Платформы", and after a first sync those are often not the ones with titles.
 QString EmptyListText(const TListFilter &flt)
 {
-    const QString none = QStringLiteral("Записи не найдены!");
+    const QString none = QCoreApplication::translate("TMainForm", "Записи не найдены!");
     if (flt.platform != 0 || flt.mode == lmCat || flt.mode == lmFav)
         return none;
     QStringList ids;
@@ -67,8 +68,8 @@ QString EmptyListText(const TListFilter &flt)
     QStringList lines;
     for (qsizetype i = 0; i < unticked.size(); i += 8)
         lines << unticked.mid(i, 8).join(QStringLiteral(", "));
-    return none + QStringLiteral("\r\nВ «All Systems» входят только платформы, отмеченные на странице «Платформы».")
-        + QStringLiteral("\r\nОтметьте там платформы с играми: %1").arg(lines.join(QStringLiteral(",\r\n")));
+    return none + QCoreApplication::translate("TMainForm", "\r\nВ «All Systems» входят только платформы, отмеченные на странице «Платформы».")
+        + QCoreApplication::translate("TMainForm", "\r\nОтметьте там платформы с играми: %1").arg(lines.join(QStringLiteral(",\r\n")));
 }
 } // namespace
 
@@ -79,7 +80,7 @@ TListFilter ReadListFilter(TMainForm *f)
     flt.platform = f->cbbPlatform->currentIndex() <= 0 ? 0 : SelectedPlatform(f->cbbPlatform);
     for (int i = 1; i < f->cbbPlatform->count(); ++i)
         flt.listedPlatforms << EntryPlatform(f->cbbPlatform, i);
-    flt.year = f->cbbYear->currentText();
+    flt.year = f->cbbYear->currentIndex() > 0 ? f->cbbYear->currentText() : QString(); // the first entry: every year
     flt.publisher = f->cbbPublisher->currentText();
     flt.include = f->cbbSearch->currentText();
     flt.exclude = f->cbbSearch2->currentText();
@@ -103,30 +104,30 @@ QVector<TListColumn> GameListColumns(const TListFilter &flt, int W, bool showSiz
     QVector<TListColumn> c;
     if (flt.mode == lmArchive) {
         const int reserve = 651 - (flt.showYear ? 0 : 50) - (flt.showPublisher ? 0 : 400) - (showSize ? 0 : 75);
-        c << TListColumn{QStringLiteral("Имя"), W - reserve, 0, true, reserve};
+        c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Имя"), W - reserve, 0, true, reserve};
         if (flt.showYear)
-            c << TListColumn{QStringLiteral("Год"), 50, 2, false};
+            c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Год"), 50, 2, false};
         if (flt.showPublisher)
-            c << TListColumn{QStringLiteral("Издатель / Разработчик"), 400, 2, false};
-        c << TListColumn{QStringLiteral("Размер"), showSize ? 150 : 75, 0, false, 0, true};
+            c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Издатель / Разработчик"), 400, 2, false};
+        c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Размер"), showSize ? 150 : 75, 0, false, 0, true};
         c << TListColumn{QStringLiteral("P"), 30, 2, false};
         return c;
     }
     const bool nes = flt.platform == PlatformNES;
     const int X = flt.yearPubFiles ? 450 : 0;
     const int reserve = X + (nes ? 461 : 202);
-    c << TListColumn{QStringLiteral("Имя"), W - reserve, 0, true, reserve};
+    c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Имя"), W - reserve, 0, true, reserve};
     if (flt.yearPubFiles) {
-        c << TListColumn{QStringLiteral("Год"), 50, 2, false};
-        c << TListColumn{QStringLiteral("Издатель / Разработчик"), 400, 2, false};
+        c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Год"), 50, 2, false};
+        c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Издатель / Разработчик"), 400, 2, false};
     }
     if (nes) {
-        c << TListColumn{QStringLiteral("Маппер"), 160, 2, false};
+        c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Маппер"), 160, 2, false};
         c << TListColumn{QStringLiteral("PRG"), 50, 2, false};
         c << TListColumn{QStringLiteral("CHR"), 50, 2, false};
     }
-    c << TListColumn{QStringLiteral("Размер"), 150, 2, false, 0, true};
-    c << TListColumn{QStringLiteral("Из"), 30, 2, false};
+    c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Размер"), 150, 2, false, 0, true};
+    c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Из"), 30, 2, false};
     return c;
 }
 
@@ -135,14 +136,14 @@ QVector<TListColumn> FileListColumns(int platform, int W, bool showSize)
     const int S = showSize ? 130 : 75;
     const int reserve = S + (platform == PlatformNES ? 332 : platform == PlatformMAME ? 90 + 52 : 52);
     QVector<TListColumn> c;
-    c << TListColumn{QStringLiteral("Имя"), W - reserve, 0, true, reserve};
+    c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Имя"), W - reserve, 0, true, reserve};
     if (platform == PlatformNES) {
-        c << TListColumn{QStringLiteral("Маппер"), 140, 2, false} << TListColumn{QStringLiteral("PRG"), 70, 2, false}
+        c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Маппер"), 140, 2, false} << TListColumn{QStringLiteral("PRG"), 70, 2, false}
           << TListColumn{QStringLiteral("CHR"), 70, 2, false};
     } else if (platform == PlatformMAME) {
-        c << TListColumn{QStringLiteral("Файл"), 90, 2, false};
+        c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Файл"), 90, 2, false};
     }
-    c << TListColumn{QStringLiteral("Размер"), S, 2, false, 0, true} << TListColumn{QStringLiteral("Изб."), 30, 2, false};
+    c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Размер"), S, 2, false, 0, true} << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Изб."), 30, 2, false};
     return c;
 }
 
@@ -255,8 +256,8 @@ bool TShowFiles::Header()
 
         EnableUI(false);
         busy = true;
-        f_->grpGames->setTitle(QStringLiteral("Список игр: ") + QString::number(count_));
-        f_->lblInfo->setText(QStringLiteral("Очищаем список"));
+        SetTr(f_->grpGames, "title", "TMainForm", QString::fromUtf8(QT_TRANSLATE_NOOP("TMainForm", "Список игр: %1")), {QString::number(count_)});
+        f_->lblInfo->setText(QCoreApplication::translate("TMainForm", "Очищаем список"));
         f_->CleanImages();
         f_->lastSelectedRow = -1;
         if (filter_.mode == lmCat) {
@@ -273,7 +274,7 @@ bool TShowFiles::Header()
             busy = false;
             return;
         }
-        f_->lblInfo->setText(QStringLiteral("Загружаю - ") + f_->cbbPlatform->currentText());
+        f_->lblInfo->setText(QCoreApplication::translate("TMainForm", "Загружаю - %1").arg(f_->cbbPlatform->currentText()));
         if (filter_.mode != lmCat) {
             f_->gamesModel->setStyle(GameListMarks(f_, filter_.mode));
             f_->gamesModel->setColumns(GameListColumns(filter_, f_->lvGames->width(), showBytes_));
@@ -425,7 +426,7 @@ void TShowFiles::Footer()
             f_->lvGames->setCurrentIndex(f_->gamesModel->index(0, 0));
         }
         // The build is over: its step text goes (another step's text stays).
-        if (f_->lblInfo->text().startsWith(QStringLiteral("Загружаю - ")))
+        if (f_->lblInfo->text().startsWith(QCoreApplication::translate("TMainForm", "Загружаю - %1").arg(QString())))
             f_->lblInfo->clear();
         EnableUI(true);
     });

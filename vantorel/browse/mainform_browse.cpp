@@ -232,7 +232,7 @@ void TMainForm::lvFilesSelectItem()
         title->setText(ShownLiterally(r.cells.value(0)));
     if (auto *fav = findChild<QAction *>(QStringLiteral("mnuFav"))) {
         const bool isFav = r.fav;
-        fav->setText(isFav ? QStringLiteral("Удалить из избранного") : QStringLiteral("Добавить в избранное"));
+        fav->setText(isFav ? tr("Удалить из избранного") : tr("Добавить в избранное"));
         fav->setProperty("ImageIndex", isFav ? 6 : 5);
     }
 }

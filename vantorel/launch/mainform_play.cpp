@@ -12,6 +12,7 @@
 #include "shell/Reporting.h"
 #include "shell/Settings.h"
 #include "shell/Widgets.h"
+#include "shell/QtTranslation.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -35,14 +36,14 @@ namespace {
 QString TitleFolderName(const QString &title)
 {
     if (title.isEmpty() || title == QLatin1String(".") || title == QLatin1String("..") || title.contains(QLatin1Char('/')))
-        throw EVantorel(QStringLiteral("Недопустимое имя архива: ") + title);
+        throw EVantorel(QCoreApplication::translate("TMainForm", "Недопустимое имя архива: %1").arg(title));
     return title;
 }
 
 // The big label back to idle once a title's extraction is over (another step's text stays).
 void ClearExtractionInfo(QLabel *info)
 {
-    if (info->text().startsWith(QStringLiteral("Извлечение [")))
+    if (info->text().startsWith(QCoreApplication::translate("TMainForm", "Извлечение [%1] %2").section(QLatin1Char('['), 0, 0) + QLatin1Char('[')))
         info->clear();
 }
 
@@ -92,7 +93,7 @@ void TMainForm::btnPlayClick(const QString &emuHint)
                     if (!QFileInfo::exists(dir)) {
                         EnableUI(false);
                         busy = true;
-                        ShowArchiveInfo(QStringLiteral("Извлечение [") + c + QStringLiteral("] ") + title);
+                        ShowArchiveInfo(tr("Извлечение [%1] %2").arg(c, title));
                         const bool ok = ExtractAllToFolder(TitleArchive(p, title), dir, TCFG(), 0, {});
                         busy = false;
                         EnableUI(true);
@@ -100,7 +101,7 @@ void TMainForm::btnPlayClick(const QString &emuHint)
                             // half a game must not be taken for the whole one next time
                             FullRemoveDir(dir, true, false, true);
                             ClearExtractionInfo(lblInfo);
-                            ShowMsg(QStringLiteral("Не могу распаковать"), QStringLiteral("ОШИБКА"), MB_ICONERROR);
+                            ShowMsg(tr("Не могу распаковать"), tr("ОШИБКА"), MB_ICONERROR);
                             return;
                         }
                     }
@@ -110,11 +111,11 @@ void TMainForm::btnPlayClick(const QString &emuHint)
                 }
             }
             if (x.trimmed().isEmpty()) {
-                ShowMsg(QStringLiteral("Не могу взять имя"), QStringLiteral("ОШИБКА"), MB_ICONERROR);
+                ShowMsg(tr("Не могу взять имя"), tr("ОШИБКА"), MB_ICONERROR);
                 return;
             }
             if (ExtInList(x.toLower(), QStringLiteral(".nfo.txt.ini.cfg"))) {
-                setStatusText(QStringLiteral("Открываем ") + c + QStringLiteral(": ") + x);
+                setStatusText(tr("Открываем %1: %2").arg(c, x));
                 OpenInTextEditor(x);
                 return;
             }
@@ -163,7 +164,7 @@ void TMainForm::mnuGamesClick(QAction *item)
         case 1: {
             const QString hex = control<QLineEdit>(QStringLiteral("edtHex"))->text().trimmed();
             if (hex.isEmpty()) {
-                ShowMsg(QStringLiteral("Укажите HEX редактор в настройках"), QStringLiteral("HEX редактор не указан"),
+                ShowMsg(tr("Укажите HEX редактор в настройках"), tr("HEX редактор не указан"),
                         MB_ICONINFORMATION);
                 return;
             }
@@ -174,7 +175,7 @@ void TMainForm::mnuGamesClick(QAction *item)
             break;
         }
         case 2: {
-            const QString folder = AskFolder(this, QStringLiteral("Выберите каталог"));
+            const QString folder = AskFolder(this, tr("Выберите каталог"));
             if (folder.isEmpty())
                 return;
             QModelIndexList rows = list->selectionModel()->selectedRows(0);
@@ -204,7 +205,7 @@ void TMainForm::mnuGamesClick(QAction *item)
                     list->model()->removeRow(r.row());
                 // The caption counts what is listed; an emptied list is back to the idle caption.
                 const int left = list->model()->rowCount();
-                grpGames->setTitle(left > 0 ? QStringLiteral("Список игр: ") + QString::number(left) : QStringLiteral("Игры"));
+                SetTr(grpGames, "title", "TMainForm", QString::fromUtf8(left > 0 ? QT_TR_NOOP("Список игр: %1") : QT_TR_NOOP("Игры")), {QString::number(left)});
             }
             break;
         }

@@ -1,6 +1,12 @@
 #include "shell/QtTranslation.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QString>
@@ -20,7 +26,13 @@ void Apply(QObject *obj, const QByteArray &property, const QStringList &what)
 {
     const QByteArray context = what.value(0).toUtf8();
     const QString source = what.value(1);
-    auto tr = [&](const QString &s) { return QCoreApplication::translate(context.constData(), s.toUtf8().constData()); };
+    const QStringList args = what.mid(2);
+    auto tr = [&](const QString &s) {
+        QString text = QCoreApplication::translate(context.constData(), s.toUtf8().constData());
+        for (const QString &a : args)
+            text = text.arg(a);
+        return text;
+    };
     if (property == "items") {
         if (auto *box = qobject_cast<QComboBox *>(obj)) {
             const QStringList items = source.split(QLatin1Char('\n'));
@@ -93,9 +105,9 @@ bool SetLanguage(const QString &code)
     return ok;
 }
 
-void SetTr(QObject *obj, const char *property, const char *context, const QString &source)
+void SetTr(QObject *obj, const char *property, const char *context, const QString &source, const QStringList &args)
 {
-    const QStringList what{QString::fromUtf8(context), source};
+    const QStringList what = QStringList{QString::fromUtf8(context), source} + args;
     obj->setProperty(TrKey(property).constData(), what);
     Apply(obj, property, what);
 }
@@ -110,4 +122,56 @@ void RetranslateTexts(QObject *root)
     one(root);
     for (QObject *o : root->findChildren<QObject *>())
         one(o);
+}
+
+namespace {
+bool HasCyrillic(const QString &s)
+{
+    for (QChar c : s)
+        if (c.unicode() >= 0x0400 && c.unicode() <= 0x04FF)
+            return true;
+    return false;
+}
+
+void RememberOne(QObject *o, const char *property, const char *context, const QString &text)
+{
+    if (HasCyrillic(text) && !o->property(TrKey(property).constData()).isValid())
+        SetTr(o, property, context, text);
+}
+} // namespace
+
+void RememberTexts(QObject *root, const char *context)
+{
+    QList<QObject *> all = root->findChildren<QObject *>();
+    all.prepend(root);
+    for (QObject *o : all) {
+        if (auto *w = qobject_cast<QWidget *>(o)) {
+            if (w->isWindow())
+                RememberOne(w, "windowTitle", context, w->windowTitle());
+            RememberOne(w, "toolTip", context, w->toolTip());
+            if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLabel *>(w))
+                RememberOne(w, "text", context, w->property("text").toString());
+            if (auto *g = qobject_cast<QGroupBox *>(w))
+                RememberOne(g, "title", context, g->title());
+            if (auto *m = qobject_cast<QMenu *>(w))
+                RememberOne(m, "title", context, m->title());
+            if (auto *e = qobject_cast<QLineEdit *>(w))
+                RememberOne(e, "placeholderText", context, e->placeholderText());
+            if (auto *c = qobject_cast<QComboBox *>(w)) {
+                QStringList items;
+                for (int i = 0; i < c->count(); ++i)
+                    items << c->itemText(i);
+                RememberOne(c, "items", context, items.join(QLatin1Char('\n')));
+            }
+            if (auto *t = qobject_cast<QTabWidget *>(w))
+                for (int i = 0; i < t->count(); ++i)
+                    RememberOne(t->widget(i), "tabText", context, t->tabText(i));
+        } else if (auto *a = qobject_cast<QAction *>(o)) {
+            // a submenu's action follows its menu's title
+            if (!a->menu())
+                RememberOne(a, "text", context, a->text());
+            if (a->toolTip() != QString(a->text()).remove(QLatin1Char('&')))
+                RememberOne(a, "toolTip", context, a->toolTip());
+        }
+    }
 }

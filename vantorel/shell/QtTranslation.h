@@ -28,7 +28,12 @@ bool SetLanguage(const QString &code);
 // A text of an object that follows the language: `property` ("text", "title", "toolTip",
 // "placeholderText", "windowTitle"; "tabText" for a page of a tab widget; "items" for the
 // entries of a drop-down, `source` then holding them one a line) is set to the translation
-// of `source` in `context` now and again by RetranslateTexts.
-void SetTr(QObject *obj, const char *property, const char *context, const QString &source);
+// of `source` in `context`, with `args` put in for %1, %2, ..., now and again by RetranslateTexts.
+void SetTr(QObject *obj, const char *property, const char *context, const QString &source,
+           const QStringList &args = {});
 // Sets again every text SetTr gave `root` and the objects under it.
 void RetranslateTexts(QObject *root);
+// Makes every Russian caption, hint, title, drop-down entry, tab caption and menu item of `root`
+// and the objects under it follow the language (through SetTr in `context`): a window built
+// from its source texts calls it once it is built.
+void RememberTexts(QObject *root, const char *context);
