@@ -192,6 +192,7 @@ TEST_F(InterfaceLanguage, ASwitchChangesEveryPageAtOnceAndIsKeptInTheProfile)
         {"lblWhereBIOS", "text", "Биосы для эмуляторов находятся в папке:", "Emulator BIOS files are in the folder:"},
         {"mnuFav", "text", "Добавить в избранное", "Add to favourites"},
         {"N5", "text", "Скриншоты", "Screenshots"},
+        {"lblETA", "text", "00:00:00", "00:00:00"}, // what the list build left there is no caption
     };
     auto check = [&](bool english) {
         for (const Sample &s : samples) {
