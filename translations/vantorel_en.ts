@@ -114,6 +114,37 @@ Could not write the error log %1: %2</translation>
     </message>
 </context>
 <context>
+    <name>Sync</name>
+    <message>
+        <source>Синхронизация %1: %2% %3</source>
+        <translation>Sync %1: %2% %3</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл &quot;%1&quot;. %2</source>
+        <translation>Could not open the file &quot;%1&quot;. %2</translation>
+    </message>
+    <message>
+        <source>Номер записи «%1» не является целым числом</source>
+        <translation>The entry number &quot;%1&quot; is not a whole number</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; не является именем файла</source>
+        <translation>&apos;%1&apos; is not a file name</translation>
+    </message>
+    <message>
+        <source>Удален архив: %1</source>
+        <translation>Archive deleted: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить файл &quot;%1&quot;</source>
+        <translation>Could not delete the file &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Удалена папка: %1</source>
+        <translation>Folder deleted: %1</translation>
+    </message>
+</context>
+<context>
     <name>TCompareForm</name>
     <message>
         <source>Поиск дубликатов файлов по MD5</source>
@@ -1784,6 +1815,93 @@ please choose another folder</translation>
     <message>
         <source>Копирование [%1] %2</source>
         <translation>Copying [%1] %2</translation>
+    </message>
+</context>
+<context>
+    <name>Update</name>
+    <message>
+        <source>Сервер обновлений не задан: проверка обновления пропущена</source>
+        <translation>No update server set: the update check was skipped</translation>
+    </message>
+    <message>
+        <source>ОШИБКА ОБНОВЛЕНИЯ</source>
+        <translation>UPDATE ERROR</translation>
+    </message>
+    <message>
+        <source>Эта сборка программы не устанавливает обновления: проверка обновления пропущена</source>
+        <translation>This build of the program installs no updates: the update check was skipped</translation>
+    </message>
+    <message>
+        <source>Проверка обновления...</source>
+        <translation>Checking for updates...</translation>
+    </message>
+    <message>
+        <source>%1 Программа продолжит работу без обновления. (%2)</source>
+        <translation>%1 The program goes on without the update. (%2)</translation>
+    </message>
+    <message>
+        <source>Не удалось создать файл %1: %2</source>
+        <translation>Could not create the file %1: %2</translation>
+    </message>
+    <message>
+        <source>Ошибка записи в файл %1: %2</source>
+        <translation>Error writing the file %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось записать %1</source>
+        <translation>Could not write %1</translation>
+    </message>
+    <message>
+        <source>Vantorel v.%1<byte value="xd"/>
+%2<byte value="xd"/>
+Обновить ?</source>
+        <translation>Vantorel v.%1<byte value="xd"/>
+%2<byte value="xd"/>
+Update?</translation>
+    </message>
+    <message>
+        <source>Обновление v.%1</source>
+        <translation>Update v.%1</translation>
+    </message>
+    <message>
+        <source>Обновление Vantorel v.%1</source>
+        <translation>Vantorel update v.%1</translation>
+    </message>
+    <message>
+        <source>Загрузка обновления v.%1 отменена</source>
+        <translation>Download of update v.%1 cancelled</translation>
+    </message>
+    <message>
+        <source>Не удалось загрузить обновление Vantorel v.%1 с сервера обновлений.</source>
+        <translation>Could not download the Vantorel update v.%1 from the update server.</translation>
+    </message>
+    <message>
+        <source>Обновление отклонено: %1</source>
+        <translation>Update refused: %1</translation>
+    </message>
+    <message>
+        <source>Обновление</source>
+        <translation>Updating</translation>
+    </message>
+    <message>
+        <source>Не удалось установить обновление Vantorel v.%1.</source>
+        <translation>Could not install the Vantorel update v.%1.</translation>
+    </message>
+    <message>
+        <source>Проверка обновления остановлена</source>
+        <translation>Update check stopped</translation>
+    </message>
+    <message>
+        <source>Не удалось проверить обновление: сервер обновлений не ответил.</source>
+        <translation>Could not check for updates: the update server did not answer.</translation>
+    </message>
+    <message>
+        <source>Не удалось проверить обновление.</source>
+        <translation>Could not check for updates.</translation>
+    </message>
+    <message>
+        <source>Не удалось проверить обновление: сервер обновлений не ответил. Программа продолжит работу без обновления. (%1)</source>
+        <translation>Could not check for updates: the update server did not answer. The program goes on without the update. (%1)</translation>
     </message>
 </context>
 </TS>
