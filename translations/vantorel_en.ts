@@ -95,6 +95,73 @@ Install one on the &quot;Emulators&quot; page.</translation>
     </message>
 </context>
 <context>
+    <name>Repack</name>
+    <message>
+        <source>Перепаковка остановлена.</source>
+        <translation>Repack stopped.</translation>
+    </message>
+    <message>
+        <source>Перепаковка закончена с ошибками.</source>
+        <translation>Repack finished with errors.</translation>
+    </message>
+    <message>
+        <source>Перепаковка закончена.</source>
+        <translation>Repack finished.</translation>
+    </message>
+    <message>
+        <source>Перепаковано: %1 из %2, с ошибками: %3, пропущено (архив уже есть): %4, не обработано: %5.</source>
+        <translation>Repacked: %1 of %2, with errors: %3, skipped (archive exists): %4, not processed: %5.</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить исходных архивов: %1.</source>
+        <translation>Original archives that could not be deleted: %1.</translation>
+    </message>
+    <message>
+        <source>Подробности - в журнале ошибок %1.</source>
+        <translation>Details are in the error log %1.</translation>
+    </message>
+    <message>
+        <source>Журнал ошибок записать не удалось (%1).</source>
+        <translation>The error log could not be written (%1).</translation>
+    </message>
+    <message>
+        <source>В исходной папке отсутствуют файлы рхивов</source>
+        <translation>The source folder holds no archive files</translation>
+    </message>
+    <message>
+        <source>файлов - нет</source>
+        <translation>no files</translation>
+    </message>
+    <message>
+        <source>Извлекаем: %1%2</source>
+        <translation>Extracting: %1%2</translation>
+    </message>
+    <message>
+        <source>Сжимаем: %1%2</source>
+        <translation>Packing: %1%2</translation>
+    </message>
+    <message>
+        <source>Успешно перепаковано</source>
+        <translation>Repacked</translation>
+    </message>
+    <message>
+        <source>Перепаковка</source>
+        <translation>Repack</translation>
+    </message>
+    <message>
+        <source>CD/DVD Repack - получаем список</source>
+        <translation>CD/DVD Repack - reading the list</translation>
+    </message>
+    <message>
+        <source>%1%2 - распаковка</source>
+        <translation>%1%2 - unpacking</translation>
+    </message>
+    <message>
+        <source>%1%2 - сжатие</source>
+        <translation>%1%2 - packing</translation>
+    </message>
+</context>
+<context>
     <name>Reporting</name>
     <message>
         <source><byte value="xd"/>
@@ -1815,6 +1882,65 @@ please choose another folder</translation>
     <message>
         <source>Копирование [%1] %2</source>
         <translation>Copying [%1] %2</translation>
+    </message>
+    <message>
+        <source>Удалить запись в базе ?</source>
+        <translation>Delete the database entry?</translation>
+    </message>
+    <message>
+        <source>Удаляю запись в базе</source>
+        <translation>Deleting the database entry</translation>
+    </message>
+    <message>
+        <source>Удалить запись в базе и архив ?</source>
+        <translation>Delete the database entry and the archive?</translation>
+    </message>
+    <message>
+        <source>Удаляю запись в базе и архив</source>
+        <translation>Deleting the database entry and the archive</translation>
+    </message>
+    <message>
+        <source>Удалить запись в базе и папку ?</source>
+        <translation>Delete the database entry and the folder?</translation>
+    </message>
+    <message>
+        <source>Удаляю запись в базе и папку</source>
+        <translation>Deleting the database entry and the folder</translation>
+    </message>
+    <message>
+        <source>Удалить обложку ?</source>
+        <translation>Delete the box art?</translation>
+    </message>
+    <message>
+        <source>Удаляю обложку</source>
+        <translation>Deleting the box art</translation>
+    </message>
+    <message>
+        <source>Удалить скриншоты ?</source>
+        <translation>Delete the screenshots?</translation>
+    </message>
+    <message>
+        <source>Удаляю скриншоты</source>
+        <translation>Deleting the screenshots</translation>
+    </message>
+    <message>
+        <source>Удалить  ?</source>
+        <translation>Delete?</translation>
+    </message>
+    <message>
+        <source>Удаляю </source>
+        <translation>Deleting</translation>
+    </message>
+    <message numerus="yes">
+        <source>Удалить %n записей ?</source>
+        <translation>
+            <numerusform>Delete %n entry?</numerusform>
+            <numerusform>Delete %n entries?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Удалить %1</source>
+        <translation>Delete %1</translation>
     </message>
 </context>
 <context>

@@ -285,6 +285,19 @@ TEST_F(InterfaceLanguage, TheMainFlowsSpeakEnglish)
     english(play, "play");
     EXPECT_TRUE(play.value(0).startsWith(QStringLiteral("Emulator not found|Emulator not found: \r\n"))) << play.value(0).toStdString();
 
+    // a question with a count: English says "entries" for two, as Russian's form says its own
+    form->rbArchive->setChecked(true);
+    AddTitle(QStringLiteral("Beta"));
+    QTest::mouseClick(form->btnSearch, Qt::LeftButton);
+    WaitList();
+    ASSERT_EQ(form->gamesModel->rowCount(), 2);
+    QTest::mouseClick(form->lvGames->viewport(), Qt::LeftButton, {}, form->lvGames->visualRect(form->gamesModel->index(0, 0)).center());
+    QTest::mouseClick(form->lvGames->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      form->lvGames->visualRect(form->gamesModel->index(1, 0)).center());
+    ASSERT_EQ(form->lvGames->selectionModel()->selectedRows().size(), 2);
+    form->mnuArchivesClick(form->findChild<QAction *>(QStringLiteral("N4")));
+    EXPECT_EQ(boxes(), QStringList{"Delete the box art?|Delete 2 entries?"}); // answered No: nothing deleted
+
     // a failed fetch: the title editor's cover link answers 404
     LocalHttpServer server;
     form->rbArchive->setChecked(true);
