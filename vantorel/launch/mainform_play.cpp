@@ -205,7 +205,10 @@ void TMainForm::mnuGamesClick(QAction *item)
                     list->model()->removeRow(r.row());
                 // The caption counts what is listed; an emptied list is back to the idle caption.
                 const int left = list->model()->rowCount();
-                SetTr(grpGames, "title", "TMainForm", QString::fromUtf8(left > 0 ? QT_TR_NOOP("Список игр: %1") : QT_TR_NOOP("Игры")), {QString::number(left)});
+                if (left > 0)
+                    SetTr(grpGames, "title", "TMainForm", QString::fromUtf8(QT_TR_NOOP("Список игр: %1")), {QString::number(left)});
+                else
+                    SetTr(grpGames, "title", "TMainForm", QString::fromUtf8(QT_TR_NOOP("Игры")));
             }
             break;
         }
