@@ -30,7 +30,7 @@ QPushButton *Button(QWidget *parent, const char *name, const QString &caption)
 TCompareForm::TCompareForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CompareForm"));
-    setWindowTitle(QStringLiteral("Поиск дубликатов файлов по MD5"));
+    setWindowTitle(tr("Поиск дубликатов файлов по MD5"));
     auto *v = new QVBoxLayout(this);
     tvCompareFiles = new QTreeWidget(this);
     tvCompareFiles->setObjectName(QStringLiteral("tvCompareFiles"));
@@ -42,10 +42,10 @@ TCompareForm::TCompareForm(QWidget *parent) : QDialog(parent)
     cbbDirs = new QComboBox(this);
     cbbDirs->setObjectName(QStringLiteral("cbbDirs"));
     row->addWidget(cbbDirs, 1);
-    btnSelectFrom = Button(this, "btnSelectFrom", QStringLiteral("Выделить все из"));
-    btnDelete = Button(this, "btnDelete", QStringLiteral("Удалить"));
-    btnExpandAll = Button(this, "btnExpandAll", QStringLiteral("Развернуть все"));
-    btnCollapseAll = Button(this, "btnCollapseAll", QStringLiteral("Свернуть все"));
+    btnSelectFrom = Button(this, "btnSelectFrom", tr("Выделить все из"));
+    btnDelete = Button(this, "btnDelete", tr("Удалить"));
+    btnExpandAll = Button(this, "btnExpandAll", tr("Развернуть все"));
+    btnCollapseAll = Button(this, "btnCollapseAll", tr("Свернуть все"));
     for (QPushButton *b : {btnSelectFrom, btnDelete, btnExpandAll, btnCollapseAll})
         row->addWidget(b);
     v->addLayout(row);
@@ -89,7 +89,7 @@ void TCompareForm::btnSelectFromClick()
 void TCompareForm::btnDeleteClick()
 {
     const QList<QTreeWidgetItem *> selected = tvCompareFiles->selectedItems();
-    if (!AskYesNo(QStringLiteral("Удалить выбранные (%1) файлы?").arg(selected.size()), QStringLiteral("Подтверждение")))
+    if (!AskYesNo(tr("Удалить выбранные (%1) файлы?").arg(selected.size()), tr("Подтверждение")))
         return;
     Guard("TCompareForm.btnDeleteClick", [&] {
         QStringList failed;
@@ -111,14 +111,14 @@ void TCompareForm::btnDeleteClick()
         for (QTreeWidgetItem *item : digests)
             delete item;
         if (!failed.isEmpty())
-            throw EVantorel(QStringLiteral("Не удалось удалить: ") + failed.join(QStringLiteral(", ")));
+            throw EVantorel(tr("Не удалось удалить: %1").arg(failed.join(QStringLiteral(", "))));
     });
 }
 
 TCompareForm2::TCompareForm2(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CompareForm2"));
-    setWindowTitle(QStringLiteral("Сравнение двух папок по имени файлов"));
+    setWindowTitle(tr("Сравнение двух папок по имени файлов"));
     auto *g = new QGridLayout(this);
     lblCompareDir1 = new QLabel(this);
     lblCompareDir1->setObjectName(QStringLiteral("lblCompareDir1"));

@@ -26,7 +26,7 @@
 TDOSBoxForm::TDOSBoxForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("DOSBoxForm"));
-    setWindowTitle(QStringLiteral("настройка DOSBox"));
+    setWindowTitle(tr("настройка DOSBox"));
     resize(760, 640);
     auto *v = new QVBoxLayout(this);
 
@@ -110,11 +110,11 @@ TDOSBoxForm::TDOSBoxForm(QWidget *parent) : QDialog(parent)
     v->addWidget(scroll, 1);
 
     auto *buttons = new QHBoxLayout;
-    btnDef = new QPushButton(QStringLiteral("По умолчанию"));
+    btnDef = new QPushButton(tr("По умолчанию"));
     btnDef->setObjectName(QStringLiteral("btnDef"));
-    btn1 = new QPushButton(QStringLiteral("Сохранить"));
+    btn1 = new QPushButton(tr("Сохранить"));
     btn1->setObjectName(QStringLiteral("btn1"));
-    btnCancel = new QPushButton(QStringLiteral("Отмена"));
+    btnCancel = new QPushButton(tr("Отмена"));
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     buttons->addWidget(btnDef);
     buttons->addStretch(1);

@@ -19,7 +19,7 @@ TDownloadForm::TDownloadForm(QWidget *parent) : QDialog(parent)
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
     prbDownload = new QProgressBar(this);
     prbDownload->setObjectName(QStringLiteral("prbDownload"));
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel = new QPushButton(tr("Отмена"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     col->addWidget(lblInfo);
     col->addWidget(prbDownload);

@@ -60,10 +60,10 @@ QString FileCaption()
 // One box per failed picture: what failed, then why and what to do.
 void ConversionFailed(const QString &target, const QString &why)
 {
-    QString text = target + QStringLiteral("\r\n") + QStringLiteral("Ошибка преобразования");
+    QString text = QCoreApplication::translate("TEditForm", "%1\r\nОшибка преобразования").arg(target);
     if (!why.isEmpty())
         text += QStringLiteral(": ") + why;
-    ShowMsg(text, QStringLiteral("ОШИБКА"), MB_ICONERROR);
+    ShowMsg(text, QCoreApplication::translate("TEditForm", "ОШИБКА"), MB_ICONERROR);
 }
 
 } // namespace
@@ -82,24 +82,24 @@ TEditForm::TEditForm(std::unique_ptr<TTitleHost> host, QWidget *parent, int row)
 
     auto *v = new QVBoxLayout(this);
 
-    grpArt = new QGroupBox(QStringLiteral("Обложка"), this);
+    grpArt = new QGroupBox(tr("Обложка"), this);
     grpArt->setObjectName(QStringLiteral("grpArt"));
     auto *av = new QHBoxLayout(grpArt);
-    btnArtGoogle = Button(grpArt, "btnArtGoogle", QStringLiteral("Google"), QStringLiteral("Найти обложки в google"), 5);
-    btnArt = Button(grpArt, "btnArt", QStringLiteral("Файл"), QStringLiteral("Получить обложку из файла (jpg,png)"), 2);
-    btnArtHTTP = Button(grpArt, "btnArtHTTP", QStringLiteral("Ссылка"), QStringLiteral("Получить обложку по ссылке"), 0);
+    btnArtGoogle = Button(grpArt, "btnArtGoogle", QStringLiteral("Google"), tr("Найти обложки в google"), 5);
+    btnArt = Button(grpArt, "btnArt", tr("Файл"), tr("Получить обложку из файла (jpg,png)"), 2);
+    btnArtHTTP = Button(grpArt, "btnArtHTTP", tr("Ссылка"), tr("Получить обложку по ссылке"), 0);
     btnArtHTTP->setProperty("Tag", QVariant());
     edtArtHTTP = new QLineEdit(QStringLiteral("http://"), grpArt);
     edtArtHTTP->setObjectName(QStringLiteral("edtArtHTTP"));
     edtArtHTTP->setMinimumWidth(180); // a link must stay readable beside the buttons
-    btnPaste = Button(grpArt, "btnPaste", QStringLiteral("P"), QStringLiteral("Вставить из буфера обмена"), 4);
-    btnKillArt = Button(grpArt, "btnKillArt", QStringLiteral("Удалить"), QStringLiteral("Удалить обложку"), 6);
+    btnPaste = Button(grpArt, "btnPaste", QStringLiteral("P"), tr("Вставить из буфера обмена"), 4);
+    btnKillArt = Button(grpArt, "btnKillArt", tr("Удалить"), tr("Удалить обложку"), 6);
     for (QWidget *w : std::initializer_list<QWidget *>{btnArtGoogle, btnArt, btnArtHTTP, edtArtHTTP, btnPaste, btnKillArt})
         av->addWidget(w);
     av->setStretchFactor(edtArtHTTP, 1);
     v->addWidget(grpArt);
 
-    grpInfo = new QGroupBox(QStringLiteral("Информация"), this);
+    grpInfo = new QGroupBox(tr("Информация"), this);
     grpInfo->setObjectName(QStringLiteral("grpInfo"));
     auto *iv = new QGridLayout(grpInfo);
     edtName = new QLineEdit(grpInfo);
@@ -110,13 +110,13 @@ TEditForm::TEditForm(std::unique_ptr<TTitleHost> host, QWidget *parent, int row)
     cbbPublisher = new QComboBox(grpInfo);
     cbbPublisher->setObjectName(QStringLiteral("cbbPublisher"));
     cbbPublisher->setEditable(true);
-    btnSave = Button(grpInfo, "btnSave", QStringLiteral("Сохранить"), QStringLiteral("Сохранить информацию"), 0);
-    btnCancel = Button(grpInfo, "btnCancel", QStringLiteral("Отмена"), QString(), 1);
-    iv->addWidget(new QLabel(QStringLiteral("Имя:"), grpInfo), 0, 0);
+    btnSave = Button(grpInfo, "btnSave", tr("Сохранить"), tr("Сохранить информацию"), 0);
+    btnCancel = Button(grpInfo, "btnCancel", tr("Отмена"), QString(), 1);
+    iv->addWidget(new QLabel(tr("Имя:"), grpInfo), 0, 0);
     iv->addWidget(edtName, 0, 1, 1, 3);
-    iv->addWidget(new QLabel(QStringLiteral("Год:"), grpInfo), 1, 0);
+    iv->addWidget(new QLabel(tr("Год:"), grpInfo), 1, 0);
     iv->addWidget(edtYear, 1, 1);
-    iv->addWidget(new QLabel(QStringLiteral("Издатель:"), grpInfo), 2, 0);
+    iv->addWidget(new QLabel(tr("Издатель:"), grpInfo), 2, 0);
     iv->addWidget(cbbPublisher, 2, 1, 1, 3);
     auto *bh = new QHBoxLayout;
     bh->addStretch(1);
@@ -125,7 +125,7 @@ TEditForm::TEditForm(std::unique_ptr<TTitleHost> host, QWidget *parent, int row)
     iv->addLayout(bh, 3, 0, 1, 4);
     v->addWidget(grpInfo);
 
-    grpScr = new QGroupBox(QStringLiteral("Скриншоты"), this);
+    grpScr = new QGroupBox(tr("Скриншоты"), this);
     grpScr->setObjectName(QStringLiteral("grpScr"));
     auto *sv = new QVBoxLayout(grpScr);
     lvScr = new QListWidget(grpScr);
@@ -138,15 +138,15 @@ TEditForm::TEditForm(std::unique_ptr<TTitleHost> host, QWidget *parent, int row)
     lvScr->setMovement(QListView::Static);
     lvScr->setWordWrap(true);
     lvScr->setMinimumSize(460, 230);
-    lvScr->setToolTip(QStringLiteral("Удерживайте Ctrl для выделения нескольких скриншотов"));
+    lvScr->setToolTip(tr("Удерживайте Ctrl для выделения нескольких скриншотов"));
     sv->addWidget(lvScr, 1);
     auto *sh = new QHBoxLayout;
-    btnScrKill = Button(grpScr, "btnScrKill", QStringLiteral("Удалить"), QStringLiteral("Удалить выделенные скриншоты"), 7);
-    btnScrAdd = Button(grpScr, "btnScrAdd", QStringLiteral("Добавить"), QStringLiteral("Добавить скриншот(ы)"), 8);
-    btnScrLeft = Button(grpScr, "btnScrLeft", QStringLiteral("<-"), QStringLiteral("Переместить назад"), 9);
-    btnScrRight = Button(grpScr, "btnScrRight", QStringLiteral("->"), QStringLiteral("Переместить вперед"), 10);
-    btnScrShow = Button(grpScr, "btnScrShow", QStringLiteral("Открыть"),
-                        QStringLiteral("Открыть изображение в просмотрщике по умолчанию"), 11);
+    btnScrKill = Button(grpScr, "btnScrKill", tr("Удалить"), tr("Удалить выделенные скриншоты"), 7);
+    btnScrAdd = Button(grpScr, "btnScrAdd", tr("Добавить"), tr("Добавить скриншот(ы)"), 8);
+    btnScrLeft = Button(grpScr, "btnScrLeft", QStringLiteral("<-"), tr("Переместить назад"), 9);
+    btnScrRight = Button(grpScr, "btnScrRight", QStringLiteral("->"), tr("Переместить вперед"), 10);
+    btnScrShow = Button(grpScr, "btnScrShow", tr("Открыть"),
+                        tr("Открыть изображение в просмотрщике по умолчанию"), 11);
     for (QPushButton *b : {btnScrKill, btnScrAdd, btnScrLeft, btnScrRight, btnScrShow})
         sh->addWidget(b);
     sv->addLayout(sh);
@@ -233,7 +233,7 @@ void TEditForm::ShowScrEdit()
         const bool any = !files.isEmpty();
         for (QPushButton *b : {btnScrKill, btnScrRight, btnScrLeft, btnScrShow})
             b->setEnabled(any);
-        grpScr->setTitle(QStringLiteral("Скриншоты (") + QString::number(files.size()) + QStringLiteral(")"));
+        grpScr->setTitle(tr("Скриншоты (%1)").arg(files.size()));
     });
 }
 
@@ -279,7 +279,7 @@ QString TEditForm::StageChosenFile(const QString &file) const
     if (QFileInfo::exists(staged))
         QFile::remove(staged);
     if (!QFile::copy(file, staged))
-        throw EVantorel(QStringLiteral("не удалось прочитать ") + file);
+        throw EVantorel(tr("не удалось прочитать %1").arg(file));
     return staged;
 }
 
@@ -319,14 +319,14 @@ void TEditForm::btnClick(QPushButton *button)
                                 QUrl::TolerantMode));
             break;
         case 6:
-            if (!AskYesNo(name_ + QStringLiteral("\r\n") + QStringLiteral("Удалить обложку ?"), QStringLiteral("Удаление обложки")))
+            if (!AskYesNo(tr("%1\r\nУдалить обложку ?").arg(name_), tr("Удаление обложки")))
                 return;
             host_->DeleteCover(row_);
             btnKillArt->setEnabled(false);
             break;
         case 7:
-            if (!AskYesNo(name_ + QStringLiteral("\r\n") + QStringLiteral("Удалить скриншот(ы) ?"),
-                          QStringLiteral("Удаление скриншотов")))
+            if (!AskYesNo(tr("%1\r\nУдалить скриншот(ы) ?").arg(name_),
+                          tr("Удаление скриншотов")))
                 return;
             DeleteAndRenumber(code_, name_, ListedFiles(), SelectedRows());
             RefreshScreenshots();
@@ -353,7 +353,7 @@ void TEditForm::btnClick(QPushButton *button)
             if (sel.isEmpty())
                 return;
             if (sel.size() > 1) {
-                ShowMsg(QStringLiteral("Нельзя выделять несколько скриншотов при перемещении !"), QStringLiteral("Внимание"),
+                ShowMsg(tr("Нельзя выделять несколько скриншотов при перемещении !"), tr("Внимание"),
                         MB_ICONWARNING);
                 return;
             }
@@ -393,14 +393,14 @@ void TEditForm::btnArtHTTPClick()
         if (!received)
             received = GetFileMem(link, temp);
         if (!received) {
-            ShowMsg(QStringLiteral("Файл не получен"), QStringLiteral("ОШИБКА"), MB_ICONERROR);
+            ShowMsg(tr("Файл не получен"), tr("ОШИБКА"), MB_ICONERROR);
         } else {
             // The old cover is replaced only by a picture that converted: an HTML page loses nothing.
             const QString cover = coverPath();
             QString why;
             if (JPGResize(temp, cover, host_->ArtOptions(), &why) && QFileInfo::exists(cover)) {
                 CoverStored();
-                ShowMsg(QStringLiteral("Обложка успешно получена"), QStringLiteral("Получение обложки"), MB_ICONINFORMATION);
+                ShowMsg(tr("Обложка успешно получена"), tr("Получение обложки"), MB_ICONINFORMATION);
                 activateWindow();
             } else {
                 ConversionFailed(cover, why);

@@ -32,12 +32,12 @@ bool ReadBoolSetting(const QString &key)
 TExtractForm::TExtractForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ExtractForm"));
-    setWindowTitle(QStringLiteral("Извлечение"));
+    setWindowTitle(tr("Извлечение"));
     auto *col = new QVBoxLayout(this);
 
     auto *divideRow = new QHBoxLayout;
     chkExtractDivide = named(new QCheckBox(
-        QStringLiteral("Разбивать на поддиректории, если количество файлов превышает:"), this), "chkExtractDivide");
+        tr("Разбивать на поддиректории, если количество файлов превышает:"), this), "chkExtractDivide");
     edtExtractDivide = named(new QSpinBox(this), "edtExtractDivide");
     edtExtractDivide->setRange(1, 1000000);
     edtExtractDivide->setValue(254);
@@ -47,25 +47,25 @@ TExtractForm::TExtractForm(QWidget *parent) : QDialog(parent)
     col->addLayout(divideRow);
 
     chkExtractNoForOne = named(new QCheckBox(
-        QStringLiteral("Не создавать поддиректорию с именем архива для  одного файла"), this), "chkExtractNoForOne");
-    chkExtractSubDir = named(new QCheckBox(QStringLiteral("Создать поддиректорию с именем архива"), this),
+        tr("Не создавать поддиректорию с именем архива для  одного файла"), this), "chkExtractNoForOne");
+    chkExtractSubDir = named(new QCheckBox(tr("Создать поддиректорию с именем архива"), this),
                              "chkExtractSubDir");
     chkExtractAlphabet = named(new QCheckBox(
-        QStringLiteral("Создать и разложить на поддиректории в алфавитном порядке"), this), "chkExtractAlphabet");
+        tr("Создать и разложить на поддиректории в алфавитном порядке"), this), "chkExtractAlphabet");
     chkExtractNoSup = named(new QCheckBox(
-        QStringLiteral("Не извлекать файлы мапперы которых не поддерживаются (Everdrive N8)"), this), "chkExtractNoSup");
+        tr("Не извлекать файлы мапперы которых не поддерживаются (Everdrive N8)"), this), "chkExtractNoSup");
     for (QCheckBox *b : {chkExtractNoForOne, chkExtractSubDir, chkExtractAlphabet, chkExtractNoSup})
         col->addWidget(b);
 
-    lblDelete = named(new QLabel(QStringLiteral("В указанной директории обнаружены файлы !!!"), this), "lblDelete");
+    lblDelete = named(new QLabel(tr("В указанной директории обнаружены файлы !!!"), this), "lblDelete");
     lblDelete->setStyleSheet(QStringLiteral("color: red;"));
-    chkDelete = named(new QCheckBox(QStringLiteral("Удалить эти файлы перед извлечением?"), this), "chkDelete");
+    chkDelete = named(new QCheckBox(tr("Удалить эти файлы перед извлечением?"), this), "chkDelete");
     col->addWidget(lblDelete);
     col->addWidget(chkDelete);
 
     auto *buttons = new QHBoxLayout;
-    btnExtract = named(new QPushButton(QStringLiteral("Извлечь"), this), "btnExtract");
-    btnExtractCancel = named(new QPushButton(QStringLiteral("Отмена"), this), "btnExtractCancel");
+    btnExtract = named(new QPushButton(tr("Извлечь"), this), "btnExtract");
+    btnExtractCancel = named(new QPushButton(tr("Отмена"), this), "btnExtractCancel");
     btnExtract->setDefault(true);
     buttons->addStretch();
     buttons->addWidget(btnExtract);

@@ -3,6 +3,9 @@
 #include "archive/ArchiveWindow.h"
 #include "nes/NesWindow.h"
 #include "frmMainPages.h"
+#include "browse/CatalogModel.h"
+#include "browse/ListModel.h"
+#include "shell/QtTranslation.h"
 #include "shell/Platforms.h"
 #include "shell/ReadableMarks.h"
 #include "shell/Settings.h"
@@ -60,6 +63,19 @@ QLabel *label(const QString &text, const char *name, QWidget *parent)
 // Busy mode on the window (shell/mainform_reporting.cpp).
 void WindowEnableUI(bool enabled);
 
+namespace {
+// The window's texts in the language now installed: every caption that follows the language,
+// and the lists' column captions (the models give them translated).
+void RetranslateMainForm(TMainForm &f)
+{
+    RetranslateTexts(&f);
+    for (QAbstractItemModel *m : {static_cast<QAbstractItemModel *>(f.gamesModel), static_cast<QAbstractItemModel *>(f.filesModel),
+                                  static_cast<QAbstractItemModel *>(f.catModel)})
+        if (m && m->columnCount() > 0)
+            emit m->headerDataChanged(Qt::Horizontal, 0, m->columnCount() - 1);
+}
+} // namespace
+
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 {
     // Reports reach whichever window is MainForm at the time (tests swap it).
@@ -85,7 +101,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     hideCol->setObjectName(QStringLiteral("pnlHide"));
     hideCol->setFixedWidth(36);
     btnHide = named(new QPushButton(QStringLiteral("->"), hideCol), "btnHide");
-    btnHide->setToolTip(QStringLiteral("Скрыть правую панель"));
+    btnHide->setToolTip(QT_TR_NOOP("Скрыть правую панель"));
     btnHide->setFixedSize(22, 22);
     btnHide->move(7, 9);
     row->addWidget(hideCol);
@@ -122,6 +138,11 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     WireNes(this);
     wireUtils();
 
+    // Every caption above was built from its Russian source text: from here on it follows the language.
+    RememberTexts(this, "TMainForm");
+    installEventFilter(this); // LanguageChange
+    RetranslateMainForm(*this);
+
     resize(1258, 694);
     if (QScreen *scr = QGuiApplication::primaryScreen())
         move(scr->availableGeometry().center() - rect().center());
@@ -141,7 +162,7 @@ bool TMainForm::catalogMode() const { return rbCat && rbCat->isChecked(); }
 
 void TMainForm::buildListGroup(QWidget *host)
 {
-    grpGames = named(new QGroupBox(QStringLiteral("Игры"), host), "grpGames");
+    grpGames = named(new QGroupBox(QT_TR_NOOP("Игры"), host), "grpGames");
     auto *v = new QVBoxLayout(grpGames);
 
     auto *top = new QHBoxLayout;
@@ -149,10 +170,10 @@ void TMainForm::buildListGroup(QWidget *host)
     cbbPlatform->setMinimumWidth(260);
     AddPlatformEntry(cbbPlatform, QStringLiteral("All Systems"), 0);
     top->addWidget(cbbPlatform, 1);
-    rbArchive = named(new QRadioButton(QStringLiteral("Архивы"), grpGames), "rbArchive");
-    rbFiles = named(new QRadioButton(QStringLiteral("Файлы"), grpGames), "rbFiles");
-    rbFav = named(new QRadioButton(QStringLiteral("Избранное"), grpGames), "rbFav");
-    rbCat = named(new QRadioButton(QStringLiteral("Каталог"), grpGames), "rbCat");
+    rbArchive = named(new QRadioButton(QT_TR_NOOP("Архивы"), grpGames), "rbArchive");
+    rbFiles = named(new QRadioButton(QT_TR_NOOP("Файлы"), grpGames), "rbFiles");
+    rbFav = named(new QRadioButton(QT_TR_NOOP("Избранное"), grpGames), "rbFav");
+    rbCat = named(new QRadioButton(QT_TR_NOOP("Каталог"), grpGames), "rbCat");
     int tag = 0;
     for (QRadioButton *rb : {rbArchive, rbFiles, rbFav, rbCat}) {
         rb->setProperty("Tag", tag++);
@@ -162,39 +183,39 @@ void TMainForm::buildListGroup(QWidget *host)
     v->addLayout(top);
 
     auto *grid = new QGridLayout;
-    const QString sepHint = QStringLiteral("; -  разделитель для поиска нескольких записей");
-    lblSearch = label(QStringLiteral("Поиск (имя):"), "lblSearch", grpGames);
+    const QString sepHint = QT_TR_NOOP("; -  разделитель для поиска нескольких записей");
+    lblSearch = label(QT_TR_NOOP("Поиск (имя):"), "lblSearch", grpGames);
     cbbSearch = named(new QComboBox(grpGames), "cbbSearch");
     cbbSearch->setEditable(true);
     cbbSearch->setToolTip(sepHint);
-    lblSearch2 = label(QStringLiteral("Исключить:"), "lblSearch2", grpGames);
+    lblSearch2 = label(QT_TR_NOOP("Исключить:"), "lblSearch2", grpGames);
     cbbSearch2 = named(new QComboBox(grpGames), "cbbSearch2");
     cbbSearch2->setEditable(true);
     cbbSearch2->setToolTip(sepHint);
-    lblYear = label(QStringLiteral("Год:"), "lblYear", grpGames);
+    lblYear = label(QT_TR_NOOP("Год:"), "lblYear", grpGames);
     cbbYear = named(new QComboBox(grpGames), "cbbYear");
-    cbbYear->addItem(QStringLiteral("Все"));
-    lblPublisher = label(QStringLiteral("Издатель:"), "lblPublisher", grpGames);
+    cbbYear->addItem(QT_TR_NOOP("Все"));
+    lblPublisher = label(QT_TR_NOOP("Издатель:"), "lblPublisher", grpGames);
     cbbPublisher = named(new QComboBox(grpGames), "cbbPublisher");
     cbbPublisher->setEditable(true);
-    cbbPublisher->setToolTip(QStringLiteral("Издатель / Разработчик"));
-    lblSize = label(QStringLiteral("Размер:"), "lblSize", grpGames);
+    cbbPublisher->setToolTip(QT_TR_NOOP("Издатель / Разработчик"));
+    lblSize = label(QT_TR_NOOP("Размер:"), "lblSize", grpGames);
     edtSize = named(new QLineEdit(grpGames), "edtSize");
-    edtSize->setToolTip(QStringLiteral("Для поиска меньше или больше заданного размера используйте знаки <,>"));
+    edtSize->setToolTip(QT_TR_NOOP("Для поиска меньше или больше заданного размера используйте знаки <,>"));
     cbbSize = named(new QComboBox(grpGames), "cbbSize");
     cbbSize->addItems({QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB")});
-    cbbSize->setToolTip(QStringLiteral("Байты, Килобайты, Мегабайты"));
-    lblNESMapper = label(QStringLiteral("Маппер:"), "lblNESMapper", grpGames);
+    cbbSize->setToolTip(QT_TR_NOOP("Байты, Килобайты, Мегабайты"));
+    lblNESMapper = label(QT_TR_NOOP("Маппер:"), "lblNESMapper", grpGames);
     cbbNESMapper = named(new QComboBox(grpGames), "cbbNESMapper");
     lblNESPRG = label(QStringLiteral("PRG:"), "lblNESPRG", grpGames);
     cbbNESPRG = named(new QComboBox(grpGames), "cbbNESPRG");
     lblNESCHR = label(QStringLiteral("CHR:"), "lblNESCHR", grpGames);
     cbbNESCHR = named(new QComboBox(grpGames), "cbbNESCHR");
-    btnSearch = named(new QPushButton(QStringLiteral("ПОИСК"), grpGames), "btnSearch");
+    btnSearch = named(new QPushButton(QT_TR_NOOP("ПОИСК"), grpGames), "btnSearch");
     btnClear = named(new QPushButton(QStringLiteral("X"), grpGames), "btnClear");
-    btnClear->setToolTip(QStringLiteral("Очистить критерии поиска"));
-    chkShowOnSel = named(new QCheckBox(QStringLiteral("Обновлять список при смене системы"), grpGames), "chkShowOnSel");
-    chkFilterFiles = named(new QCheckBox(QStringLiteral("Фильтровать архивы"), grpGames), "chkFilterFiles");
+    btnClear->setToolTip(QT_TR_NOOP("Очистить критерии поиска"));
+    chkShowOnSel = named(new QCheckBox(QT_TR_NOOP("Обновлять список при смене системы"), grpGames), "chkShowOnSel");
+    chkFilterFiles = named(new QCheckBox(QT_TR_NOOP("Фильтровать архивы"), grpGames), "chkFilterFiles");
 
     grid->addWidget(lblSearch, 0, 0);
     grid->addWidget(cbbSearch, 0, 1, 1, 3);
@@ -223,7 +244,7 @@ void TMainForm::buildListGroup(QWidget *host)
     opts->addWidget(chkShowOnSel);
     opts->addWidget(chkFilterFiles);
     opts->addStretch();
-    btnStop = named(new QPushButton(QStringLiteral("СТОП"), grpGames), "btnStop");
+    btnStop = named(new QPushButton(QT_TR_NOOP("СТОП"), grpGames), "btnStop");
     btnStop->setEnabled(false);
     opts->addWidget(btnStop);
     v->addLayout(opts);
@@ -259,7 +280,7 @@ void TMainForm::buildListGroup(QWidget *host)
     QFont big = lblInfo->font();
     big.setPointSize(14);
     lblInfo->setFont(big);
-    lblETA = label(QStringLiteral("Прошло: 00:00:00"), "lblETA", grpGames);
+    lblETA = label(QT_TR_NOOP("Прошло: 00:00:00"), "lblETA", grpGames);
     lblETA->setAlignment(Qt::AlignCenter);
     mmoLog = named(new QPlainTextEdit(grpGames), "mmoLog");
     mmoLog->setReadOnly(true);
@@ -284,13 +305,13 @@ void TMainForm::buildPages()
         tpMain->addTab(w, caption);
         return w;
     };
-    tsMain = page("tsMain", QStringLiteral("Обложка"));
-    tsGameGenie = page("tsGameGenie", QStringLiteral("Коды"));
-    tsPlatforms = page("tsPlatforms", QStringLiteral("Платформы"));
-    tsScarData = page("tsScarData", QStringLiteral("База"));
-    tsEmuls = page("tsEmuls", QStringLiteral("Эмуляторы"));
-    tsOptions = page("tsOptions", QStringLiteral("Настройки"));
-    tsUtils = page("tsUtils", QStringLiteral("Утилиты"));
+    tsMain = page("tsMain", QT_TR_NOOP("Обложка"));
+    tsGameGenie = page("tsGameGenie", QT_TR_NOOP("Коды"));
+    tsPlatforms = page("tsPlatforms", QT_TR_NOOP("Платформы"));
+    tsScarData = page("tsScarData", QT_TR_NOOP("База"));
+    tsEmuls = page("tsEmuls", QT_TR_NOOP("Эмуляторы"));
+    tsOptions = page("tsOptions", QT_TR_NOOP("Настройки"));
+    tsUtils = page("tsUtils", QT_TR_NOOP("Утилиты"));
     tsAbout = page("tsAbout", QStringLiteral("?"));
 
     BuildCoverPage(tsMain);
@@ -330,7 +351,7 @@ void TMainForm::connectHandlers()
         connect(s, &QSpinBox::valueChanged, this, [this, s] { edtChange(s); });
     }
     for (const char *name : {"cbbStartPlatform", "cbbN8Colors", "cbbMarkUncompressColor", "cbbScrNum", "cbbCatRegSort",
-                             "cbbFontName"}) {
+                             "cbbFontName", "cbbLanguage"}) {
         auto *b = control<QComboBox>(QLatin1String(name));
         connect(b, &QComboBox::activated, this, [this, b] { cbbSelect(b); });
     }
@@ -402,6 +423,8 @@ void TMainForm::buildPlatformPage()
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == this && event->type() == QEvent::LanguageChange)
+        RetranslateMainForm(*this);
     if (event->type() == QEvent::MouseButtonRelease && watched->objectName().startsWith(QLatin1String("imgSys"))) {
         imgSysClick(watched->property("Tag").toInt());
         return true;

@@ -34,7 +34,7 @@ int main(int argc, char **argv)
 
     if (!ArchiveLibraryWorks()) {
         QMessageBox::critical(nullptr, QStringLiteral("Vantorel"),
-            QStringLiteral("Запуск программы не возможен, т.к. отсутствует 7z.dll"));
+            QCoreApplication::translate("TMainForm", "Запуск программы не возможен, т.к. отсутствует 7z.dll"));
         return 1;
     }
 
@@ -59,8 +59,9 @@ int main(int argc, char **argv)
         form.tpMain->setCurrentIndex(0);
         form.setWindowTitle(QStringLiteral("Vantorel v.1.16"));
         form.taskbar = new TaskbarProgress(&form);
-        form.lblWhereBIOS->setText(QStringLiteral("Биосы для эмуляторов находятся в папке:") + QStringLiteral("\r\n")
-            + QDir::toNativeSeparators(AppDir + QStringLiteral("UTILS/BIOS/")));
+        SetTr(form.lblWhereBIOS, "text", "TMainForm",
+              QString::fromUtf8(QT_TRANSLATE_NOOP("TMainForm", "Биосы для эмуляторов находятся в папке:\r\n%1")),
+              {QDir::toNativeSeparators(AppDir + QStringLiteral("UTILS/BIOS/"))});
         StartupSteps(form);
     });
     form.show();

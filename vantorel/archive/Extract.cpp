@@ -77,8 +77,8 @@ bool OnlyEmptyFolders(const QString &dir)
 
 QString SkippedText(const QString &archive, const QString &dest, const QStringList &skipped)
 {
-    return QStringLiteral("Из архива %1 не извлечены файлы, которые оказались бы вне папки %2 или не являются "
-                          "обычными файлами: %3")
+    return QCoreApplication::translate("Extract", "Из архива %1 не извлечены файлы, которые оказались бы вне папки %2 или не являются "
+                                                  "обычными файлами: %3")
         .arg(archive, dest, skipped.join(QStringLiteral(", ")));
 }
 
@@ -90,7 +90,7 @@ bool ExtractAllToFolder(const QString &archive, const QString &dest, const TCFG 
     bool result = false;
     Guard("ExtractAllToFolder", [&] {
         if (!QFileInfo::exists(archive)) {
-            ShowMsg(archive, QStringLiteral("Файл не найден"), MB_ICONERROR);
+            ShowMsg(archive, QCoreApplication::translate("Extract", "Файл не найден"), MB_ICONERROR);
             return;
         }
         const QString d = NoSlash(dest);
@@ -103,9 +103,8 @@ bool ExtractAllToFolder(const QString &archive, const QString &dest, const TCFG 
         for (int i = 0; i < arc.ItemCount(); ++i) {
             const QString full = d + QLatin1Char('/') + arc.Items(i).PackedName;
             if (full.size() > kMaxPath) {
-                ShowMsg(QStringLiteral("Превышена длинаа имени файла: \r\n") + full + QStringLiteral("\r\n")
-                            + QString::number(full.size()) + QStringLiteral(", не более 260"),
-                        QStringLiteral("Превышена длина ") + base, MB_ICONERROR);
+                ShowMsg(QCoreApplication::translate("Extract", "Превышена длинаа имени файла: \r\n%1\r\n%2, не более 260").arg(full).arg(full.size()),
+                        QCoreApplication::translate("Extract", "Превышена длина %1").arg(base), MB_ICONERROR);
                 return;
             }
         }
@@ -172,7 +171,7 @@ bool ExtractAllToFolder(const QString &archive, const QString &dest, const TCFG 
             const QString to = QFileInfo(d).path() + QLatin1Char('/') + QFileInfo(from).fileName();
             if (QFileInfo::exists(from)) {
                 if (const int err = RenameNoReplace(from, to))
-                    throw EVantorel(QStringLiteral("Не удалось переместить %1 в %2: %3").arg(from, to, QString::fromLocal8Bit(strerror(err))));
+                    throw EVantorel(QCoreApplication::translate("Extract", "Не удалось переместить %1 в %2: %3").arg(from, to, QString::fromLocal8Bit(strerror(err))));
                 // the archive-named folder goes; anything the user had put there stays
                 if (OnlyEmptyFolders(d))
                     QDir(d).removeRecursively();
@@ -193,11 +192,11 @@ bool ExtractAllToFolder(const QString &archive, const QString &dest, const TCFG 
                     const QString k = QString::number(moved / n + 1);
                     folder = o.opt(2) ? d + QLatin1Char('/') + k : d + QLatin1Char('/') + base + QStringLiteral(" - ") + k;
                     if (!QDir().mkpath(folder))
-                        throw EVantorel(QStringLiteral("Не удалось создать папку %1").arg(folder));
+                        throw EVantorel(QCoreApplication::translate("Extract", "Не удалось создать папку %1").arg(folder));
                 }
                 const QString to = folder + QLatin1Char('/') + QFileInfo(file).fileName();
                 if (const int err = RenameNoReplace(file, to))
-                    throw EVantorel(QStringLiteral("Не удалось переместить %1 в %2: %3").arg(file, to, QString::fromLocal8Bit(strerror(err))));
+                    throw EVantorel(QCoreApplication::translate("Extract", "Не удалось переместить %1 в %2: %3").arg(file, to, QString::fromLocal8Bit(strerror(err))));
                 ++moved;
             }
         }
@@ -237,7 +236,7 @@ QString ExtractRom(const QString &caption, int platform, const TListRec &rec, co
             return;
         }
         const QString code = SysCode(platform);
-        ShowArchiveInfo(QStringLiteral("Извлечение [") + code + QStringLiteral("] ") + caption);
+        ShowArchiveInfo(QCoreApplication::translate("TMainForm", "Извлечение [%1] %2").arg(code, caption));
         if (rec.b && busy)
             busyMode.emplace();
         TSQLiteTable t = GamesDB.GetTable(QStringLiteral("SELECT name FROM games_7z WHERE id = ")
@@ -248,7 +247,7 @@ QString ExtractRom(const QString &caption, int platform, const TListRec &rec, co
         } else {
             const QString path = TitleArchive(platform, title);
             if (!QFileInfo::exists(path)) {
-                ShowMsg(path, QStringLiteral("Файл не найден"), MB_ICONERROR);
+                ShowMsg(path, QCoreApplication::translate("Extract", "Файл не найден"), MB_ICONERROR);
             } else {
                 TArchive arc(path);
                 arc.OnProgress = ArchiveProgress;
@@ -336,7 +335,7 @@ int RunSevenZip(const QStringList &args, const QString &workDir, QString *output
 {
     const QString program = SevenZipProgram();
     if (program.isEmpty())
-        throw EVantorel(QStringLiteral("Программа 7-Zip (7zz) не найдена ни в %1, ни в PATH").arg(AppDir + QStringLiteral("UTILS/7z/")));
+        throw EVantorel(QCoreApplication::translate("Extract", "Программа 7-Zip (7zz) не найдена ни в %1, ни в PATH").arg(AppDir + QStringLiteral("UTILS/7z/")));
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     if (!workDir.isEmpty())

@@ -13,7 +13,7 @@ void MakeFolder(const QString &dir, QStringList &created)
     if (QFileInfo(dir).isDir())
         return;
     if (!QDir().mkpath(dir))
-        throw EVantorel(QStringLiteral("Не удалось создать папку %1").arg(dir));
+        throw EVantorel(QCoreApplication::translate("Extract", "Не удалось создать папку %1").arg(dir));
     created.prepend(dir);
 }
 } // namespace
@@ -24,8 +24,9 @@ bool Extract(const QString &caption, int platform, const TListRec &rec, const QS
     QStringList created;
     const bool ok = Guard("Extract", [&] {
         const QString code = SysCode(platform);
-        ShowArchiveInfo((rec.b ? QStringLiteral("Извлечение") : QStringLiteral("Копирование")) + QStringLiteral(" [")
-                        + code + QStringLiteral("] ") + caption);
+        ShowArchiveInfo((rec.b ? QCoreApplication::translate("TMainForm", "Извлечение [%1] %2")
+                               : QCoreApplication::translate("TMainForm", "Копирование [%1] %2"))
+                            .arg(code, caption));
         QString d = NoSlash(dest);
         if (o.opt(3)) {
             d += QLatin1Char('/') + AlphabetFolder(caption);
@@ -40,13 +41,13 @@ bool Extract(const QString &caption, int platform, const TListRec &rec, const QS
             if (QFileInfo::exists(path))
                 done = ExtractAllToFolder(path, d, rec.id, o, platform);
             else
-                ShowMsg(path, QStringLiteral("Файл не найден:\r\n") + path, MB_ICONERROR);
+                ShowMsg(path, QCoreApplication::translate("Extract", "Файл не найден:\r\n%1").arg(path), MB_ICONERROR);
         } else {
             const QString path = AppDir + QStringLiteral("ROMs/") + code + QLatin1Char('/') + caption;
             if (QFileInfo(path).isDir())
                 done = CopyFolder(path, d);
             else
-                ShowMsg(path, QStringLiteral("Папка не найдена:\r\n") + path, MB_ICONERROR);
+                ShowMsg(path, QCoreApplication::translate("Extract", "Папка не найдена:\r\n%1").arg(path), MB_ICONERROR);
         }
     });
     // folders made for this title that nothing went into (a failure, or every file filtered out)

@@ -137,18 +137,18 @@ struct TRepackTally {
 
 QString RepackResult(const TRepackTally &t, const QString &lineBreak)
 {
-    QString s = t.stopped       ? QStringLiteral("Перепаковка остановлена.")
-                : t.failed > 0 ? QStringLiteral("Перепаковка закончена с ошибками.")
-                               : QStringLiteral("Перепаковка закончена.");
-    s += lineBreak + QStringLiteral("Перепаковано: %1 из %2, с ошибками: %3, пропущено (архив уже есть): %4, не обработано: %5.")
+    QString s = t.stopped       ? QCoreApplication::translate("Repack", "Перепаковка остановлена.")
+                : t.failed > 0 ? QCoreApplication::translate("Repack", "Перепаковка закончена с ошибками.")
+                               : QCoreApplication::translate("Repack", "Перепаковка закончена.");
+    s += lineBreak + QCoreApplication::translate("Repack", "Перепаковано: %1 из %2, с ошибками: %3, пропущено (архив уже есть): %4, не обработано: %5.")
                          .arg(t.packed).arg(t.total).arg(t.failed).arg(t.skipped).arg(t.Left());
     if (t.kept > 0)
-        s += lineBreak + QStringLiteral("Не удалось удалить исходных архивов: %1.").arg(t.kept);
+        s += lineBreak + QCoreApplication::translate("Repack", "Не удалось удалить исходных архивов: %1.").arg(t.kept);
     if (t.failed > 0 || t.kept > 0)
-        s += lineBreak + QStringLiteral("Подробности - в журнале ошибок %1.")
+        s += lineBreak + QCoreApplication::translate("Repack", "Подробности - в журнале ошибок %1.")
                              .arg(QDir::toNativeSeparators(AppDir + QStringLiteral("LOG/error.log")));
     if (!t.logFailure.isEmpty())
-        s += lineBreak + QStringLiteral("Журнал ошибок записать не удалось (%1).").arg(t.logFailure);
+        s += lineBreak + QCoreApplication::translate("Repack", "Журнал ошибок записать не удалось (%1).").arg(t.logFailure);
     return s;
 }
 } // namespace
@@ -165,7 +165,7 @@ void RepackTo7z(const QString &source, const QString &dest, const TRepackOptions
         const int c = CountFiles(src + QLatin1Char('*'), kArchiveExts);
         if (c == 0) {
             QDir().rmdir(work);
-            ShowMsg(QStringLiteral("В исходной папке отсутствуют файлы рхивов"), QStringLiteral("файлов - нет"), MB_ICONWARNING);
+            ShowMsg(QCoreApplication::translate("Repack", "В исходной папке отсутствуют файлы рхивов"), QCoreApplication::translate("Repack", "файлов - нет"), MB_ICONWARNING);
             return;
         }
         tally.total = c;
@@ -188,7 +188,7 @@ void RepackTo7z(const QString &source, const QString &dest, const TRepackOptions
             }
             const QString counter = QStringLiteral("[%1 / %2] ").arg(c).arg(pos);
             const QString head = QStringLiteral("btnArchiveRepackClick: ") + name + QStringLiteral("\r\n");
-            ShowArchiveInfo(QStringLiteral("Извлекаем: ") + counter + name);
+            ShowArchiveInfo(QCoreApplication::translate("Repack", "Извлекаем: %1%2").arg(counter, name));
             try {
                 TArchive a(fi.filePath());
                 a.OnProgress = ArchiveProgress;
@@ -204,7 +204,7 @@ void RepackTo7z(const QString &source, const QString &dest, const TRepackOptions
                 FullRemoveDir(work, true, false, false);
                 continue;
             }
-            ShowArchiveInfo(QStringLiteral("Сжимаем: ") + counter + QFileInfo(target).fileName());
+            ShowArchiveInfo(QCoreApplication::translate("Repack", "Сжимаем: %1%2").arg(counter, QFileInfo(target).fileName()));
             const QString failure = PackAndTest(o.switches, target, work);
             FullRemoveDir(work, true, false, false);
             // the source goes only when the new archive holds everything and has been tested
@@ -230,11 +230,11 @@ void RepackTo7z(const QString &source, const QString &dest, const TRepackOptions
     if (!ran || tally.total == 0)
         return;
     if (tally.Clean()) {
-        ShowStatus(QStringLiteral("Успешно перепаковано"));
+        ShowStatus(QCoreApplication::translate("Repack", "Успешно перепаковано"));
         return;
     }
     ShowStatus(RepackResult(tally, QStringLiteral(" ")));
-    ShowMsg(RepackResult(tally, QStringLiteral("\r\n")), QStringLiteral("Перепаковка"),
+    ShowMsg(RepackResult(tally, QStringLiteral("\r\n")), QCoreApplication::translate("Repack", "Перепаковка"),
             tally.failed > 0 || tally.kept > 0 ? MB_ICONWARNING : MB_ICONINFORMATION);
 }
 
@@ -255,7 +255,7 @@ void RedumpRepack(const QString &source, const QString &dest, const QString &swi
             LocalDB.ExecSQL(QStringLiteral("DELETE FROM cdvdrepack"));
             const int n = CountFiles(src + QLatin1Char('*'), QString());
             MainProgress(0, n);
-            ShowInfoLabel(QStringLiteral("CD/DVD Repack - получаем список"));
+            ShowInfoLabel(QCoreApplication::translate("Repack", "CD/DVD Repack - получаем список"));
             {
                 LocalDB.BeginTransaction();
                 try {
@@ -296,7 +296,7 @@ void RedumpRepack(const QString &source, const QString &dest, const QString &swi
                 int unpacked = 0;
                 for (; !files.Eof() && !StopFlag; files.Next()) {
                     const QString file = files.FieldAsString(0);
-                    ShowArchiveInfo(head + file + QStringLiteral(" - распаковка"));
+                    ShowArchiveInfo(QCoreApplication::translate("Repack", "%1%2 - распаковка").arg(head, file));
                     if (!ExtInList(file, kArchiveExts))
                         continue;
                     const QString disc = work + StripExt(file, QString());
@@ -321,7 +321,7 @@ void RedumpRepack(const QString &source, const QString &dest, const QString &swi
                 if (!complete && !StopFlag)
                     ++tally.failed;
                 if (!StopFlag && complete && unpacked > 0) {
-                    ShowArchiveInfo(head + title + QStringLiteral(" - сжатие"));
+                    ShowArchiveInfo(QCoreApplication::translate("Repack", "%1%2 - сжатие").arg(head, title));
                     const QString failure = PackAndTest(switches, target, work);
                     if (!failure.isEmpty() && !StopFlag) {
                         ++tally.failed;

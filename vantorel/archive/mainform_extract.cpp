@@ -21,7 +21,7 @@
 void ExtractCommand(const QVector<TTitleRef> &rows, bool nes)
 {
     StopFlag = false;
-    const QString folder = AskFolder(MainForm, QStringLiteral("Выберите каталог для извлечения"));
+    const QString folder = AskFolder(MainForm, QCoreApplication::translate("TMainForm", "Выберите каталог для извлечения"));
     if (folder.isEmpty())
         return;
     bool doDelete = false;
@@ -38,7 +38,7 @@ void ExtractCommand(const QVector<TTitleRef> &rows, bool nes)
         FullRemoveDir(folder, true, false, false);
 
     const TCFG options = TExtractForm::StoredOptions();
-    ShowArchiveInfo(QStringLiteral("Извлечение в \r\n") + folder);
+    ShowArchiveInfo(QCoreApplication::translate("TMainForm", "Извлечение в \r\n%1").arg(folder));
     TBusy busy;
     MainProgress(0, rows.size());
     int done = 0;
@@ -50,8 +50,9 @@ void ExtractCommand(const QVector<TTitleRef> &rows, bool nes)
             ProcessMessages();
     }
     busy.Leave();
-    ShowArchiveInfo((StopFlag ? QStringLiteral("Извлечение прервано. ") : QStringLiteral("Извлечение завершено. "))
-                    + QStringLiteral("Извлечено игр: %1 из %2 в %3").arg(done).arg(rows.size()).arg(folder));
+    ShowArchiveInfo((StopFlag ? QCoreApplication::translate("TMainForm", "Извлечение прервано. Извлечено игр: %1 из %2 в %3")
+                              : QCoreApplication::translate("TMainForm", "Извлечение завершено. Извлечено игр: %1 из %2 в %3"))
+                        .arg(done).arg(rows.size()).arg(folder));
 }
 
 void Reset7zArgs(QLineEdit *edtKMArgs)
@@ -69,7 +70,7 @@ void Show7zHelp(QWidget *parent)
         const QString program = SevenZipProgram();
         QString text;
         if (program.isEmpty() || RunSevenZip({QStringLiteral("--help")}, QFileInfo(program).path(), &text) < 0) {
-            ShowMsg(AppDir + QStringLiteral("UTILS/7z/7zz"), QStringLiteral("Файл не найден"), MB_ICONERROR);
+            ShowMsg(AppDir + QStringLiteral("UTILS/7z/7zz"), QCoreApplication::translate("TMainForm", "Файл не найден"), MB_ICONERROR);
             return;
         }
         QDialog dlg(parent);

@@ -43,23 +43,27 @@ void TMainForm::mnuArchivesClick(QAction *item)
         QGuiApplication::clipboard()->setText(model->row(focus).cells.value(0).trimmed());
         return;
     }
-    QString named;
+    // What is deleted, as the question's caption and the big label name it (whole sentences, so
+    // a translation can word each its own way).
+    QString question, doing;
     switch (tag) {
-    case 5: named = QStringLiteral("запись в базе"); break;
+    case 5: question = tr("Удалить запись в базе ?"), doing = tr("Удаляю запись в базе"); break;
     case 6:
-        named = QStringLiteral("запись в базе")
-            + (model->row(focus).rec.b ? QStringLiteral(" и архив") : QStringLiteral(" и папку"));
+        if (model->row(focus).rec.b)
+            question = tr("Удалить запись в базе и архив ?"), doing = tr("Удаляю запись в базе и архив");
+        else
+            question = tr("Удалить запись в базе и папку ?"), doing = tr("Удаляю запись в базе и папку");
         break;
-    case 7: named = QStringLiteral("обложку"); break;
-    case 8: named = QStringLiteral("скриншоты"); break;
-    case 11: break;
+    case 7: question = tr("Удалить обложку ?"), doing = tr("Удаляю обложку"); break;
+    case 8: question = tr("Удалить скриншоты ?"), doing = tr("Удаляю скриншоты"); break;
+    case 11: question = tr("Удалить  ?"), doing = tr("Удаляю "); break;
     default: return;
     }
     Guard("mnuArchivesClick", [&] {
-        const QString object = rows.size() > 1 ? QString::number(rows.size()) + QStringLiteral(" записей ?")
-                                               : model->row(focus).cells.value(0);
-        lblInfo->setText(QStringLiteral("Удаляю ") + named);
-        if (!AskYesNo(QStringLiteral("Удалить ") + object, QStringLiteral("Удалить ") + named + QStringLiteral(" ?")))
+        const QString text = rows.size() > 1 ? tr("Удалить %n записей ?", nullptr, int(rows.size()))
+                                             : tr("Удалить %1").arg(model->row(focus).cells.value(0));
+        lblInfo->setText(doing);
+        if (!AskYesNo(text, question))
             return;
         TBusy busy;
         QVector<int> done;

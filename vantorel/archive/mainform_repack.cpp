@@ -35,14 +35,14 @@ QString Switches(const TMainForm *f)
 // Source and destination, or nothing when a question was cancelled or both are one folder.
 bool AskFolders(TMainForm *f, bool withStart, const QString &sameText, QString &source, QString &dest)
 {
-    source = AskFolder(f, QStringLiteral("Укажите папку с архивами игр"), withStart ? AppDir : QString());
+    source = AskFolder(f, QCoreApplication::translate("TMainForm", "Укажите папку с архивами игр"), withStart ? AppDir : QString());
     if (source.isEmpty())
         return false;
-    dest = AskFolder(f, QStringLiteral("Укажите папку назначения"));
+    dest = AskFolder(f, QCoreApplication::translate("TMainForm", "Укажите папку назначения"));
     if (dest.isEmpty())
         return false;
     if (SameFolder(source, dest)) {
-        ShowMsg(sameText, QStringLiteral("Папки совпадают"), MB_ICONWARNING);
+        ShowMsg(sameText, QCoreApplication::translate("TMainForm", "Папки совпадают"), MB_ICONWARNING);
         return false;
     }
     return true;
@@ -54,7 +54,7 @@ void TMainForm::btnArchiveRepackClick()
     StopFlag = false;
     QString source, dest;
     if (!AskFolders(this, true,
-                    QStringLiteral("Папка назначения не должна совпадать с исходной папкой,\r\nукажите пожалуйста другую папку назначения."),
+                    QCoreApplication::translate("TMainForm", "Папка назначения не должна совпадать с исходной папкой,\r\nукажите пожалуйста другую папку назначения."),
                     source, dest))
         return;
     TRepackOptions o;
@@ -71,7 +71,7 @@ void TMainForm::btnRedumpRepackClick()
     StopFlag = false;
     QString source, dest;
     if (!AskFolders(this, false,
-                    QStringLiteral("Папка назначения не должна совпадать с исходной папкой,\r\nукажите пожалуйста другую папку"),
+                    QCoreApplication::translate("TMainForm", "Папка назначения не должна совпадать с исходной папкой,\r\nукажите пожалуйста другую папку"),
                     source, dest))
         return;
     TWindowLoop loop(this);

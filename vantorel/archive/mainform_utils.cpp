@@ -38,7 +38,7 @@ void SaveLines(const QString &path, const QStringList &lines)
     for (const QString &l : lines)
         data += l.toUtf8() + '\n';
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
-        throw EVantorel(QStringLiteral("Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+        throw EVantorel(QCoreApplication::translate("TMainForm", "Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
 }
 } // namespace
 
@@ -77,7 +77,7 @@ void TMainForm::edtCompareDirAfterDialog(const QString &folder)
         for (int i = 0; i < dirs->count() && !known; ++i)
             known = dirs->item(i)->text() == dir || SameFolder(dirs->item(i)->text(), dir);
         if (known)
-            ShowMsg(dir + QStringLiteral(" - повтор пути!"), QStringLiteral("Поиск дубликатов"), MB_ICONWARNING);
+            ShowMsg(QCoreApplication::translate("TMainForm", "%1 - повтор пути!").arg(dir), QCoreApplication::translate("TMainForm", "Поиск дубликатов"), MB_ICONWARNING);
         else
             dirs->addItem(dir);
     }
@@ -88,9 +88,9 @@ void TMainForm::edtCompareDirAfterDialog(const QString &folder)
 void TMainForm::btnUtilsClick(QPushButton *sender)
 {
     auto *dirs = control<QListWidget>(QStringLiteral("lstCompareDirs"));
-    const QString caption = QStringLiteral("Поиск дубликатов");
+    const QString caption = QCoreApplication::translate("TMainForm", "Поиск дубликатов");
     if (dirs->count() == 0) {
-        ShowMsg(QStringLiteral("Список папок пуст"), caption, MB_ICONINFORMATION);
+        ShowMsg(QCoreApplication::translate("TMainForm", "Список папок пуст"), caption, MB_ICONINFORMATION);
         return;
     }
     if (sender && sender->objectName() == QLatin1String("btnCompareDirDel")) {
@@ -108,13 +108,13 @@ void TMainForm::btnUtilsClick(QPushButton *sender)
             n += CountFiles(WithSlash(folders.last()) + QLatin1Char('*'), QString());
         }
         if (n == 0) {
-            ShowMsg(QStringLiteral("В папках нет файлов!"), caption, MB_ICONINFORMATION);
+            ShowMsg(QCoreApplication::translate("TMainForm", "В папках нет файлов!"), caption, MB_ICONINFORMATION);
             return;
         }
         StopFlag = false;
         TBusy busy;
-        ShowStatus(QStringLiteral("Сканирование"));
-        ShowStatus(QStringLiteral("Найдено %1 файлов ... анализирую").arg(n));
+        ShowStatus(QCoreApplication::translate("TMainForm", "Сканирование"));
+        ShowStatus(QCoreApplication::translate("TMainForm", "Найдено %n файлов ... анализирую", nullptr, int(n)));
         MainProgress(0, n);
         QStringList unreadable;
         QVector<TDuplicateGroup> groups;
@@ -141,9 +141,9 @@ void TMainForm::btnUtilsClick(QPushButton *sender)
             return;
         }
         if (!unreadable.isEmpty())
-            LogError(QStringLiteral("btnUtilsClick: Не удалось прочитать: ") + unreadable.join(QStringLiteral(", ")));
+            LogError(QStringLiteral("btnUtilsClick: ") + QCoreApplication::translate("TMainForm", "Не удалось прочитать: %1").arg(unreadable.join(QStringLiteral(", "))));
         if (groups.isEmpty()) {
-            ShowMsg(QStringLiteral("Дубликатов файлов не найдено"), caption, MB_ICONINFORMATION);
+            ShowMsg(QCoreApplication::translate("TMainForm", "Дубликатов файлов не найдено"), caption, MB_ICONINFORMATION);
         } else {
             TCompareForm form(this);
             form.Fill(folders, groups);
@@ -159,7 +159,7 @@ void TMainForm::btnCompareGo2Click()
         const QString d1 = control<QLineEdit>(QStringLiteral("edtCompDir1"))->text().trimmed();
         const QString d2 = control<QLineEdit>(QStringLiteral("edtCompDir2"))->text().trimmed();
         if (d1.isEmpty() || d2.isEmpty() || !QFileInfo(d1).isDir() || !QFileInfo(d2).isDir()) {
-            ShowMsg(QStringLiteral("Не указаны или не верны пути директорий"), QStringLiteral("Сравнение двух папок"), MB_ICONWARNING);
+            ShowMsg(QCoreApplication::translate("TMainForm", "Не указаны или не верны пути директорий"), QCoreApplication::translate("TMainForm", "Сравнение двух папок"), MB_ICONWARNING);
             return;
         }
         QStringList l1, l2;
@@ -174,7 +174,7 @@ void TMainForm::btnCompareGo2Click()
         }
         if (!control<QCheckBox>(QStringLiteral("chkCompareReport"))->isChecked())
             return;
-        const QString folder = AskFolder(this, QStringLiteral("Выберите папку для сохранения"));
+        const QString folder = AskFolder(this, QCoreApplication::translate("TMainForm", "Выберите папку для сохранения"));
         if (folder.isEmpty())
             return;
         SaveLines(WithSlash(folder) + QStringLiteral("CompareDir1.txt"), QStringList{d1} + MissingNames(l1, l2));

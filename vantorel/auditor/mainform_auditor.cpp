@@ -10,6 +10,7 @@
 #include "shell/Reporting.h"
 #include "shell/Taskbar.h"
 #include "shell/Workers.h"
+#include "shell/QtTranslation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,7 +57,7 @@ void KestHandOver(TMainForm *f, TKestTools &t)
         if (StopFlag)
             break; // the window is closing: no question any more
         const QString start = QFileInfo(t.sdir).isDir() ? t.sdir : QString();
-        const QString dir = AskFolder(f, QStringLiteral("Укажите папку с ромами ") + t.code(), start);
+        const QString dir = AskFolder(f, QCoreApplication::translate("TMainForm", "Укажите папку с ромами %1").arg(t.code()), start);
         t.th_b = !dir.isEmpty();
         if (t.th_b)
             t.sdir = dir;
@@ -117,17 +118,17 @@ void TMainForm::btnKMDatClick()
         const QString cfg = KestInfoFileName(AppDir, id);
         if (!QFileInfo(cfg).isFile()) {
             ShowMsg(QStringLiteral("\"") + QDir::toNativeSeparators(cfg) + QStringLiteral("\""),
-                    QStringLiteral("Файл не найден"), MB_ICONERROR);
+                    tr("Файл не найден"), MB_ICONERROR);
             return;
         }
         const QString current = ReadDatFile(cfg);
         const QString start = current.isEmpty() ? AppDir : QFileInfo(current).absolutePath();
-        const QString dat = AskOpenFile(this, QStringLiteral("DAT файл для Kest") + KestCode(id), start,
+        const QString dat = AskOpenFile(this, tr("DAT файл для Kest%1").arg(KestCode(id)), start,
                                         QStringLiteral("DAT (*.dat *.xml);;* (*)"));
         if (dat.isEmpty())
             return;
         WriteDatFile(cfg, QFileInfo(dat).absoluteFilePath());
-        ShowStatus(QStringLiteral("Список известных образов для Kest%1: %2").arg(KestCode(id), QFileInfo(dat).absoluteFilePath()));
+        ShowStatus(tr("Список известных образов для Kest%1: %2").arg(KestCode(id), QFileInfo(dat).absoluteFilePath()));
     });
 }
 
@@ -154,7 +155,7 @@ void TMainForm::cbbKMPlatformSelect()
     Guard("cbbKMPlatformSelect", [&] {
         // the auditor's own code ("2600" for Atari 2600): the names the run really uses
         const QString code = KestCode(SelectedKestPlatform(this));
-        control<QCheckBox>(QStringLiteral("chkKMNonKestSet"))->setText(QStringLiteral("Сжать Non Kest файлы в !NonKest") + code + QStringLiteral(".7z"));
+        SetTr(control<QCheckBox>(QStringLiteral("chkKMNonKestSet")), "text", "TMainForm", QString::fromUtf8(QT_TR_NOOP("Сжать Non Kest файлы в !NonKest%1.7z")), {code});
         control<QLabel>(QStringLiteral("lblKMKestCMD"))->setText(QStringLiteral("Kest") + code + QStringLiteral(" cmd:"));
     });
 }
@@ -186,7 +187,7 @@ void TMainForm::btnKMHelpClick(QObject *sender)
         const QString script = KestHelpScript(id);
         if (!QFileInfo(script).isFile()) {
             ShowMsg(QStringLiteral("\"") + QDir::toNativeSeparators(script) + QStringLiteral("\""),
-                    QStringLiteral("Файл не найден"), MB_ICONERROR);
+                    tr("Файл не найден"), MB_ICONERROR);
             return;
         }
         // the script prints the help; a window of our own shows it
@@ -196,7 +197,7 @@ void TMainForm::btnKMHelpClick(QObject *sender)
         p.setWorkingDirectory(QFileInfo(script).absolutePath());
         p.start(QFileInfo(script).absoluteFilePath(), {QStringLiteral("/?")});
         if (!p.waitForStarted(30000))
-            throw EVantorel(QStringLiteral("Не удалось запустить %1: %2").arg(script, p.errorString()));
+            throw EVantorel(tr("Не удалось запустить %1: %2").arg(script, p.errorString()));
         QByteArray out;
         WaitForProcess(p, [&] { out += p.readAll(); });
         out += p.readAll();

@@ -8,13 +8,13 @@
 QString TCatModel::Caption(int column)
 {
     switch (column) {
-    case colName: return QStringLiteral("Имя");
-    case colYear: return QStringLiteral("Дата релиза");
-    case colPublisher: return QStringLiteral("Издатель / Разработчик");
+    case colName: return QString::fromUtf8(QT_TRANSLATE_NOOP("TListModel", "Имя"));
+    case colYear: return QString::fromUtf8(QT_TRANSLATE_NOOP("TListModel", "Дата релиза"));
+    case colPublisher: return QString::fromUtf8(QT_TRANSLATE_NOOP("TListModel", "Издатель / Разработчик"));
     case colId: return QStringLiteral("ID");
-    case colGenre: return QStringLiteral("Жанр");
-    case colRegion: return QStringLiteral("Регион");
-    case colArt: return QStringLiteral("Из");
+    case colGenre: return QString::fromUtf8(QT_TRANSLATE_NOOP("TListModel", "Жанр"));
+    case colRegion: return QString::fromUtf8(QT_TRANSLATE_NOOP("TListModel", "Регион"));
+    case colArt: return QString::fromUtf8(QT_TRANSLATE_NOOP("TListModel", "Из"));
     default: return QString();
     }
 }
@@ -100,7 +100,7 @@ QVariant TCatModel::data(const QModelIndex &index, int role) const
 QVariant TCatModel::headerData(int section, Qt::Orientation o, int role) const
 {
     if (o == Qt::Horizontal && role == Qt::DisplayRole)
-        return Caption(section);
+        return QCoreApplication::translate("TListModel", Caption(section).toUtf8().constData());
     return {};
 }
 

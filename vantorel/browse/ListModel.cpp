@@ -102,8 +102,8 @@ QVariant TListModel::headerData(int section, Qt::Orientation o, int role) const
 {
     if (o != Qt::Horizontal || section < 0 || section >= cols_.size())
         return {};
-    if (role == Qt::DisplayRole)
-        return cols_[section].caption;
+    if (role == Qt::DisplayRole) // the caption is the column's name in code; the header shows it in the window's language
+        return QCoreApplication::translate("TListModel", cols_[section].caption.toUtf8().constData());
     if (role == Qt::TextAlignmentRole)
         return int(cols_[section].alignment == 2 ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
     return {};

@@ -39,7 +39,7 @@ TSizeCond ParseSizeFilter(const QString &text, const QString &unit)
         if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
             onlyDigits = false;
     if (!onlyDigits)
-        throw ESizeFilter(QStringLiteral("Размер: введите число, перед ним можно поставить знак < или >"));
+        throw ESizeFilter(QCoreApplication::translate("TMainForm", "Размер: введите число, перед ним можно поставить знак < или >"));
     bool ok = false;
     const qint64 v = digits.toLongLong(&ok);
     qint64 mul = 1;
@@ -48,7 +48,7 @@ TSizeCond ParseSizeFilter(const QString &text, const QString &unit)
     else if (unit == QLatin1String("MB"))
         mul = 1048576;
     if (!ok || v > std::numeric_limits<qint64>::max() / mul)
-        throw ESizeFilter(QStringLiteral("Размер: слишком большое число"));
+        throw ESizeFilter(QCoreApplication::translate("TMainForm", "Размер: слишком большое число"));
     c.bytes = v * mul;
     return c;
 }
@@ -70,7 +70,7 @@ QString MapperNumber(const QString &caption)
     bool ok = false;
     const int n = caption.mid(1, close - 1).toInt(&ok);
     if (!caption.startsWith(QLatin1Char('[')) || close < 0 || !ok)
-        throw EVantorel(QStringLiteral("'%1' не является маппером").arg(caption));
+        throw EVantorel(QCoreApplication::translate("TMainForm", "'%1' не является маппером").arg(caption));
     return QString::number(n);
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include "shell/Busy.h"
 #include "shell/Reporting.h"
 #include "verify/DatVerify.h"
+#include "shell/QtTranslation.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -26,7 +27,7 @@ constexpr int DatColumnWidth = 40;
 // "Платформы", and after a first sync those are often not the ones with titles.
 QString EmptyListText(const TListFilter &flt)
 {
-    const QString none = QStringLiteral("Записи не найдены!");
+    const QString none = QCoreApplication::translate("TMainForm", "Записи не найдены!");
     if (flt.platform != 0 || flt.mode == lmCat || flt.mode == lmFav)
         return none;
     QStringList ids;
@@ -49,8 +50,8 @@ QString EmptyListText(const TListFilter &flt)
     QStringList lines;
     for (qsizetype i = 0; i < unticked.size(); i += 8)
         lines << unticked.mid(i, 8).join(QStringLiteral(", "));
-    return none + QStringLiteral("\r\nВ «All Systems» входят только платформы, отмеченные на странице «Платформы».")
-        + QStringLiteral("\r\nОтметьте там платформы с играми: %1").arg(lines.join(QStringLiteral(",\r\n")));
+    return none + QCoreApplication::translate("TMainForm", "\r\nВ «All Systems» входят только платформы, отмеченные на странице «Платформы».")
+        + QCoreApplication::translate("TMainForm", "\r\nОтметьте там платформы с играми: %1").arg(lines.join(QStringLiteral(",\r\n")));
 }
 } // namespace
 
@@ -60,12 +61,12 @@ QVector<TListColumn> GameListColumns(const TListFilter &flt, int W, bool showSiz
     if (flt.mode == lmArchive) {
         const int reserve =
             651 + (flt.datColumn ? DatColumnWidth : 0) - (flt.showYear ? 0 : 50) - (flt.showPublisher ? 0 : 400) - (showSize ? 0 : 75);
-        c << TListColumn{QStringLiteral("Имя"), W - reserve, 0, true, reserve};
+        c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Имя"), W - reserve, 0, true, reserve};
         if (flt.showYear)
-            c << TListColumn{QStringLiteral("Год"), 50, 2, false};
+            c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Год"), 50, 2, false};
         if (flt.showPublisher)
-            c << TListColumn{QStringLiteral("Издатель / Разработчик"), 400, 2, false};
-        c << TListColumn{QStringLiteral("Размер"), showSize ? 150 : 75, 0, false, 0, true};
+            c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Издатель / Разработчик"), 400, 2, false};
+        c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Размер"), showSize ? 150 : 75, 0, false, 0, true};
         if (flt.datColumn)
             c << TListColumn{QStringLiteral("DAT"), DatColumnWidth, 2, false, 0, false, true};
         c << TListColumn{QStringLiteral("P"), 30, 2, false};
@@ -74,18 +75,18 @@ QVector<TListColumn> GameListColumns(const TListFilter &flt, int W, bool showSiz
     const bool nes = flt.platform == PlatformNES;
     const int X = flt.yearPubFiles ? 450 : 0;
     const int reserve = X + (nes ? 461 : 202);
-    c << TListColumn{QStringLiteral("Имя"), W - reserve, 0, true, reserve};
+    c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Имя"), W - reserve, 0, true, reserve};
     if (flt.yearPubFiles) {
-        c << TListColumn{QStringLiteral("Год"), 50, 2, false};
-        c << TListColumn{QStringLiteral("Издатель / Разработчик"), 400, 2, false};
+        c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Год"), 50, 2, false};
+        c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Издатель / Разработчик"), 400, 2, false};
     }
     if (nes) {
-        c << TListColumn{QStringLiteral("Маппер"), 160, 2, false};
+        c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Маппер"), 160, 2, false};
         c << TListColumn{QStringLiteral("PRG"), 50, 2, false};
         c << TListColumn{QStringLiteral("CHR"), 50, 2, false};
     }
-    c << TListColumn{QStringLiteral("Размер"), 150, 2, false, 0, true};
-    c << TListColumn{QStringLiteral("Из"), 30, 2, false};
+    c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Размер"), 150, 2, false, 0, true};
+    c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Из"), 30, 2, false};
     return c;
 }
 
@@ -94,14 +95,14 @@ QVector<TListColumn> FileListColumns(int platform, int W, bool showSize)
     const int S = showSize ? 130 : 75;
     const int reserve = S + (platform == PlatformNES ? 332 : platform == PlatformMAME ? 90 + 52 : 52);
     QVector<TListColumn> c;
-    c << TListColumn{QStringLiteral("Имя"), W - reserve, 0, true, reserve};
+    c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Имя"), W - reserve, 0, true, reserve};
     if (platform == PlatformNES) {
-        c << TListColumn{QStringLiteral("Маппер"), 140, 2, false} << TListColumn{QStringLiteral("PRG"), 70, 2, false}
+        c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Маппер"), 140, 2, false} << TListColumn{QStringLiteral("PRG"), 70, 2, false}
           << TListColumn{QStringLiteral("CHR"), 70, 2, false};
     } else if (platform == PlatformMAME) {
-        c << TListColumn{QStringLiteral("Файл"), 90, 2, false};
+        c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Файл"), 90, 2, false};
     }
-    c << TListColumn{QStringLiteral("Размер"), S, 2, false, 0, true} << TListColumn{QStringLiteral("Изб."), 30, 2, false};
+    c << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Размер"), S, 2, false, 0, true} << TListColumn{QT_TRANSLATE_NOOP("TListModel", "Изб."), 30, 2, false};
     return c;
 }
 
@@ -173,7 +174,7 @@ bool TShowFiles::Header()
             busy.reset();
             return;
         }
-        t_->setInfo(QStringLiteral("Загружаю - ") + req_.platformCaption);
+        t_->setInfo(QCoreApplication::translate("TMainForm", "Загружаю - %1").arg(req_.platformCaption));
         if (filter_.mode != lmCat) {
             t_->games().setStyle(req_.marks);
             t_->games().setColumns(GameListColumns(filter_, req_.listWidth, req_.showBytes));
@@ -319,7 +320,7 @@ void TShowFiles::Footer()
     const bool ok = Guard("TShowFiles.Footer", [&] {
         t_->built(filter_.mode == lmCat, req_.catExpand);
         // The build is over: its step text goes (another step's text stays).
-        if (t_->info().startsWith(QStringLiteral("Загружаю - ")))
+        if (t_->info().startsWith(QCoreApplication::translate("TMainForm", "Загружаю - %1").arg(QString())))
             t_->setInfo(QString());
         EnableUI(true);
     });

@@ -10,6 +10,7 @@
 #include "shell/Platforms.h"
 #include "shell/Reporting.h"
 #include "shell/Taskbar.h"
+#include "shell/QtTranslation.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -193,7 +194,7 @@ TListFilter ReadListFilter(TMainForm *f)
     flt.platform = f->cbbPlatform->currentIndex() <= 0 ? 0 : SelectedPlatform(f->cbbPlatform);
     for (int i = 1; i < f->cbbPlatform->count(); ++i)
         flt.listedPlatforms << EntryPlatform(f->cbbPlatform, i);
-    flt.year = f->cbbYear->currentText();
+    flt.year = f->cbbYear->currentIndex() > 0 ? f->cbbYear->currentText() : QString(); // the first entry: every year
     flt.publisher = f->cbbPublisher->currentText();
     flt.include = f->cbbSearch->currentText();
     flt.exclude = f->cbbSearch2->currentText();
@@ -294,8 +295,8 @@ public:
     void setFileFilter(const QString &filter) override { f_->FileFilter = filter; }
     void starting(int count) override
     {
-        f_->grpGames->setTitle(QStringLiteral("Список игр: ") + QString::number(count));
-        f_->lblInfo->setText(QStringLiteral("Очищаем список"));
+        SetTr(f_->grpGames, "title", "TMainForm", QString::fromUtf8(QT_TRANSLATE_NOOP("TMainForm", "Список игр: %1")), {QString::number(count)});
+        f_->lblInfo->setText(QCoreApplication::translate("TMainForm", "Очищаем список"));
         f_->CleanImages();
         f_->lastSelectedRow = -1;
     }
@@ -409,7 +410,7 @@ void TMainForm::lvFilesSelectItem()
         title->setText(ShownLiterally(r.cells.value(0)));
     if (auto *fav = findChild<QAction *>(QStringLiteral("mnuFav"))) {
         const bool isFav = r.fav;
-        fav->setText(isFav ? QStringLiteral("Удалить из избранного") : QStringLiteral("Добавить в избранное"));
+        fav->setText(isFav ? tr("Удалить из избранного") : tr("Добавить в избранное"));
         fav->setProperty("ImageIndex", isFav ? 6 : 5);
     }
 }

@@ -20,7 +20,8 @@
 #include <QTreeView>
 
 namespace {
-const QString AllYears = QStringLiteral("Все");
+// The year list's first entry, every year; it is told by its place, its caption follows the language.
+const char *const AllYears = QT_TRANSLATE_NOOP("TMainForm", "Все");
 
 TInfoScope Scope(const TMainForm *f)
 {
@@ -130,10 +131,10 @@ void TMainForm::pmCatClick(int tag)
                 return;
             const QUrl url = CatWebSearchUrl(host, r.platform, r.name);
             if (!OpenInBrowser(url))
-                ShowMsg(QStringLiteral("Не удалось открыть браузер: в системе не задан браузер по умолчанию или он не "
+                ShowMsg(QCoreApplication::translate("TMainForm", "Не удалось открыть браузер: в системе не задан браузер по умолчанию или он не "
                                        "запускается. Откройте адрес вручную:\r\n%1")
                             .arg(url.toString()),
-                        QStringLiteral("Искать в Google"), MB_ICONWARNING);
+                        QCoreApplication::translate("TMainForm", "Искать в Google"), MB_ICONWARNING);
         }
     });
 }
@@ -144,7 +145,7 @@ void TMainForm::GetInfo()
         const TInfoScope scope = Scope(this);
         const QString shown = cbbYear->currentText();
         cbbYear->clear();
-        cbbYear->addItem(AllYears);
+        cbbYear->addItem(tr(AllYears));
         cbbYear->addItems(InfoYears(scope, cbbPublisher->currentText()));
         const int keep = cbbYear->findText(shown, Qt::MatchFixedString | Qt::MatchCaseSensitive);
         cbbYear->setCurrentIndex(keep > 0 ? keep : 0);
@@ -156,7 +157,7 @@ void TMainForm::GetPublisher(QComboBox *list)
 {
     Guard("GetPublisher", [&] {
         const QString year = cbbYear->currentText();
-        const QStringList names = InfoPublishers(Scope(this), year == AllYears ? QString() : year);
+        const QStringList names = InfoPublishers(Scope(this), cbbYear->currentIndex() <= 0 ? QString() : year);
         // The typed filter text stays: the list under it is what changes.
         const QString typed = list->currentText();
         list->clear();

@@ -98,7 +98,7 @@ void TMainForm::wireCodes()
 void TMainForm::btnGGSearchClick()
 {
     if (SelectedPlatform(cbbGGPlatform) <= 0) {
-        ShowMsg(QStringLiteral("Выберите систему"), QStringLiteral("Коды и секреты"), MB_ICONINFORMATION);
+        ShowMsg(QCoreApplication::translate("TMainForm", "Выберите систему"), QCoreApplication::translate("TMainForm", "Коды и секреты"), MB_ICONINFORMATION);
         return;
     }
     Fill(this);

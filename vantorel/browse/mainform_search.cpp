@@ -72,7 +72,7 @@ void TMainForm::wireSearch()
 void TMainForm::btnSearchClick()
 {
     if (cbbPlatform->currentIndex() < 0) {
-        ShowMsg(QStringLiteral("Не выбрана система"), QStringLiteral("Выбирите систему"), MB_ICONINFORMATION);
+        ShowMsg(QCoreApplication::translate("TMainForm", "Не выбрана система"), QCoreApplication::translate("TMainForm", "Выбирите систему"), MB_ICONINFORMATION);
         return;
     }
     ShowFiles();
@@ -169,6 +169,6 @@ void TMainForm::btnCleanSearchClick()
         cbbSearch->setCurrentText(t1);
         cbbSearch2->setCurrentText(t2);
         GamesDB.ExecSQL(QStringLiteral("DELETE FROM search_log"));
-        ShowMsg(QStringLiteral("Журнал поиска очищен"), QStringLiteral("Журнал очищен"), MB_ICONINFORMATION);
+        ShowMsg(QCoreApplication::translate("TMainForm", "Журнал поиска очищен"), QCoreApplication::translate("TMainForm", "Журнал очищен"), MB_ICONINFORMATION);
     });
 }

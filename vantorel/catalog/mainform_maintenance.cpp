@@ -49,13 +49,13 @@ void TMainForm::btnDBVaccumClick()
 {
     Guard("btnDBVaccumClick", [&] {
         TBusy busy;
-        lblInfo->setText(QStringLiteral("Сжатие базы данных"));
-        ShowStatus(QStringLiteral("Сжатие базы данных"));
+        lblInfo->setText(QCoreApplication::translate("TMainForm", "Сжатие базы данных"));
+        ShowStatus(QCoreApplication::translate("TMainForm", "Сжатие базы данных"));
         ProcessMessages();
         CompactGamesDB();
         busy.Leave();
-        lblInfo->setText(QStringLiteral("База данных успешно сжата"));
-        ShowMsg(QStringLiteral("База данных успешно сжата"), QStringLiteral("Сжатие базы"), MB_ICONINFORMATION);
+        lblInfo->setText(QCoreApplication::translate("TMainForm", "База данных успешно сжата"));
+        ShowMsg(QCoreApplication::translate("TMainForm", "База данных успешно сжата"), QCoreApplication::translate("TMainForm", "Сжатие базы"), MB_ICONINFORMATION);
     });
 }
 
@@ -67,7 +67,7 @@ QVector<int> ConfirmedPlatforms(const TMainForm *f, const QString &caption, cons
 {
     const QVector<int> ids = f->CheckedPlatforms();
     if (ids.isEmpty()) {
-        ShowMsg(QStringLiteral("Выберите системы!"), caption, MB_ICONINFORMATION);
+        ShowMsg(QCoreApplication::translate("TMainForm", "Выберите системы!"), caption, MB_ICONINFORMATION);
         return {};
     }
     if (!AskYesNo(question, questionCaption))
@@ -79,26 +79,26 @@ QVector<int> ConfirmedPlatforms(const TMainForm *f, const QString &caption, cons
 void TMainForm::btnDBClearClick()
 {
     Guard("btnDBClearClick", [&] {
-        const QString caption = QStringLiteral("Удаление базы");
+        const QString caption = QCoreApplication::translate("TMainForm", "Удаление базы");
         const QVector<int> ids =
-            ConfirmedPlatforms(this, caption, QStringLiteral("Удалить базы выбранных систем ?"), QStringLiteral("Удалить базы"));
+            ConfirmedPlatforms(this, caption, QCoreApplication::translate("TMainForm", "Удалить базы выбранных систем ?"), QCoreApplication::translate("TMainForm", "Удалить базы"));
         if (ids.isEmpty())
             return;
         DeletePlatformRows(ids);
-        ShowMsg(QStringLiteral("Базы удалены"), caption, MB_ICONINFORMATION);
+        ShowMsg(QCoreApplication::translate("TMainForm", "Базы удалены"), caption, MB_ICONINFORMATION);
     });
 }
 
 void TMainForm::btnInfoClearClick()
 {
     Guard("btnInfoClearClick", [&] {
-        const QString caption = QStringLiteral("Очистка информации");
-        const QVector<int> ids = ConfirmedPlatforms(this, caption, QStringLiteral("Очистить информацию выбранных систем ?"),
-                                                    QStringLiteral("Очистить информацию"));
+        const QString caption = QCoreApplication::translate("TMainForm", "Очистка информации");
+        const QVector<int> ids = ConfirmedPlatforms(this, caption, QCoreApplication::translate("TMainForm", "Очистить информацию выбранных систем ?"),
+                                                    QCoreApplication::translate("TMainForm", "Очистить информацию"));
         if (ids.isEmpty())
             return;
         ErasePlatformInfo(ids);
-        ShowMsg(QStringLiteral("Информация очищена"), caption, MB_ICONINFORMATION);
+        ShowMsg(QCoreApplication::translate("TMainForm", "Информация очищена"), caption, MB_ICONINFORMATION);
     });
 }
 
@@ -122,10 +122,10 @@ void TMainForm::btnAppendLocalDBClick()
             prbBar->setValue(done);
             ProcessMessages();
         });
-        ShowStatus(QStringLiteral("Шаг 3 завершен"));
+        ShowStatus(QCoreApplication::translate("TMainForm", "Шаг 3 завершен"));
         busy.Leave();
         if (!pass.closing())
-            ShowMsg(MergeReportText(r), QStringLiteral("ОТЧЕТ"), MB_ICONINFORMATION);
+            ShowMsg(MergeReportText(r), QCoreApplication::translate("TMainForm", "ОТЧЕТ"), MB_ICONINFORMATION);
     });
 }
 
@@ -151,7 +151,7 @@ void TMainForm::AddFav()
         if (rows.isEmpty() || rbFav->isChecked())
             return;
         if (auto *fav = findChild<QAction *>(QStringLiteral("mnuFav"))) {
-            fav->setText(last ? QStringLiteral("Удалить из избранного") : QStringLiteral("Добавить в избранное"));
+            fav->setText(last ? QCoreApplication::translate("TMainForm", "Удалить из избранного") : QCoreApplication::translate("TMainForm", "Добавить в избранное"));
             fav->setProperty("ImageIndex", last ? 6 : 5);
         }
     });

@@ -202,7 +202,7 @@ bool RunArgs(const QString &program, const QStringList &args)
     Guard("Run", [&] {
         const QFileInfo fi(program);
         if (!fi.isFile()) {
-            ShowMsg(QStringLiteral("\"") + program + QStringLiteral("\""), QStringLiteral("Файл не найден"), MB_ICONERROR);
+            ShowMsg(QStringLiteral("\"") + program + QStringLiteral("\""), QCoreApplication::translate("Launch", "Файл не найден"), MB_ICONERROR);
             return;
         }
         QProcess p;
@@ -211,7 +211,7 @@ bool RunArgs(const QString &program, const QStringList &args)
         p.setWorkingDirectory(fi.absolutePath());
         qint64 pid = 0;
         if (!p.startDetached(&pid))
-            throw EVantorel(QStringLiteral("Не удалось запустить %1: %2").arg(program, p.errorString()));
+            throw EVantorel(QCoreApplication::translate("Launch", "Не удалось запустить %1: %2").arg(program, p.errorString()));
         started = true;
         RunPid = pid;
         RunWindow = 0;
@@ -231,17 +231,16 @@ bool ExecuteLaunch(const TLaunchPlan &plan, const TCDEmu &cd, const TLaunchIO &i
             io.wait(qBound(1, cd.seconds, 10) * 1000);
             ImageMounted = true;
         } else {
-            ShowMsg(QStringLiteral("Не найдена программа виртуального привода"), QStringLiteral("Не найден"),
+            ShowMsg(QCoreApplication::translate("Launch", "Не найдена программа виртуального привода"), QCoreApplication::translate("Launch", "Не найден"),
                     MB_ICONWARNING);
         }
     }
-    io.status(QStringLiteral("Запуск ") + SysCode(plan.emuPlatform) + QStringLiteral(": [") + plan.emu
-              + QStringLiteral("] ") + plan.game);
+    io.status(QCoreApplication::translate("Launch", "Запуск %1: [%2] %3").arg(SysCode(plan.emuPlatform), plan.emu, plan.game));
     if (!QFileInfo(plan.program).isFile()) {
-        ShowMsg(QStringLiteral("Не найден эмулятор: \r\n") + plan.program + QStringLiteral("\r\n")
-                    + QStringLiteral("Возможно он был удален или еще не установлен.") + QStringLiteral("\r\n")
-                    + QStringLiteral("Воспользуйтесь закладкой \"Эмуляторы\", для установки эмулятора."),
-                QStringLiteral("Не найден эмулятор"), MB_ICONWARNING);
+        ShowMsg(QCoreApplication::translate("Launch", "Не найден эмулятор: \r\n%1\r\nВозможно он был удален или еще не установлен.\r\n"
+                                                "Воспользуйтесь закладкой \"Эмуляторы\", для установки эмулятора.")
+                    .arg(plan.program),
+                QCoreApplication::translate("Launch", "Не найден эмулятор"), MB_ICONWARNING);
         return false;
     }
     if (!RunArgs(plan.program, plan.args))

@@ -14,6 +14,7 @@
 #include "shell/Reporting.h"
 #include "shell/Settings.h"
 #include "shell/Busy.h"
+#include "shell/QtTranslation.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,7 +38,7 @@ const char *const TaggedControls[] = {"lvEmu",     "btnEmuConf", "cbbEmuExe", "e
 IniFile &Ini()
 {
     if (!SettingsFile)
-        throw EVantorel(QStringLiteral("нет файла настроек"));
+        throw EVantorel(QCoreApplication::translate("TMainForm", "нет файла настроек"));
     return *SettingsFile;
 }
 } // namespace
@@ -68,7 +69,7 @@ void TMainForm::cbbEmuSysSelect()
         control<QPushButton>(QStringLiteral("btnEmuConf"))->setVisible(false);
         auto *info = control<QLabel>(QStringLiteral("lblEmuInfo"));
         if (p == GC) {
-            info->setText(QStringLiteral("Nintendo GameCube использует эмулятор Nintendo Wii"));
+            info->setText(tr("Nintendo GameCube использует эмулятор Nintendo Wii"));
             info->setVisible(true);
             p = WII;
         } else {
@@ -98,7 +99,7 @@ void TMainForm::cbbEmuSysSelect()
         auto *use = control<QCheckBox>(QStringLiteral("chkEmuUse"));
         use->setVisible(p == SMS || p == GBX);
         if (p == SMS || p == GBX) {
-            use->setText(QStringLiteral("Использовать эмулятор ") + (p == SMS ? QStringLiteral("GEN") : QStringLiteral("GBA")));
+            SetTr(use, "text", "TMainForm", QString::fromUtf8(QT_TR_NOOP("Использовать эмулятор %1")), {p == SMS ? QStringLiteral("GEN") : QStringLiteral("GBA")});
             use->setChecked(!Ini().ReadString(EmuSection(p), QStringLiteral("Use"), QString()).isEmpty());
         }
     });
@@ -132,7 +133,7 @@ void TMainForm::ShowEmuls(int platform, bool listMode)
             } else {
                 if (name == def)
                     findChild<QAction *>(QStringLiteral("mnuEmu"))
-                        ->setText(QStringLiteral("Открыть в эмуляторе (") + ShownLiterally(name) + QStringLiteral(")"));
+                        ->setText(tr("Открыть в эмуляторе (%1)").arg(ShownLiterally(name)));
                 QAction *a = openAs->addAction(ShownLiterally(name));
                 a->setToolTip(name);
                 a->setCheckable(true);
@@ -270,37 +271,37 @@ void TMainForm::btnEmuAddClick()
         // "СТОП" gives the window back while the download still ends; a second install then
         // waits for its turn instead of writing over the first one's archive.
         if (EmulatorInstallRunning()) {
-            ShowMsg(QStringLiteral("Установка другого эмулятора еще идет. Дождитесь ее окончания и повторите установку."),
-                    QStringLiteral("Установка эмулятора"), MB_ICONINFORMATION);
+            ShowMsg(tr("Установка другого эмулятора еще идет. Дождитесь ее окончания и повторите установку."),
+                    tr("Установка эмулятора"), MB_ICONINFORMATION);
             return;
         }
-        if (!AskYesNo(QStringLiteral("Установить эмулятор ") + n + QStringLiteral(" ?"), QStringLiteral("Установка эмулятора")))
+        if (!AskYesNo(tr("Установить эмулятор %1 ?").arg(n), tr("Установка эмулятора")))
             return;
         StopFlag = false;
         busy.emplace();
-        setStatusText(QStringLiteral("Загрузка эмулятора: ") + n);
+        setStatusText(tr("Загрузка эмулятора: %1").arg(n));
         const TInstall r = InstallEmulator(p, n, [&] {
-            lblInfo->setText(QStringLiteral("Установка эмулятора \"") + n + QStringLiteral("\""));
+            lblInfo->setText(tr("Установка эмулятора \"%1\"").arg(n));
         });
         lblInfo->clear(); // the caption of this install is over
         switch (r) {
         case TInstall::DownloadFailed:
-            setStatusText(QStringLiteral("Эмулятор \"") + n + QStringLiteral("\" не установлен: сервер не отдал его архив"));
+            setStatusText(tr("Эмулятор \"%1\" не установлен: сервер не отдал его архив").arg(n));
             break;
         case TInstall::NoFile:
-            ShowMsg(QStringLiteral("Эмулятор не получен\r\nERROR CODE 2"), QStringLiteral("ОШИБКА"), MB_ICONERROR);
+            ShowMsg(tr("Эмулятор не получен\r\nERROR CODE 2"), tr("ОШИБКА"), MB_ICONERROR);
             break;
         case TInstall::NotUnpacked:
-            ShowMsg(QStringLiteral("Эмулятор не получен \r\nERROR CODE 1"), QStringLiteral("ОШИБКА"), MB_ICONERROR);
+            ShowMsg(tr("Эмулятор не получен \r\nERROR CODE 1"), tr("ОШИБКА"), MB_ICONERROR);
             break;
         case TInstall::Installed:
-            setStatusText(QStringLiteral("Эмулятор \"") + n + QStringLiteral("\" успешно установлен"));
+            setStatusText(tr("Эмулятор \"%1\" успешно установлен").arg(n));
             break;
         case TInstall::Busy:
-            setStatusText(QStringLiteral("Установка другого эмулятора еще идет: ") + n + QStringLiteral(" не установлен"));
+            setStatusText(tr("Установка другого эмулятора еще идет: %1 не установлен").arg(n));
             break;
         case TInstall::Stopped:
-            setStatusText(QStringLiteral("Установка эмулятора \"") + n + QStringLiteral("\" прервана"));
+            setStatusText(tr("Установка эмулятора \"%1\" прервана").arg(n));
             break;
         }
         if (r == TInstall::NoFile || r == TInstall::NotUnpacked || r == TInstall::Installed) {
@@ -310,9 +311,9 @@ void TMainForm::btnEmuAddClick()
         busy.reset();
     } catch (const std::exception &e) {
         lblInfo->clear();
-        setStatusText(QStringLiteral("Эмулятор \"") + n + QStringLiteral("\" не установлен"));
+        setStatusText(tr("Эмулятор \"%1\" не установлен").arg(n));
         busy.reset();
-        LogError(QStringLiteral("btnEmuAddClick: Не удалось установить эмулятор %1. Проверьте подключение к сети и адрес "
+        LogError(QStringLiteral("btnEmuAddClick: ") + tr("Не удалось установить эмулятор %1. Проверьте подключение к сети и адрес "
                                 "сервера в настройках (раздел hosts). (%2)")
                      .arg(n, QString::fromUtf8(e.what())));
     }
@@ -324,17 +325,17 @@ void TMainForm::btnEmuDelClick()
         const QString e = SelectedEmu(this);
         if (e.isEmpty())
             return;
-        if (!AskYesNo(QStringLiteral("Удалить эмулятор ") + e + QStringLiteral(" ?"), QStringLiteral("Удаление эмулятора")))
+        if (!AskYesNo(tr("Удалить эмулятор %1 ?").arg(e), tr("Удаление эмулятора")))
             return;
         const int p = PagePlatform(this);
         if (!DeleteEmulator(p, e)) {
-            ShowMsg(QStringLiteral("Эмулятор \"") + e + QStringLiteral("\" не был полностью удален!") + QStringLiteral("\r\n")
-                        + QStringLiteral("Вероятно в данный момент он используется.") + QStringLiteral("\r\n")
-                        + QStringLiteral("Выйдите из эмулятора и повторите удаление."),
-                    QStringLiteral("ОШИБКА"), MB_ICONERROR);
+            ShowMsg(tr("Эмулятор \"%1\" не был полностью удален!\r\nВероятно в данный момент он используется.\r\n"
+                       "Выйдите из эмулятора и повторите удаление.")
+                        .arg(e),
+                    tr("ОШИБКА"), MB_ICONERROR);
             return;
         }
-        setStatusText(QStringLiteral("Эмулятор \"") + e + QStringLiteral("\" успешно удален"));
+        setStatusText(tr("Эмулятор \"%1\" успешно удален").arg(e));
         ShowEmuls(p, true);
         ShowEmulsWeb(p);
     });
@@ -346,16 +347,16 @@ void TMainForm::btnEmuClick(QPushButton *button)
         const QString name = button->objectName();
         const int p = button->property("Tag").toInt();
         if (name == QLatin1String("btnEmuHookHelp")) {
-            ShowMsg(QStringLiteral("Эмулируемые клавиши: ALT,CTRL,ENTER,ESC\r\n[+] клавиша нажата\r\n[-] клавиша отжата\r\n"
+            ShowMsg(tr("Эмулируемые клавиши: ALT,CTRL,ENTER,ESC\r\n[+] клавиша нажата\r\n[-] клавиша отжата\r\n"
                                    "[Tx] ожидание, 1 = 1/10 секунды\r\n[N] вставить файл\r\nПример (3DO Phoenix):\r\n"
                                    "T5,+ALT,-ALT,+ENTER,-ENTER,+ENTER,-ENTER,T5,N,+ENTER,-ENTER"),
-                    QStringLiteral("Справка"), MB_ICONINFORMATION);
+                    tr("Справка"), MB_ICONINFORMATION);
             return;
         }
         if (name == QLatin1String("btnEmuCmdHelp")) {
-            ShowMsg(QStringLiteral("%APP% - папка программы\r\n%DOS% - папка UTILS\\DOS\r\n"
+            ShowMsg(tr("%APP% - папка программы\r\n%DOS% - папка UTILS\\DOS\r\n"
                                    "%DOSCNF% - файл настроек DOSBox (CNF\\dosbox.conf)\r\n%GAMES% - папка ROMS\\DOS\\GAMES"),
-                    QStringLiteral("ПЕРЕМЕННЫЕ"), MB_ICONINFORMATION);
+                    tr("ПЕРЕМЕННЫЕ"), MB_ICONINFORMATION);
             return;
         }
         if (name == QLatin1String("btnEmuHookClean")) {
@@ -369,7 +370,7 @@ void TMainForm::btnEmuClick(QPushButton *button)
         const QString folder = EmuFolder(p) + e + QLatin1Char('/');
         const QString exe = Ini().ReadString(sec, e + QStringLiteral("_Exe"), QString());
         if (name == QLatin1String("btnEmuRun")) {
-            setStatusText(QStringLiteral("Запуск эмулятора ") + e);
+            setStatusText(tr("Запуск эмулятора %1").arg(e));
             RunArgs(folder + exe, SplitArgs(ExpandArgs(Ini().ReadString(sec, e + QStringLiteral("_Cmd"), QString()))));
         } else if (name == QLatin1String("btnEmuConf") && p == DOS) {
             TDOSBoxForm form(this);
@@ -382,7 +383,7 @@ void TMainForm::btnEmuClick(QPushButton *button)
             if (QFileInfo::exists(ini))
                 OpenInTextEditor(ini);
             else
-                ShowMsg(QStringLiteral("Не найден файл mame.ini"), QStringLiteral("ОШИБКА"), MB_ICONERROR);
+                ShowMsg(tr("Не найден файл mame.ini"), tr("ОШИБКА"), MB_ICONERROR);
         }
     });
 }

@@ -13,6 +13,7 @@
 #include "shell/Settings.h"
 #include "shell/Widgets.h"
 #include "shell/Busy.h"
+#include "shell/QtTranslation.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -36,14 +37,14 @@ namespace {
 QString TitleFolderName(const QString &title)
 {
     if (title.isEmpty() || title == QLatin1String(".") || title == QLatin1String("..") || title.contains(QLatin1Char('/')))
-        throw EVantorel(QStringLiteral("Недопустимое имя архива: ") + title);
+        throw EVantorel(QCoreApplication::translate("TMainForm", "Недопустимое имя архива: %1").arg(title));
     return title;
 }
 
 // The big label back to idle once a title's extraction is over (another step's text stays).
 void ClearExtractionInfo(QLabel *info)
 {
-    if (info->text().startsWith(QStringLiteral("Извлечение [")))
+    if (info->text().startsWith(QCoreApplication::translate("TMainForm", "Извлечение [%1] %2").section(QLatin1Char('['), 0, 0) + QLatin1Char('[')))
         info->clear();
 }
 
@@ -92,14 +93,14 @@ void TMainForm::btnPlayClick(const QString &emuHint)
                     const QString dir = AppDir + QStringLiteral("TEMP/") + title;
                     if (!QFileInfo::exists(dir)) {
                         busy.emplace();
-                        ShowArchiveInfo(QStringLiteral("Извлечение [") + c + QStringLiteral("] ") + title);
+                        ShowArchiveInfo(tr("Извлечение [%1] %2").arg(c, title));
                         const bool ok = ExtractAllToFolder(TitleArchive(p, title), dir, TCFG(), 0, {});
                         busy.reset();
                         if (!ok) {
                             // half a game must not be taken for the whole one next time
                             FullRemoveDir(dir, true, false, true);
                             ClearExtractionInfo(lblInfo);
-                            ShowMsg(QStringLiteral("Не могу распаковать"), QStringLiteral("ОШИБКА"), MB_ICONERROR);
+                            ShowMsg(tr("Не могу распаковать"), tr("ОШИБКА"), MB_ICONERROR);
                             return;
                         }
                     }
@@ -109,11 +110,11 @@ void TMainForm::btnPlayClick(const QString &emuHint)
                 }
             }
             if (x.trimmed().isEmpty()) {
-                ShowMsg(QStringLiteral("Не могу взять имя"), QStringLiteral("ОШИБКА"), MB_ICONERROR);
+                ShowMsg(tr("Не могу взять имя"), tr("ОШИБКА"), MB_ICONERROR);
                 return;
             }
             if (ExtInList(x.toLower(), QStringLiteral(".nfo.txt.ini.cfg"))) {
-                setStatusText(QStringLiteral("Открываем ") + c + QStringLiteral(": ") + x);
+                setStatusText(tr("Открываем %1: %2").arg(c, x));
                 OpenInTextEditor(x);
                 return;
             }
@@ -161,7 +162,7 @@ void TMainForm::mnuGamesClick(QAction *item)
         case 1: {
             const QString hex = control<QLineEdit>(QStringLiteral("edtHex"))->text().trimmed();
             if (hex.isEmpty()) {
-                ShowMsg(QStringLiteral("Укажите HEX редактор в настройках"), QStringLiteral("HEX редактор не указан"),
+                ShowMsg(tr("Укажите HEX редактор в настройках"), tr("HEX редактор не указан"),
                         MB_ICONINFORMATION);
                 return;
             }
@@ -172,7 +173,7 @@ void TMainForm::mnuGamesClick(QAction *item)
             break;
         }
         case 2: {
-            const QString folder = AskFolder(this, QStringLiteral("Выберите каталог"));
+            const QString folder = AskFolder(this, tr("Выберите каталог"));
             if (folder.isEmpty())
                 return;
             QModelIndexList rows = list->selectionModel()->selectedRows(0);
@@ -200,7 +201,10 @@ void TMainForm::mnuGamesClick(QAction *item)
                     list->model()->removeRow(r.row());
                 // The caption counts what is listed; an emptied list is back to the idle caption.
                 const int left = list->model()->rowCount();
-                grpGames->setTitle(left > 0 ? QStringLiteral("Список игр: ") + QString::number(left) : QStringLiteral("Игры"));
+                if (left > 0)
+                    SetTr(grpGames, "title", "TMainForm", QString::fromUtf8(QT_TR_NOOP("Список игр: %1")), {QString::number(left)});
+                else
+                    SetTr(grpGames, "title", "TMainForm", QString::fromUtf8(QT_TR_NOOP("Игры")));
             }
             break;
         }

@@ -224,7 +224,7 @@ void TMainForm::ShowArtProc(const QString &file)
         if (img.isNull()) {
             ClearArt(art);
             art->setVisible(false);
-            throw EVantorel(QStringLiteral("не удалось показать картинку %1 (%2)").arg(file, r.errorString()));
+            throw EVantorel(QCoreApplication::translate("TMainForm", "не удалось показать картинку %1 (%2)").arg(file, r.errorString()));
         }
         art->setProperty("ArtImage", img);
         art->setVisible(true);
@@ -373,7 +373,7 @@ void TMainForm::DeleteImg(int row, bool screenshots)
         const TListRow &r = gamesModel->row(row);
         const QString code = SysCode(r.platform), name = r.cells.value(0);
         if (screenshots) {
-            DeleteScreenshots(code, name, [](const QString &path) { ShowStatus(QStringLiteral("Удален скриншот: ") + path); });
+            DeleteScreenshots(code, name, [](const QString &path) { ShowStatus(QCoreApplication::translate("TMainForm", "Удален скриншот: %1").arg(path)); });
             return;
         }
         const QString path = CoverPath(code, name);
@@ -381,8 +381,8 @@ void TMainForm::DeleteImg(int row, bool screenshots)
             return;
         ClearArt(Art(this));
         if (!QFile::remove(path))
-            throw EVantorel(QStringLiteral("не удалось удалить ") + path);
-        ShowStatus(QStringLiteral("Удалена обложка: ") + path);
+            throw EVantorel(tr("не удалось удалить %1").arg(path));
+        ShowStatus(tr("Удалена обложка: %1").arg(path));
         const int col = CoverColumn(gamesModel);
         if (col >= 0)
             gamesModel->setText(row, col, QString());
@@ -424,7 +424,11 @@ public:
             f_->ShowScr(code, SafeFileName(name));
     }
     void DeleteCover(int row) override { f_->DeleteImg(row, false); }
-    QString YearShown() const override { return f_->cbbYear ? f_->cbbYear->currentText() : QString(); }
+    // the first entry (every year) is named in the interface's language: none then
+    QString YearShown() const override
+    {
+        return f_->cbbYear && f_->cbbYear->currentIndex() > 0 ? f_->cbbYear->currentText() : QString();
+    }
     JpegOptions ArtOptions() const override { return ArtJpegOptions(f_); }
 
 private:
@@ -465,10 +469,10 @@ void TMainForm::btnGetCatArtClick()
             }
         }
         if (checked == 0) {
-            ShowMsg(QStringLiteral("Выберите системы!"), QStringLiteral("Системы"), MB_ICONWARNING);
+            ShowMsg(QCoreApplication::translate("TMainForm", "Выберите системы!"), QCoreApplication::translate("TMainForm", "Системы"), MB_ICONWARNING);
             return;
         }
-        if (!AskYesNo(QStringLiteral("Получить обложки для каталога ?"), QStringLiteral("Обложки для каталога")))
+        if (!AskYesNo(QCoreApplication::translate("TMainForm", "Получить обложки для каталога ?"), QCoreApplication::translate("TMainForm", "Обложки для каталога")))
             return;
         TCatSteps steps;
         // Busy from the run's first step to its end; a run that ends without either leaves
@@ -498,9 +502,8 @@ void TMainForm::btnGetCatArtClick()
             busy->reset();
             if (taskbar)
                 taskbar->setProgress(0, 0);
-            ShowMsg(QStringLiteral("ПОЛУЧЕНО: ") + QString::number(fetched) + QStringLiteral("\r\n") + QStringLiteral("СУЩЕСТВУЕТ: ")
-                        + QString::number(present),
-                    QStringLiteral("ОТЧЕТ (обложки для каталога)"), MB_ICONINFORMATION);
+            ShowMsg(tr("ПОЛУЧЕНО: %1\r\nСУЩЕСТВУЕТ: %2").arg(fetched).arg(present),
+                    QCoreApplication::translate("TMainForm", "ОТЧЕТ (обложки для каталога)"), MB_ICONINFORMATION);
         };
         steps.failed = [busy](const QString &message) {
             busy->reset();

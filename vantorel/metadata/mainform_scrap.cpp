@@ -121,14 +121,14 @@ void TMainForm::btnGetInfoClick(QPushButton *button)
             return false;
         };
         if (!anyChecked("grpScrapers")) {
-            ShowMsg(QStringLiteral("Выберите ресурсы!"), QStringLiteral("Системы"), MB_ICONWARNING);
+            ShowMsg(tr("Выберите ресурсы!"), tr("Системы"), MB_ICONWARNING);
             return;
         }
         if (!anyChecked("grpScarSys")) {
-            ShowMsg(QStringLiteral("Выберите системы!"), QStringLiteral("Системы"), MB_ICONWARNING);
+            ShowMsg(tr("Выберите системы!"), tr("Системы"), MB_ICONWARNING);
             return;
         }
-        if (!AskYesNo(QStringLiteral("Получить данные ?"), QStringLiteral("Получение данных")))
+        if (!AskYesNo(tr("Получить данные ?"), tr("Получение данных")))
             return;
         CleanDB();
 
@@ -196,12 +196,12 @@ void TMainForm::btnGetInfoClick(QPushButton *button)
         s.cleanCatalog = [] { CleanDB(); };
         s.report = [this, busy](const QStringList &report, bool stopped) {
             busy->reset();
-            QString text = QStringLiteral("ОТЧЕТ: \r\n");
+            QString text = tr("ОТЧЕТ: \r\n");
             for (const QString &line : report)
                 text += line + QStringLiteral("\r\n");
             InsertAtTop(mmoLog, text);
             mmoLog->setVisible(true);
-            lblInfo->setText(stopped ? QStringLiteral("Отменено пользователем") : QStringLiteral("Данные получены"));
+            lblInfo->setText(stopped ? tr("Отменено пользователем") : tr("Данные получены"));
         };
 
         auto *w = new TScarpers(button->property("Tag").toInt() == 1, std::move(s), this);
@@ -217,19 +217,19 @@ void TMainForm::btnImportCheatsClick()
     Guard("btnImportCheatsClick", [&] {
         const int platform = SelectedPlatform(cbbGGPlatform);
         if (platform <= 0) {
-            ShowMsg(QStringLiteral("Выберите систему"), QStringLiteral("Коды и секреты"), MB_ICONINFORMATION);
+            ShowMsg(tr("Выберите систему"), tr("Коды и секреты"), MB_ICONINFORMATION);
             return;
         }
-        const QString folder = AskFolder(this, QStringLiteral("Папка с файлами кодов (") + SysName(platform) + QStringLiteral(")"));
+        const QString folder = AskFolder(this, tr("Папка с файлами кодов (%1)").arg(SysName(platform)));
         if (folder.isEmpty())
             return;
         const TCheatImport r = ImportCheatFiles(folder, platform);
-        QString text = QStringLiteral("Импортировано игр: %1, кодов: %2").arg(r.games).arg(r.codes);
+        QString text = tr("Импортировано игр: %1, кодов: %2").arg(r.games).arg(r.codes);
         if (r.skippedCheats > 0)
-            text += QStringLiteral("\nПропущено записей без кода и адреса: %1").arg(r.skippedCheats);
+            text += tr("\nПропущено записей без кода и адреса: %1").arg(r.skippedCheats);
         if (!r.skipped.isEmpty())
-            text += QStringLiteral("\nПропущены файлы без кодов: ") + r.skipped.join(QStringLiteral(", "));
-        ShowMsg(text, QStringLiteral("Коды и секреты"), MB_ICONINFORMATION);
+            text += tr("\nПропущены файлы без кодов: %1").arg(r.skipped.join(QStringLiteral(", ")));
+        ShowMsg(text, tr("Коды и секреты"), MB_ICONINFORMATION);
         if (control<QComboBox>(QStringLiteral("cbbGGType"))->currentIndex() == 0)
             ShowGG(platform);
     });

@@ -24,7 +24,7 @@
 void FillNesFilterLists(QComboBox *mapper, QComboBox *prg, QComboBox *chr)
 {
     Guard("ShowMapper", [&] {
-        const QString all = QStringLiteral("Все");
+        const QString all = QCoreApplication::translate("TMainForm", "Все");
         QStringList infos;
         {
             TSQLiteTable t = GamesDB.GetTable(
@@ -68,7 +68,7 @@ QString PrgChrCommand(const QVector<TNesRowRef> &rows)
     // a split that failed has said why; there is nothing to place
     if (base.isEmpty())
         return base;
-    const QString folder = AskFolder(MainForm, QStringLiteral("Укажите папку"), AppDir);
+    const QString folder = AskFolder(MainForm, QCoreApplication::translate("TMainForm", "Укажите папку"), AppDir);
     if (folder.isEmpty())
         return base;
     const bool placed = Guard("mnuPRGCHR", [&] {
@@ -79,24 +79,24 @@ QString PrgChrCommand(const QVector<TNesRowRef> &rows)
             const QString from = AppDir + QStringLiteral("TEMP/") + base + part;
             QFile in(from);
             if (!in.open(QIODevice::ReadOnly))
-                throw EVantorel(QStringLiteral("Не удаётся открыть %1: %2").arg(from, in.errorString()));
+                throw EVantorel(QCoreApplication::translate("TMainForm", "Не удаётся открыть %1: %2").arg(from, in.errorString()));
             const QByteArray data = in.readAll();
             const QString to = folder + QLatin1Char('/') + base + part;
             if (QFileInfo(to).exists() && !QFileInfo(to).isFile())
-                throw EVantorel(QStringLiteral("%1 существует и не является файлом").arg(to));
+                throw EVantorel(QCoreApplication::translate("TMainForm", "%1 существует и не является файлом").arg(to));
             auto out = std::make_unique<QSaveFile>(to);
             if (!out->open(QIODevice::WriteOnly) || out->write(data) != data.size())
-                throw EVantorel(QStringLiteral("Не удаётся записать %1: %2").arg(out->fileName(), out->errorString()));
+                throw EVantorel(QCoreApplication::translate("TMainForm", "Не удаётся записать %1: %2").arg(out->fileName(), out->errorString()));
             outs.push_back(std::move(out));
         }
         for (auto &out : outs)
             if (!out->commit())
-                throw EVantorel(QStringLiteral("Не удаётся записать %1: %2").arg(out->fileName(), out->errorString()));
+                throw EVantorel(QCoreApplication::translate("TMainForm", "Не удаётся записать %1: %2").arg(out->fileName(), out->errorString()));
         for (const QString &part : {QStringLiteral("_PRG.bin"), QStringLiteral("_CHR.bin")})
             QFile::remove(AppDir + QStringLiteral("TEMP/") + base + part);
     });
     if (placed)
-        ShowStatus(QStringLiteral("Разделение PRG и CHR: ") + base);
+        ShowStatus(QCoreApplication::translate("TMainForm", "Разделение PRG и CHR: %1").arg(base));
     return base;
 }
 

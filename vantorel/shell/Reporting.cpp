@@ -103,10 +103,10 @@ void LogError(const QString &text)
     }
     QString shown = line;
     if (!failure.isEmpty())
-        shown += QStringLiteral("\r\n\r\nНе удалось записать журнал ошибок ") + QDir::toNativeSeparators(AppDir + QStringLiteral("LOG/error.log"))
-            + QStringLiteral(": ") + failure;
+        shown += QCoreApplication::translate("Reporting", "\r\n\r\nНе удалось записать журнал ошибок %1: %2")
+                     .arg(QDir::toNativeSeparators(AppDir + QStringLiteral("LOG/error.log")), failure);
     try {
-        ShowMsg(shown, QStringLiteral("ОШИБКА"), MB_ICONERROR);
+        ShowMsg(shown, QCoreApplication::translate("Reporting", "ОШИБКА"), MB_ICONERROR);
     } catch (...) {
         // nothing left to tell the user with
     }
@@ -172,7 +172,7 @@ QString FormatSize(const QString &bytes, bool showBytes)
     bool ok = false;
     const qint64 n = bytes.trimmed().toLongLong(&ok);
     if (!ok)
-        throw EVantorel(QStringLiteral("Размер «%1» не является целым числом").arg(bytes));
+        throw EVantorel(QCoreApplication::translate("Reporting", "Размер «%1» не является целым числом").arg(bytes));
     QLocale loc = QLocale::system();
     loc.setNumberOptions(QLocale::OmitGroupSeparator);
     auto fmt = [&](double v, const char *unit) {

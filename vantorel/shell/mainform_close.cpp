@@ -48,7 +48,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
             const QString app = SettingsFile->ReadString(SettingsSection(), QStringLiteral("CDEmuApp"), QString()).trimmed();
             if (app.isEmpty() || !QFileInfo::exists(app))
                 return;
-            lblInfo->setText(QStringLiteral("Демонтирование образа"));
+            lblInfo->setText(QCoreApplication::translate("TMainForm", "Демонтирование образа"));
             ProcessMessages();
             Run(app, SettingsFile->ReadString(SettingsSection(), QStringLiteral("CDEmuCMDunmount"), QString()).trimmed());
             const int wait = SettingsFile->ReadInteger(SettingsSection(), QStringLiteral("CDEmuTime"), 1);
@@ -57,7 +57,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
             while (t.elapsed() < qint64(wait) * 1000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         });
-    lblInfo->setText(QStringLiteral("Очистка списка"));
+    lblInfo->setText(QCoreApplication::translate("TMainForm", "Очистка списка"));
     ProcessMessages();
     ClearView(lvGames);
     ClearView(lvFiles);

@@ -18,7 +18,7 @@ void RemoveByCaption(QComboBox *box, const QString &caption)
 {
     const int i = box->findText(caption, Qt::MatchExactly);
     if (i < 0)
-        throw EVantorel(QStringLiteral("Платформы «%1» нет в списке").arg(caption));
+        throw EVantorel(QCoreApplication::translate("TMainForm", "Платформы «%1» нет в списке").arg(caption));
     box->removeItem(i);
 }
 } // namespace
@@ -51,7 +51,7 @@ void TMainForm::imgSysClick(int id)
     Guard("imgSysClick", [&] {
         auto *chk = tsPlatforms->findChild<QCheckBox *>(QStringLiteral("chkChoose") + SysCode(id));
         if (!chk)
-            throw EVantorel(QStringLiteral("нет флажка платформы %1").arg(id));
+            throw EVantorel(QCoreApplication::translate("TMainForm", "нет флажка платформы %1").arg(id));
         chk->setChecked(!chk->isChecked());
     });
 }

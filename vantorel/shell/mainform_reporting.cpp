@@ -5,6 +5,7 @@
 #include "shell/Taskbar.h"
 #include "update/Http.h"
 #include "Func.h"
+#include "shell/QtTranslation.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -55,7 +56,7 @@ void WindowEnableUI(bool enabled)
         return;
     const bool catalog = f->catalogMode();
     if (!enabled) {
-        f->lblETA->setText(QStringLiteral("00:00:00"));
+        SetTr(f->lblETA, "text", "TMainForm", QStringLiteral("00:00:00")); // a time: the same in every language
         f->mmoLog->hide();
         f->mmoLog->clear();
     }
@@ -111,6 +112,6 @@ void TMainForm::btnStopClick()
 void TMainForm::tmrETATimer()
 {
     ++etaSeconds;
-    lblETA->setText(SecToTime(etaSeconds));
+    SetTr(lblETA, "text", "TMainForm", SecToTime(etaSeconds));
     ProcessMessages();
 }

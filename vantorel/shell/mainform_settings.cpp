@@ -7,6 +7,7 @@
 #include "shell/Reporting.h"
 #include "shell/Settings.h"
 #include "shell/Widgets.h"
+#include "shell/QtTranslation.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -135,7 +136,7 @@ void TMainForm::ApplySkin()
     if (chkSkins->isChecked() && lvSkins->currentItem()) {
         QFile f(SkinFileName(AppDir, lvSkins->currentItem()->text()));
         if (!f.open(QIODevice::ReadOnly))
-            throw EVantorel(QStringLiteral("Не удалось прочитать %1: %2").arg(f.fileName(), f.errorString()));
+            throw EVantorel(QCoreApplication::translate("TMainForm", "Не удалось прочитать %1: %2").arg(f.fileName(), f.errorString()));
         sheet = QString::fromUtf8(f.readAll());
     }
     qApp->setStyleSheet(sheet);
@@ -230,6 +231,12 @@ void TMainForm::ReadParams(IniFile &file, const QString &dir)
         control<QComboBox>(QStringLiteral("cbbMarkUncompressColor"))->setCurrentIndex(p.cbbMarkUncompressColor);
         control<QComboBox>(QStringLiteral("cbbScrNum"))->setCurrentIndex(p.cbbScrNum);
         control<QComboBox>(QStringLiteral("cbbCatRegSort"))->setCurrentIndex(p.cbbCatRegSort);
+        // the profile's language (Russian when none or an unknown one is stored)
+        const int language = file.ReadInteger(S(), QStringLiteral("cbbLanguage"), 0);
+        const QString code = LanguageCodes().value(language, LanguageCodes().first());
+        control<QComboBox>(QStringLiteral("cbbLanguage"))->setCurrentIndex(LanguageCodes().indexOf(code));
+        if (code != CurrentLanguage())
+            SetLanguage(code);
         control<QSpinBox>(QStringLiteral("edtFontSize"))->setValue(p.FontSize);
         auto *font = control<QFontComboBox>(QStringLiteral("cbbFontName"));
         font->setCurrentFont(QFont(p.FontName));
@@ -340,6 +347,9 @@ void TMainForm::cbbSelect(QComboBox *box)
         } else if (name == QLatin1String("cbbScrNum")) {
             SetScrVisible(control<QCheckBox>(QStringLiteral("chkShowScr"))->isChecked());
             Write(name, QString::number(box->currentIndex()));
+        } else if (name == QLatin1String("cbbLanguage")) {
+            Write(name, QString::number(box->currentIndex()));
+            SetLanguage(LanguageCodes().value(box->currentIndex()));
         } else if (box != cbbProfile) {
             Write(name, QString::number(box->currentIndex()));
         }

@@ -4,6 +4,7 @@
 #include "shell/Reporting.h"
 #include "shell/Settings.h"
 #include "shell/Widgets.h"
+#include "shell/QtTranslation.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -41,12 +42,12 @@ void TMainForm::btnHideClick()
 {
     if (tpMain->isVisible()) {
         tpMain->hide();
-        btnHide->setToolTip(QStringLiteral("Показать правую панель"));
+        SetTr(btnHide, "toolTip", "TMainForm", QString::fromUtf8(QT_TR_NOOP("Показать правую панель")));
         btnHide->setText(QStringLiteral("<-"));
         btnHide->move(btnHide->x() - 7, 69);
     } else {
         tpMain->show();
-        btnHide->setToolTip(QStringLiteral("Скрыть правую панель"));
+        SetTr(btnHide, "toolTip", "TMainForm", QString::fromUtf8(QT_TR_NOOP("Скрыть правую панель")));
         btnHide->setText(QStringLiteral("->"));
         btnHide->move(btnHide->x() + 7, 9);
     }
@@ -62,7 +63,7 @@ void TMainForm::pmArchivesPopup(const QPoint &pos)
         Item(menu, "mnuArchiveTitle")->setText(ShownLiterally(row.data(Qt::DisplayRole).toString()));
         if (!catalogMode()) {
             const bool packed = row.data(ListRecRole).value<TListRec>().b;
-            Item(menu, "N6")->setText(packed ? QStringLiteral("Извлечь") : QStringLiteral("Копировать"));
+            Item(menu, "N6")->setText(packed ? tr("Извлечь") : tr("Копировать"));
         }
     }
     menu->popup(lvGames->viewport()->mapToGlobal(pos));
@@ -82,14 +83,14 @@ void TMainForm::pmGamesPopup(QTreeView *list, const QPoint &pos)
     QAction *emu = Item(menu, "mnuEmu");
     if (caption.toLower().endsWith(QLatin1String(".nfo"))) {
         openAs->menuAction()->setVisible(false);
-        emu->setText(QStringLiteral("Открыть в блокноте"));
+        emu->setText(tr("Открыть в блокноте"));
     } else {
         openAs->menuAction()->setVisible(true);
-        emu->setText(QStringLiteral("Открыть в эмуляторе (по умлочанию)"));
+        emu->setText(tr("Открыть в эмуляторе (по умлочанию)"));
         ShowEmulsMenu(SettingsFile ? EmuPlatform(platform, *SettingsFile) : platform);
     }
-    Item(menu, "mnuFav")->setText(row.data(FavRole).toBool() ? QStringLiteral("Удалить из избранного")
-                                                             : QStringLiteral("Добавить в избранное"));
+    Item(menu, "mnuFav")->setText(row.data(FavRole).toBool() ? tr("Удалить из избранного")
+                                                             : tr("Добавить в избранное"));
     menu->popup(list->viewport()->mapToGlobal(pos));
 }
 

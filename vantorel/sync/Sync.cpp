@@ -297,8 +297,7 @@ int Sync7z(int P)
                 if (StopFlag)
                     break;
                 if (tick.due())
-                    ShowStatus(QStringLiteral("Синхронизация ") + C + QStringLiteral(": ") + Percent(done, N)
-                               + QStringLiteral("% ") + file);
+                    ShowStatus(QCoreApplication::translate("Sync", "Синхронизация %1: %2% %3").arg(C, Percent(done, N), file));
                 Progress(done, N, file);
                 ++done;
                 last = file;
@@ -349,8 +348,7 @@ int Sync7z(int P)
             Progress(done, N, QString());
 
             if (done > 0)
-                ShowStatus(QStringLiteral("Синхронизация ") + C + QStringLiteral(": ") + Percent(done - 1, N)
-                           + QStringLiteral("% ") + last);
+                ShowStatus(QCoreApplication::translate("Sync", "Синхронизация %1: %2% %3").arg(C, Percent(done - 1, N), last));
 
             // Titles whose archive is gone.
             const QHash<QString, QString> present = ByLowerName(files);
@@ -394,8 +392,7 @@ int SyncDir(int P)
                     break;
                 const QString titleDir = dir + entry;
                 if (tick.due())
-                    ShowStatus(QStringLiteral("Синхронизация ") + C + QStringLiteral(": ") + Percent(done, N)
-                               + QStringLiteral("% ") + entry);
+                    ShowStatus(QCoreApplication::translate("Sync", "Синхронизация %1: %2% %3").arg(C, Percent(done, N), entry));
                 Progress(done, N, entry);
                 ++done;
                 const qint64 size = QFileInfo(titleDir).isDir() ? DirSize(titleDir, true) : 0;
@@ -556,7 +553,7 @@ TVersionNfo ReadVersionNfo(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw EVantorel(QStringLiteral("Не удалось открыть файл \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+        throw EVantorel(QCoreApplication::translate("Sync", "Не удалось открыть файл \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString()));
     const QByteArray data = f.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(data);
@@ -573,7 +570,7 @@ void DeleteItem(const TListRec &rec, const QString &caption, int platform, bool 
         bool ok = false;
         const qint64 id = rec.id.toLongLong(&ok);
         if (!ok)
-            throw EVantorel(QStringLiteral("Номер записи «%1» не является целым числом").arg(rec.id));
+            throw EVantorel(QCoreApplication::translate("Sync", "Номер записи «%1» не является целым числом").arg(rec.id));
         GamesDB.ExecSQL(QStringLiteral("DELETE FROM games WHERE id_z7 = ") + QString::number(id));
         GamesDB.ExecSQL(QStringLiteral("DELETE FROM games_7z WHERE id = ") + QString::number(id));
         if (GamesDB.TableExists(QStringLiteral("games_files")))
@@ -583,16 +580,16 @@ void DeleteItem(const TListRec &rec, const QString &caption, int platform, bool 
         // The caption is a catalog name: it must name an entry of the platform folder, nothing above it.
         if (caption.isEmpty() || caption.contains(QLatin1Char('/')) || caption == QLatin1String("..")
             || caption == QLatin1String("."))
-            throw EVantorel(QStringLiteral("'%1' не является именем файла").arg(caption));
+            throw EVantorel(QCoreApplication::translate("Sync", "'%1' не является именем файла").arg(caption));
         const QString code = SysCode(platform);
         if (rec.b) {
             const QString file = TitleArchive(platform, caption);
-            ShowStatus(QStringLiteral("Удален архив: ") + QDir::toNativeSeparators(file));
+            ShowStatus(QCoreApplication::translate("Sync", "Удален архив: %1").arg(QDir::toNativeSeparators(file)));
             if (QFileInfo::exists(file) && !QFile::remove(file))
-                throw EVantorel(QStringLiteral("Не удалось удалить файл \"%1\"").arg(QDir::toNativeSeparators(file)));
+                throw EVantorel(QCoreApplication::translate("Sync", "Не удалось удалить файл \"%1\"").arg(QDir::toNativeSeparators(file)));
         } else {
             const QString folder = AppDir + QStringLiteral("ROMs/") + code + QLatin1Char('/') + caption;
-            ShowStatus(QStringLiteral("Удалена папка: ") + QDir::toNativeSeparators(folder));
+            ShowStatus(QCoreApplication::translate("Sync", "Удалена папка: %1").arg(QDir::toNativeSeparators(folder)));
             if (QFileInfo(folder).isDir())
                 FullRemoveDir(folder, true, false, true);
         }

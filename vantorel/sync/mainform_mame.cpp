@@ -32,7 +32,7 @@
 namespace {
 const QString kMameXml = QStringLiteral("MAMEXML");
 const QString kStop = QStringLiteral("STOP");
-const QString kImportMame = QStringLiteral("Импорт списка MAME…");
+const char *const kImportMame = QT_TRANSLATE_NOOP("TMainForm", "Импорт списка MAME…");
 
 
 // The import's caption on its button and on the menu entry that stands for it.
@@ -41,7 +41,7 @@ void SetMameCaption(TMainForm *f, bool running)
     if (auto *b = f->findChild<QPushButton *>(QStringLiteral("btnMAMEXML")))
         b->setText(running ? kStop : kMameXml);
     if (auto *a = f->findChild<QAction *>(QStringLiteral("miMAMEXML")))
-        a->setText(running ? kStop : kImportMame);
+        a->setText(running ? kStop : QCoreApplication::translate("TMainForm", kImportMame));
 }
 
 // A submenu with one entry per platform.
@@ -74,11 +74,11 @@ void TMainForm::wireMame()
         return;
     auto *button = new QToolButton(db);
     button->setObjectName(QStringLiteral("btnMaint"));
-    button->setText(QStringLiteral("Обслуживание"));
+    button->setText(QString::fromUtf8(QT_TR_NOOP("Обслуживание")));
     button->setPopupMode(QToolButton::InstantPopup);
     pmMaint = new QMenu(button);
     pmMaint->setObjectName(QStringLiteral("pmMaint"));
-    QAction *mame = pmMaint->addAction(kImportMame);
+    QAction *mame = pmMaint->addAction(QString::fromUtf8(kImportMame));
     mame->setObjectName(QStringLiteral("miMAMEXML"));
     connect(mame, &QAction::triggered, this, [this] { btnMAMEXMLClick(); });
     PlatformMenu(pmMaint, QStringLiteral("Get Merge"), "miGetMerge", [this](int id) {
@@ -89,7 +89,7 @@ void TMainForm::wireMame()
     QAction *zx = pmMaint->addAction(QStringLiteral("Get ZX"));
     zx->setObjectName(QStringLiteral("miGetZX"));
     connect(zx, &QAction::triggered, this, [this] { btnGetZXClick(); });
-    PlatformMenu(pmMaint, QStringLiteral("Годы и издатели из файлов"), "miReleaseInfo",
+    PlatformMenu(pmMaint, QString::fromUtf8(QT_TR_NOOP("Годы и издатели из файлов")), "miReleaseInfo",
                  [this](int id) { ImportReleaseInfoClick(id); });
     // The rest of the hidden group: its buttons are disabled, so the actions call the handlers,
     // and its catalog switch for the GameFAQs run follows the box both ways.
@@ -133,7 +133,7 @@ void TMainForm::btnMAMEXMLClick()
     }
     StopFlag = false;
     const QString path =
-        AskOpenFile(this, QStringLiteral("Список MAME"), AppDir, QStringLiteral("DAT files (*.dat);;XML files (*.xml)"));
+        AskOpenFile(this, QCoreApplication::translate("TMainForm", "Список MAME"), AppDir, QStringLiteral("DAT files (*.dat);;XML files (*.xml)"));
     if (path.isEmpty())
         return;
     SetMameCaption(this, true);
@@ -162,11 +162,11 @@ void TMainForm::btnMAMEXMLClick()
     }
     SetMameCaption(this, false);
     if (ok && !pass.closing()) {
-        QString text = QStringLiteral("Импорт успешно завершен") + QStringLiteral("\r\nНаборов в списке: %1").arg(sets);
+        QString text = tr("Импорт успешно завершен\r\nНаборов в списке: %1").arg(sets);
         if (sets == 0)
-            text += QStringLiteral("\r\nВ файле не найдено ни одного набора (элементов game или machine): "
+            text += QCoreApplication::translate("TMainForm", "\r\nВ файле не найдено ни одного набора (элементов game или machine): "
                                    "проверьте, что выбран список MAME.");
-        ShowMsg(text, QStringLiteral("MAME Импорт"), MB_ICONINFORMATION);
+        ShowMsg(text, QCoreApplication::translate("TMainForm", "MAME Импорт"), MB_ICONINFORMATION);
     }
 }
 
@@ -217,17 +217,17 @@ void TMainForm::btnGetMergeClick()
         return;
     const QString dir = AppDir + QStringLiteral("ROMs7z/") + SysCode(platform);
     const int archives = int(QDir(dir).entryList({QStringLiteral("*.7z")}, QDir::Files | QDir::Hidden | QDir::System).size());
-    QString text = QStringLiteral("Список наборов для KestMerge, %1: архивов: %2, записано файлов: %3")
+    QString text = QCoreApplication::translate("TMainForm", "Список наборов для KestMerge, %1: архивов: %2, записано файлов: %3")
                        .arg(SysCode(platform))
                        .arg(archives)
                        .arg(rows);
     if (StopFlag)
-        text += QStringLiteral("\r\nПрервано пользователем: записаны только архивы, прочитанные до остановки.");
+        text += QCoreApplication::translate("TMainForm", "\r\nПрервано пользователем: записаны только архивы, прочитанные до остановки.");
     else if (archives == 0)
-        text += QStringLiteral("\r\nВ папке %1 нет архивов 7z: список наборов платформы теперь пуст.")
+        text += QCoreApplication::translate("TMainForm", "\r\nВ папке %1 нет архивов 7z: список наборов платформы теперь пуст.")
                     .arg(QDir::toNativeSeparators(dir));
     else if (rows == 0)
-        text += QStringLiteral("\r\nВ архивах нет файлов: список наборов платформы теперь пуст.");
+        text += QCoreApplication::translate("TMainForm", "\r\nВ архивах нет файлов: список наборов платформы теперь пуст.");
     ShowMsg(text, QStringLiteral("Get Merge"), MB_ICONINFORMATION);
 }
 
@@ -249,8 +249,8 @@ void TMainForm::btnGetZXClick()
 
 void TMainForm::ImportReleaseInfoClick(int platform)
 {
-    const QStringList files = AskOpenFiles(this, QStringLiteral("Годы и издатели: ") + SysName(platform), AppDir,
-                                           QStringLiteral("DAT files (*.dat);;Все файлы (*)"));
+    const QStringList files = AskOpenFiles(this, tr("Годы и издатели: %1").arg(SysName(platform)), AppDir,
+                                           QCoreApplication::translate("TMainForm", "DAT files (*.dat);;Все файлы (*)"));
     if (files.isEmpty())
         return;
     StopFlag = false;
@@ -262,29 +262,29 @@ void TMainForm::ImportReleaseInfoClick(int platform)
         r = ImportReleaseInfo(files, platform, [&](const QString &name) {
             if (!tick.due())
                 return;
-            ShowStatus(QStringLiteral("Локальная база: ") + SysCode(platform) + QStringLiteral("> ") + name);
+            ShowStatus(QCoreApplication::translate("TMainForm", "Локальная база: %1> %2").arg(SysCode(platform), name));
             ProcessMessages();
         });
     });
     busy.Leave();
     if (!ok || pass.closing())
         return;
-    QString text = QStringLiteral("Локальная база, %1: добавлено записей: %2, дополнено: %3")
+    QString text = QCoreApplication::translate("TMainForm", "Локальная база, %1: добавлено записей: %2, дополнено: %3")
                        .arg(SysCode(platform))
                        .arg(r.added)
                        .arg(r.completed);
     // nothing written: say which of the reasons it was
     if (r.added + r.completed == 0) {
         if (StopFlag)
-            text += QStringLiteral("\r\nПрервано пользователем.");
+            text += QCoreApplication::translate("TMainForm", "\r\nПрервано пользователем.");
         else if (r.games == 0)
-            text += QStringLiteral("\r\nВ выбранных файлах не найдено ни одной игры (блоков game или machine): "
+            text += QCoreApplication::translate("TMainForm", "\r\nВ выбранных файлах не найдено ни одной игры (блоков game или machine): "
                                    "выберите список с годами и издателями.");
         else if (r.withInfo == 0)
-            text += QStringLiteral("\r\nИгр в файлах: %1, но ни у одной нет года или издателя.").arg(r.games);
+            text += QCoreApplication::translate("TMainForm", "\r\nИгр в файлах: %1, но ни у одной нет года или издателя.").arg(r.games);
         else
-            text += QStringLiteral("\r\nИгр с годом или издателем: %1; все они уже есть в локальной базе с этими данными.")
+            text += QCoreApplication::translate("TMainForm", "\r\nИгр с годом или издателем: %1; все они уже есть в локальной базе с этими данными.")
                         .arg(r.withInfo);
     }
-    ShowMsg(text, QStringLiteral("Годы и издатели"), MB_ICONINFORMATION);
+    ShowMsg(text, QCoreApplication::translate("TMainForm", "Годы и издатели"), MB_ICONINFORMATION);
 }

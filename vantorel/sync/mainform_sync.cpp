@@ -55,32 +55,32 @@ void TMainForm::btnSyncClick()
                     + CountDirs(AppDir + QStringLiteral("ROMs/") + SysCode(id) + QLatin1Char('/'));
             }
         }
-        const QString caption = QStringLiteral("Синхронизация");
+        const QString caption = tr("Синхронизация");
         if (ticked.isEmpty()) {
-            ShowMsg(QStringLiteral("Выберите системы!"), caption, MB_ICONINFORMATION);
+            ShowMsg(tr("Выберите системы!"), caption, MB_ICONINFORMATION);
             return;
         }
         if (sum == 0) {
-            ShowMsg(QStringLiteral("Папки с ромами пусты !!!"), caption, MB_ICONINFORMATION);
+            ShowMsg(tr("Папки с ромами пусты !!!"), caption, MB_ICONINFORMATION);
             return;
         }
-        if (ShowMsg(QStringLiteral("Синхронизировать выбранные системы ?"), caption, MB_YESNO | MB_ICONQUESTION) != ID_YES)
+        if (ShowMsg(tr("Синхронизировать выбранные системы ?"), caption, MB_YESNO | MB_ICONQUESTION) != ID_YES)
             return;
 
         TWindowLoop pass(this); // a close meanwhile waits for the pass to end
         ClearTemp();
-        lblInfo->setText(QStringLiteral("Очищаем список"));
+        lblInfo->setText(tr("Очищаем список"));
         gamesModel->clear();
         filesModel->clear();
         lastSelectedRow = -1;
         TBusy busy;
-        ShowStatus(QStringLiteral("Найдено архивов: ") + QString::number(sum));
+        ShowStatus(tr("Найдено архивов: %1").arg(sum));
         prbBar->setMaximum(int(ticked.size()));
         int total = 0;
         int done = 0;
         for (int id : ticked) {
             prbBar->setValue(done++);
-            lblInfo->setText(QStringLiteral("Синхронизация \r\n") + SysName(id));
+            lblInfo->setText(tr("Синхронизация \r\n%1").arg(SysName(id)));
             ProcessMessages();
             if (id == PlatformMAME) {
                 total += SyncMame();
@@ -91,7 +91,7 @@ void TMainForm::btnSyncClick()
             if (id == PlatformNES)
                 ShowMapper();
             if (StopFlag) {
-                lblInfo->setText(QStringLiteral("Синхронизация прервана"));
+                lblInfo->setText(tr("Синхронизация прервана"));
                 break;
             }
         }
@@ -99,20 +99,20 @@ void TMainForm::btnSyncClick()
         if (pass.closing())
             return; // the window is closing: no result box, no new list
         if (!StopFlag)
-            lblInfo->setText(QStringLiteral("Синхронизация завершена"));
+            lblInfo->setText(tr("Синхронизация завершена"));
         if (taskbar)
             taskbar->setProgress(0, 0);
-        QString text = QStringLiteral("Синхронизировано записей: ") + QString::number(total);
+        QString text = tr("Синхронизировано записей: %1").arg(total);
         if (ticked.contains(PlatformMAME) && !StopFlag) {
             // MAME titles come from the imported set list, not from the archives alone
             if (LocalDB.GetInt64(QStringLiteral("SELECT COUNT(*) FROM mame")) == 0)
-                text += QStringLiteral("\r\n\r\nMAME: список наборов не импортирован, поэтому игры MAME не добавлены. "
+                text += tr("\r\n\r\nMAME: список наборов не импортирован, поэтому игры MAME не добавлены. "
                                        "Сначала импортируйте его: страница «База», «Обслуживание» → «Импорт списка MAME…».");
             else if (LocalDB.GetInt64(QStringLiteral("SELECT COUNT(*) FROM mame WHERE ex = 1")) == 0)
-                text += QStringLiteral("\r\n\r\nMAME: ни один набор из импортированного списка не найден в папке %1.")
+                text += tr("\r\n\r\nMAME: ни один набор из импортированного списка не найден в папке %1.")
                             .arg(QDir::toNativeSeparators(AppDir + QStringLiteral("ROMs7z/MAME")));
         }
-        ShowMsg(text, QStringLiteral("Синхронизация завершена"), MB_ICONINFORMATION);
+        ShowMsg(text, tr("Синхронизация завершена"), MB_ICONINFORMATION);
         ShowFiles();
     });
     if (!ok) {

@@ -321,8 +321,8 @@ bool GetHTTPFilePBar(const QString &url, const QString &fileName)
             throw;
         EnableUI(true);
         // What failed and what to do first; the server's own words after it, in brackets.
-        LogError(QStringLiteral("GetHTTPFilePBar: Сервер не отдал файл %1\r\nПроверьте адрес сервера в настройках (раздел hosts) "
-                                "или повторите попытку позже. (%2)")
+        LogError(QStringLiteral("GetHTTPFilePBar: ") + QCoreApplication::translate("Http", "Сервер не отдал файл %1\r\nПроверьте адрес сервера в настройках (раздел hosts) "
+                                                                                  "или повторите попытку позже. (%2)")
                      .arg(url, QString::fromUtf8(e.what())));
         return false;
     }

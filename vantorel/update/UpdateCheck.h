@@ -2,16 +2,17 @@
 // What the update check needs from outside that tests replace: the restart of the new
 // program, the running program's file and the key update archives are checked against.
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <functional>
 
-inline QString NoUpdateServerText() { return QStringLiteral("Сервер обновлений не задан: проверка обновления пропущена"); }
-inline QString UpdateErrorCaption() { return QStringLiteral("ОШИБКА ОБНОВЛЕНИЯ"); }
+inline QString NoUpdateServerText() { return QCoreApplication::translate("Update", "Сервер обновлений не задан: проверка обновления пропущена"); }
+inline QString UpdateErrorCaption() { return QCoreApplication::translate("Update", "ОШИБКА ОБНОВЛЕНИЯ"); }
 inline QString NoUpdateKeyText()
 {
-    return QStringLiteral("Эта сборка программы не устанавливает обновления: проверка обновления пропущена");
+    return QCoreApplication::translate("Update", "Эта сборка программы не устанавливает обновления: проверка обновления пропущена");
 }
-inline QString UpdateCheckingText() { return QStringLiteral("Проверка обновления..."); }
+inline QString UpdateCheckingText() { return QCoreApplication::translate("Update", "Проверка обновления..."); }
 
 // Starts the updated program (by default Run of it without arguments). Returns the previous one.
 using UpdateRestarter = std::function<void(const QString &program)>;

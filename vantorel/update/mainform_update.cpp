@@ -78,7 +78,7 @@ namespace {
 // text after it in brackets.
 QString Explained(const QString &what, const std::exception &e)
 {
-    return what + QStringLiteral(" Программа продолжит работу без обновления. (%1)").arg(QString::fromUtf8(e.what()));
+    return QCoreApplication::translate("Update", "%1 Программа продолжит работу без обновления. (%2)").arg(what, QString::fromUtf8(e.what()));
 }
 
 // The update archive at url into file, on the dialog's bar; stopped by "Отмена", by "СТОП" and
@@ -87,7 +87,7 @@ void DownloadUpdate(const QString &url, const QString &file, TDownloadForm &dlg)
 {
     QFile f(file);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EVantorel(QStringLiteral("Не удалось создать файл %1: %2").arg(QDir::toNativeSeparators(file), f.errorString()));
+        throw EVantorel(QCoreApplication::translate("Update", "Не удалось создать файл %1: %2").arg(QDir::toNativeSeparators(file), f.errorString()));
     HttpRequest r;
     r.limit = FetchLimits::Archive;
     r.progress = dlg.Progress();
@@ -96,7 +96,7 @@ void DownloadUpdate(const QString &url, const QString &file, TDownloadForm &dlg)
     try {
         HttpFetch(url, r, [&f](const QByteArray &piece) {
             if (f.write(piece) != piece.size())
-                throw EVantorel(QStringLiteral("Ошибка записи в файл %1: %2").arg(QDir::toNativeSeparators(f.fileName()), f.errorString()));
+                throw EVantorel(QCoreApplication::translate("Update", "Ошибка записи в файл %1: %2").arg(QDir::toNativeSeparators(f.fileName()), f.errorString()));
         });
         f.close();
     } catch (...) {
@@ -117,7 +117,7 @@ void DownloadSignature(const QString &url, const QString &file)
     r.progress.stopped = [] { return bool(StopFlag); };
     HttpFetch(url, r, [&body](const QByteArray &piece) { body += piece; });
     if (!WriteAtomically(file, body))
-        throw EVantorel(QStringLiteral("Не удалось записать %1").arg(QDir::toNativeSeparators(file)));
+        throw EVantorel(QCoreApplication::translate("Update", "Не удалось записать %1").arg(QDir::toNativeSeparators(file)));
 }
 } // namespace
 
@@ -132,8 +132,8 @@ static bool OfferUpdate(TMainForm *self, const QString &server, const VersionOff
     if (offer.kind == VersionOffer::Current)
         return false;
     const QString v = offer.version;
-    if (!AskYesNo(QStringLiteral("Vantorel v.") + v + QStringLiteral("\r\n") + offer.note + QStringLiteral("\r\nОбновить ?"),
-                  QStringLiteral("Обновление v.") + v))
+    if (!AskYesNo(QCoreApplication::translate("Update", "Vantorel v.%1\r\n%2\r\nОбновить ?").arg(v, offer.note),
+                  QCoreApplication::translate("Update", "Обновление v.%1").arg(v)))
         return false;
 
     std::unique_ptr<TDownloadForm> dlg;
@@ -151,11 +151,11 @@ static bool OfferUpdate(TMainForm *self, const QString &server, const VersionOff
     try {
         StopFlag = false;
         dlg = std::make_unique<TDownloadForm>(self);
-        dlg->setWindowTitle(QStringLiteral("Обновление Vantorel v.") + v);
+        dlg->setWindowTitle(QCoreApplication::translate("Update", "Обновление Vantorel v.%1").arg(v));
         dlg->setWindowModality(Qt::ApplicationModal); // the window waits; only "Отмена" acts
         dlg->ShowCentred();
         QDir().mkpath(temp);
-        const QString cancelled = QStringLiteral("Загрузка обновления v.%1 отменена").arg(v);
+        const QString cancelled = QCoreApplication::translate("Update", "Загрузка обновления v.%1 отменена").arg(v);
         try {
             DownloadUpdate(url, archive, *dlg);
         } catch (const EHttp &e) {
@@ -163,7 +163,7 @@ static bool OfferUpdate(TMainForm *self, const QString &server, const VersionOff
                 ShowStatus(cancelled);
                 return false;
             }
-            ShowMsg(Explained(QStringLiteral("Не удалось загрузить обновление Vantorel v.%1 с сервера обновлений.").arg(v), e),
+            ShowMsg(Explained(QCoreApplication::translate("Update", "Не удалось загрузить обновление Vantorel v.%1 с сервера обновлений.").arg(v), e),
                     UpdateErrorCaption(), MB_ICONINFORMATION);
             return false;
         }
@@ -186,9 +186,9 @@ static bool OfferUpdate(TMainForm *self, const QString &server, const VersionOff
         }
         const QString why = CheckFileSignature(archive, signature, UpdateKey(), v);
         if (!why.isEmpty())
-            throw EUpdateRefused(QStringLiteral("Обновление отклонено: ") + why);
+            throw EUpdateRefused(QCoreApplication::translate("Update", "Обновление отклонено: %1").arg(why));
 
-        dlg->lblInfo->setText(QStringLiteral("Обновление"));
+        dlg->lblInfo->setText(QCoreApplication::translate("Update", "Обновление"));
         secrets = SecretsDB.FileName();
         local = LocalDB.FileName();
         SecretsDB.Close();
@@ -223,7 +223,7 @@ static bool OfferUpdate(TMainForm *self, const QString &server, const VersionOff
         ShowStatus(QString::fromStdString(e.what()));
     } catch (const std::exception &e) {
         reopen();
-        ShowMsg(Explained(QStringLiteral("Не удалось установить обновление Vantorel v.%1.").arg(v), e), UpdateErrorCaption(),
+        ShowMsg(Explained(QCoreApplication::translate("Update", "Не удалось установить обновление Vantorel v.%1.").arg(v), e), UpdateErrorCaption(),
                 MB_ICONINFORMATION);
     }
     return false;
@@ -247,13 +247,13 @@ bool TMainForm::CheckUpdate()
         offer = FetchVersionOffer(server, [] { return bool(StopFlag); });
     } catch (const EHttp &e) {
         if (e.kind == EHttp::Stopped)
-            ShowStatus(QStringLiteral("Проверка обновления остановлена"));
+            ShowStatus(QCoreApplication::translate("Update", "Проверка обновления остановлена"));
         else
-            ShowMsg(Explained(QStringLiteral("Не удалось проверить обновление: сервер обновлений не ответил."), e),
+            ShowMsg(Explained(QCoreApplication::translate("Update", "Не удалось проверить обновление: сервер обновлений не ответил."), e),
                     UpdateErrorCaption(), MB_ICONINFORMATION);
         return false;
     } catch (const std::exception &e) {
-        ShowMsg(Explained(QStringLiteral("Не удалось проверить обновление."), e), UpdateErrorCaption(), MB_ICONINFORMATION);
+        ShowMsg(Explained(QCoreApplication::translate("Update", "Не удалось проверить обновление."), e), UpdateErrorCaption(), MB_ICONINFORMATION);
         return false;
     }
     return OfferUpdate(this, server, offer);
@@ -275,12 +275,12 @@ void PutOffer(QPointer<TMainForm> form, const QString &server, const std::option
         ShowStatus(QString());
     // A stop or a close meanwhile: the user has moved on; ask nothing now.
     if (stopped || StopFlag) {
-        ShowStatus(QStringLiteral("Проверка обновления остановлена"));
+        ShowStatus(QCoreApplication::translate("Update", "Проверка обновления остановлена"));
         return;
     }
     if (!offer) {
-        ShowMsg(QStringLiteral("Не удалось проверить обновление: сервер обновлений не ответил. Программа продолжит "
-                               "работу без обновления. (%1)").arg(failure),
+        ShowMsg(QCoreApplication::translate("Update", "Не удалось проверить обновление: сервер обновлений не ответил. Программа продолжит "
+                                                  "работу без обновления. (%1)").arg(failure),
                 UpdateErrorCaption(), MB_ICONINFORMATION);
         return;
     }

@@ -1,0 +1,2033 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ru">
+<context>
+    <name>Extract</name>
+    <message>
+        <source>Из архива %1 не извлечены файлы, которые оказались бы вне папки %2 или не являются обычными файлами: %3</source>
+        <translation>Files of the archive %1 that would land outside the folder %2 or are not plain files were not extracted: %3</translation>
+    </message>
+    <message>
+        <source>Файл не найден</source>
+        <translation>File not found</translation>
+    </message>
+    <message>
+        <source>Превышена длинаа имени файла: <byte value="xd"/>
+%1<byte value="xd"/>
+%2, не более 260</source>
+        <translation>File name too long: <byte value="xd"/>
+%1<byte value="xd"/>
+%2, at most 260</translation>
+    </message>
+    <message>
+        <source>Превышена длина %1</source>
+        <translation>Name too long: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось переместить %1 в %2: %3</source>
+        <translation>Could not move %1 to %2: %3</translation>
+    </message>
+    <message>
+        <source>Не удалось создать папку %1</source>
+        <translation>Could not create the folder %1</translation>
+    </message>
+    <message>
+        <source>Программа 7-Zip (7zz) не найдена ни в %1, ни в PATH</source>
+        <translation>The 7-Zip program (7zz) was found neither in %1 nor on the PATH</translation>
+    </message>
+    <message>
+        <source>Файл не найден:<byte value="xd"/>
+%1</source>
+        <translation>File not found:<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>Папка не найдена:<byte value="xd"/>
+%1</source>
+        <translation>Folder not found:<byte value="xd"/>
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>Http</name>
+    <message>
+        <source>Сервер не отдал файл %1<byte value="xd"/>
+Проверьте адрес сервера в настройках (раздел hosts) или повторите попытку позже. (%2)</source>
+        <translation>The server did not send the file %1<byte value="xd"/>
+Check the server address in the settings (section hosts) or try again later. (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>Launch</name>
+    <message>
+        <source>Файл не найден</source>
+        <translation>File not found</translation>
+    </message>
+    <message>
+        <source>Не удалось запустить %1: %2</source>
+        <translation>Could not start %1: %2</translation>
+    </message>
+    <message>
+        <source>Не найдена программа виртуального привода</source>
+        <translation>The virtual drive program was not found</translation>
+    </message>
+    <message>
+        <source>Не найден</source>
+        <translation>Not found</translation>
+    </message>
+    <message>
+        <source>Запуск %1: [%2] %3</source>
+        <translation>Starting %1: [%2] %3</translation>
+    </message>
+    <message>
+        <source>Не найден эмулятор: <byte value="xd"/>
+%1<byte value="xd"/>
+Возможно он был удален или еще не установлен.<byte value="xd"/>
+Воспользуйтесь закладкой &quot;Эмуляторы&quot;, для установки эмулятора.</source>
+        <translation>Emulator not found: <byte value="xd"/>
+%1<byte value="xd"/>
+It may have been removed or not installed yet.<byte value="xd"/>
+Install one on the &quot;Emulators&quot; page.</translation>
+    </message>
+    <message>
+        <source>Не найден эмулятор</source>
+        <translation>Emulator not found</translation>
+    </message>
+</context>
+<context>
+    <name>Repack</name>
+    <message>
+        <source>Перепаковка остановлена.</source>
+        <translation>Repack stopped.</translation>
+    </message>
+    <message>
+        <source>Перепаковка закончена с ошибками.</source>
+        <translation>Repack finished with errors.</translation>
+    </message>
+    <message>
+        <source>Перепаковка закончена.</source>
+        <translation>Repack finished.</translation>
+    </message>
+    <message>
+        <source>Перепаковано: %1 из %2, с ошибками: %3, пропущено (архив уже есть): %4, не обработано: %5.</source>
+        <translation>Repacked: %1 of %2, with errors: %3, skipped (archive exists): %4, not processed: %5.</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить исходных архивов: %1.</source>
+        <translation>Original archives that could not be deleted: %1.</translation>
+    </message>
+    <message>
+        <source>Подробности - в журнале ошибок %1.</source>
+        <translation>Details are in the error log %1.</translation>
+    </message>
+    <message>
+        <source>Журнал ошибок записать не удалось (%1).</source>
+        <translation>The error log could not be written (%1).</translation>
+    </message>
+    <message>
+        <source>В исходной папке отсутствуют файлы рхивов</source>
+        <translation>The source folder holds no archive files</translation>
+    </message>
+    <message>
+        <source>файлов - нет</source>
+        <translation>no files</translation>
+    </message>
+    <message>
+        <source>Извлекаем: %1%2</source>
+        <translation>Extracting: %1%2</translation>
+    </message>
+    <message>
+        <source>Сжимаем: %1%2</source>
+        <translation>Packing: %1%2</translation>
+    </message>
+    <message>
+        <source>Успешно перепаковано</source>
+        <translation>Repacked</translation>
+    </message>
+    <message>
+        <source>Перепаковка</source>
+        <translation>Repack</translation>
+    </message>
+    <message>
+        <source>CD/DVD Repack - получаем список</source>
+        <translation>CD/DVD Repack - reading the list</translation>
+    </message>
+    <message>
+        <source>%1%2 - распаковка</source>
+        <translation>%1%2 - unpacking</translation>
+    </message>
+    <message>
+        <source>%1%2 - сжатие</source>
+        <translation>%1%2 - packing</translation>
+    </message>
+</context>
+<context>
+    <name>Reporting</name>
+    <message>
+        <source><byte value="xd"/>
+<byte value="xd"/>
+Не удалось записать журнал ошибок %1: %2</source>
+        <translation><byte value="xd"/>
+<byte value="xd"/>
+Could not write the error log %1: %2</translation>
+    </message>
+    <message>
+        <source>ОШИБКА</source>
+        <translation>ERROR</translation>
+    </message>
+    <message>
+        <source>Размер «%1» не является целым числом</source>
+        <translation>Size &quot;%1&quot; is not a whole number</translation>
+    </message>
+</context>
+<context>
+    <name>Sync</name>
+    <message>
+        <source>Синхронизация %1: %2% %3</source>
+        <translation>Sync %1: %2% %3</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл &quot;%1&quot;. %2</source>
+        <translation>Could not open the file &quot;%1&quot;. %2</translation>
+    </message>
+    <message>
+        <source>Номер записи «%1» не является целым числом</source>
+        <translation>The entry number &quot;%1&quot; is not a whole number</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; не является именем файла</source>
+        <translation>&apos;%1&apos; is not a file name</translation>
+    </message>
+    <message>
+        <source>Удален архив: %1</source>
+        <translation>Archive deleted: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить файл &quot;%1&quot;</source>
+        <translation>Could not delete the file &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Удалена папка: %1</source>
+        <translation>Folder deleted: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TCompareForm</name>
+    <message>
+        <source>Поиск дубликатов файлов по MD5</source>
+        <translation>Find duplicate files by MD5</translation>
+    </message>
+    <message>
+        <source>Выделить все из</source>
+        <translation>Select all from</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Развернуть все</source>
+        <translation>Expand all</translation>
+    </message>
+    <message>
+        <source>Свернуть все</source>
+        <translation>Collapse all</translation>
+    </message>
+    <message>
+        <source>Удалить выбранные (%1) файлы?</source>
+        <translation>Delete the %1 selected files?</translation>
+    </message>
+    <message>
+        <source>Подтверждение</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить: %1</source>
+        <translation>Could not delete: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TCompareForm2</name>
+    <message>
+        <source>Сравнение двух папок по имени файлов</source>
+        <translation>Compare two folders by file names</translation>
+    </message>
+</context>
+<context>
+    <name>TDOSBoxForm</name>
+    <message>
+        <source>настройка DOSBox</source>
+        <translation>DOSBox settings</translation>
+    </message>
+    <message>
+        <source>По умолчанию</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>TDownloadForm</name>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>TEditForm</name>
+    <message>
+        <source>%1<byte value="xd"/>
+Ошибка преобразования</source>
+        <translation>%1<byte value="xd"/>
+Conversion failed</translation>
+    </message>
+    <message>
+        <source>ОШИБКА</source>
+        <translation>ERROR</translation>
+    </message>
+    <message>
+        <source>Обложка</source>
+        <translation>Box art</translation>
+    </message>
+    <message>
+        <source>Найти обложки в google</source>
+        <translation>Find box art on Google</translation>
+    </message>
+    <message>
+        <source>Файл</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Получить обложку из файла (jpg,png)</source>
+        <translation>Take the box art from a file (jpg, png)</translation>
+    </message>
+    <message>
+        <source>Ссылка</source>
+        <translation>Link</translation>
+    </message>
+    <message>
+        <source>Получить обложку по ссылке</source>
+        <translation>Fetch the box art from a link</translation>
+    </message>
+    <message>
+        <source>Вставить из буфера обмена</source>
+        <translation>Paste from the clipboard</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Удалить обложку</source>
+        <translation>Delete the box art</translation>
+    </message>
+    <message>
+        <source>Информация</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Сохранить информацию</source>
+        <translation>Save the information</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Имя:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Год:</source>
+        <translation>Year:</translation>
+    </message>
+    <message>
+        <source>Издатель:</source>
+        <translation>Publisher:</translation>
+    </message>
+    <message>
+        <source>Скриншоты</source>
+        <translation>Screenshots</translation>
+    </message>
+    <message>
+        <source>Удерживайте Ctrl для выделения нескольких скриншотов</source>
+        <translation>Hold Ctrl to select several screenshots</translation>
+    </message>
+    <message>
+        <source>Удалить выделенные скриншоты</source>
+        <translation>Delete the selected screenshots</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Добавить скриншот(ы)</source>
+        <translation>Add screenshots</translation>
+    </message>
+    <message>
+        <source>Переместить назад</source>
+        <translation>Move back</translation>
+    </message>
+    <message>
+        <source>Переместить вперед</source>
+        <translation>Move forward</translation>
+    </message>
+    <message>
+        <source>Открыть</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Открыть изображение в просмотрщике по умолчанию</source>
+        <translation>Open the image in the default viewer</translation>
+    </message>
+    <message>
+        <source>Скриншоты (%1)</source>
+        <translation>Screenshots (%1)</translation>
+    </message>
+    <message>
+        <source>не удалось прочитать %1</source>
+        <translation>could not read %1</translation>
+    </message>
+    <message>
+        <source>%1<byte value="xd"/>
+Удалить обложку ?</source>
+        <translation>%1<byte value="xd"/>
+Delete the box art?</translation>
+    </message>
+    <message>
+        <source>Удаление обложки</source>
+        <translation>Delete box art</translation>
+    </message>
+    <message>
+        <source>%1<byte value="xd"/>
+Удалить скриншот(ы) ?</source>
+        <translation>%1<byte value="xd"/>
+Delete the screenshots?</translation>
+    </message>
+    <message>
+        <source>Удаление скриншотов</source>
+        <translation>Delete screenshots</translation>
+    </message>
+    <message>
+        <source>Нельзя выделять несколько скриншотов при перемещении !</source>
+        <translation>Select a single screenshot to move it!</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Файл не получен</source>
+        <translation>The file was not received</translation>
+    </message>
+    <message>
+        <source>Обложка успешно получена</source>
+        <translation>Box art fetched</translation>
+    </message>
+    <message>
+        <source>Получение обложки</source>
+        <translation>Fetch box art</translation>
+    </message>
+</context>
+<context>
+    <name>TExtractForm</name>
+    <message>
+        <source>Извлечение</source>
+        <translation>Extract</translation>
+    </message>
+    <message>
+        <source>Разбивать на поддиректории, если количество файлов превышает:</source>
+        <translation>Split into subfolders when the number of files exceeds:</translation>
+    </message>
+    <message>
+        <source>Не создавать поддиректорию с именем архива для  одного файла</source>
+        <translation>No subfolder named after the archive for a single file</translation>
+    </message>
+    <message>
+        <source>Создать поддиректорию с именем архива</source>
+        <translation>Create a subfolder named after the archive</translation>
+    </message>
+    <message>
+        <source>Создать и разложить на поддиректории в алфавитном порядке</source>
+        <translation>Sort into alphabetical subfolders</translation>
+    </message>
+    <message>
+        <source>Не извлекать файлы мапперы которых не поддерживаются (Everdrive N8)</source>
+        <translation>Skip files whose mapper the Everdrive N8 does not support</translation>
+    </message>
+    <message>
+        <source>В указанной директории обнаружены файлы !!!</source>
+        <translation>The chosen folder already holds files!</translation>
+    </message>
+    <message>
+        <source>Удалить эти файлы перед извлечением?</source>
+        <translation>Delete these files before extracting?</translation>
+    </message>
+    <message>
+        <source>Извлечь</source>
+        <translation>Extract</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>TListModel</name>
+    <message>
+        <source>Имя</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Дата релиза</source>
+        <translation>Release date</translation>
+    </message>
+    <message>
+        <source>Издатель / Разработчик</source>
+        <translation>Publisher / Developer</translation>
+    </message>
+    <message>
+        <source>Жанр</source>
+        <translation>Genre</translation>
+    </message>
+    <message>
+        <source>Регион</source>
+        <translation>Region</translation>
+    </message>
+    <message>
+        <source>Из</source>
+        <translation>Art</translation>
+    </message>
+    <message>
+        <source>Год</source>
+        <translation>Year</translation>
+    </message>
+    <message>
+        <source>Размер</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Маппер</source>
+        <translation>Mapper</translation>
+    </message>
+    <message>
+        <source>Файл</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Изб.</source>
+        <translation>Fav</translation>
+    </message>
+</context>
+<context>
+    <name>TMainForm</name>
+    <message>
+        <source>Показать правую панель</source>
+        <translation>Show the right panel</translation>
+    </message>
+    <message>
+        <source>Скрыть правую панель</source>
+        <translation>Hide the right panel</translation>
+    </message>
+    <message>
+        <source>Извлечь</source>
+        <translation>Extract</translation>
+    </message>
+    <message>
+        <source>Копировать</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Открыть в блокноте</source>
+        <translation>Open in the text editor</translation>
+    </message>
+    <message>
+        <source>Открыть в эмуляторе (по умлочанию)</source>
+        <translation>Open in the emulator (default)</translation>
+    </message>
+    <message>
+        <source>Удалить из избранного</source>
+        <translation>Remove from favourites</translation>
+    </message>
+    <message>
+        <source>Добавить в избранное</source>
+        <translation>Add to favourites</translation>
+    </message>
+    <message>
+        <source>Импорт списка MAME…</source>
+        <translation>Import the MAME list…</translation>
+    </message>
+    <message>
+        <source>Обслуживание</source>
+        <translation>Maintenance</translation>
+    </message>
+    <message>
+        <source>Годы и издатели из файлов</source>
+        <translation>Years and publishers from files</translation>
+    </message>
+    <message>
+        <source>Список MAME</source>
+        <translation>MAME list</translation>
+    </message>
+    <message>
+        <source>Импорт успешно завершен<byte value="xd"/>
+Наборов в списке: %1</source>
+        <translation>Import finished<byte value="xd"/>
+Sets in the list: %1</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+В файле не найдено ни одного набора (элементов game или machine): проверьте, что выбран список MAME.</source>
+        <translation><byte value="xd"/>
+The file holds no set (no game or machine elements): check that a MAME list was chosen.</translation>
+    </message>
+    <message>
+        <source>MAME Импорт</source>
+        <translation>MAME import</translation>
+    </message>
+    <message>
+        <source>Список наборов для KestMerge, %1: архивов: %2, записано файлов: %3</source>
+        <translation>Set list for KestMerge, %1: archives: %2, files written: %3</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+Прервано пользователем: записаны только архивы, прочитанные до остановки.</source>
+        <translation><byte value="xd"/>
+Stopped by the user: only the archives read before the stop were written.</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+В папке %1 нет архивов 7z: список наборов платформы теперь пуст.</source>
+        <translation><byte value="xd"/>
+The folder %1 holds no 7z archives: the platform&apos;s set list is now empty.</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+В архивах нет файлов: список наборов платформы теперь пуст.</source>
+        <translation><byte value="xd"/>
+The archives hold no files: the platform&apos;s set list is now empty.</translation>
+    </message>
+    <message>
+        <source>Годы и издатели: %1</source>
+        <translation>Years and publishers: %1</translation>
+    </message>
+    <message>
+        <source>DAT files (*.dat);;Все файлы (*)</source>
+        <translation>DAT files (*.dat);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Локальная база: %1&gt; %2</source>
+        <translation>Local database: %1&gt; %2</translation>
+    </message>
+    <message>
+        <source>Локальная база, %1: добавлено записей: %2, дополнено: %3</source>
+        <translation>Local database, %1: entries added: %2, completed: %3</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+Прервано пользователем.</source>
+        <translation><byte value="xd"/>
+Stopped by the user.</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+В выбранных файлах не найдено ни одной игры (блоков game или machine): выберите список с годами и издателями.</source>
+        <translation><byte value="xd"/>
+The chosen files hold no game (no game or machine blocks): choose a list with years and publishers.</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+Игр в файлах: %1, но ни у одной нет года или издателя.</source>
+        <translation><byte value="xd"/>
+Games in the files: %1, but none has a year or a publisher.</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+Игр с годом или издателем: %1; все они уже есть в локальной базе с этими данными.</source>
+        <translation><byte value="xd"/>
+Games with a year or publisher: %1; all are already in the local database with these data.</translation>
+    </message>
+    <message>
+        <source>Годы и издатели</source>
+        <translation>Years and publishers</translation>
+    </message>
+    <message>
+        <source>Синхронизация</source>
+        <translation>Sync</translation>
+    </message>
+    <message>
+        <source>Выберите системы!</source>
+        <translation>Choose the systems!</translation>
+    </message>
+    <message>
+        <source>Папки с ромами пусты !!!</source>
+        <translation>The ROM folders are empty!</translation>
+    </message>
+    <message>
+        <source>Синхронизировать выбранные системы ?</source>
+        <translation>Sync the chosen systems?</translation>
+    </message>
+    <message>
+        <source>Очищаем список</source>
+        <translation>Clearing the list</translation>
+    </message>
+    <message>
+        <source>Найдено архивов: %1</source>
+        <translation>Archives found: %1</translation>
+    </message>
+    <message>
+        <source>Синхронизация <byte value="xd"/>
+%1</source>
+        <translation>Sync <byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>Синхронизация прервана</source>
+        <translation>Sync stopped</translation>
+    </message>
+    <message>
+        <source>Синхронизация завершена</source>
+        <translation>Sync finished</translation>
+    </message>
+    <message>
+        <source>Синхронизировано записей: %1</source>
+        <translation>Entries synced: %1</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+<byte value="xd"/>
+MAME: список наборов не импортирован, поэтому игры MAME не добавлены. Сначала импортируйте его: страница «База», «Обслуживание» → «Импорт списка MAME…».</source>
+        <translation><byte value="xd"/>
+<byte value="xd"/>
+MAME: the set list has not been imported, so no MAME games were added. Import it first: page &quot;Database&quot;, &quot;Maintenance&quot; → &quot;Import the MAME list…&quot;.</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+<byte value="xd"/>
+MAME: ни один набор из импортированного списка не найден в папке %1.</source>
+        <translation><byte value="xd"/>
+<byte value="xd"/>
+MAME: no set of the imported list was found in the folder %1.</translation>
+    </message>
+    <message>
+        <source>Демонтирование образа</source>
+        <translation>Unmounting the image</translation>
+    </message>
+    <message>
+        <source>Очистка списка</source>
+        <translation>Clearing the list</translation>
+    </message>
+    <message>
+        <source>Платформы «%1» нет в списке</source>
+        <translation>The platform &quot;%1&quot; is not in the list</translation>
+    </message>
+    <message>
+        <source>нет флажка платформы %1</source>
+        <translation>no check box for platform %1</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать %1: %2</source>
+        <translation>Could not read %1: %2</translation>
+    </message>
+    <message>
+        <source>не удалось показать картинку %1 (%2)</source>
+        <translation>could not show the picture %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Удален скриншот: %1</source>
+        <translation>Screenshot deleted: %1</translation>
+    </message>
+    <message>
+        <source>не удалось удалить %1</source>
+        <translation>could not delete %1</translation>
+    </message>
+    <message>
+        <source>Удалена обложка: %1</source>
+        <translation>Box art deleted: %1</translation>
+    </message>
+    <message>
+        <source>Системы</source>
+        <translation>Systems</translation>
+    </message>
+    <message>
+        <source>Получить обложки для каталога ?</source>
+        <translation>Fetch box art for the catalog?</translation>
+    </message>
+    <message>
+        <source>Обложки для каталога</source>
+        <translation>Catalog box art</translation>
+    </message>
+    <message>
+        <source>ПОЛУЧЕНО: %1<byte value="xd"/>
+СУЩЕСТВУЕТ: %2</source>
+        <translation>FETCHED: %1<byte value="xd"/>
+ALREADY THERE: %2</translation>
+    </message>
+    <message>
+        <source>ОТЧЕТ (обложки для каталога)</source>
+        <translation>REPORT (catalog box art)</translation>
+    </message>
+    <message>
+        <source>Выберите ресурсы!</source>
+        <translation>Choose the sources!</translation>
+    </message>
+    <message>
+        <source>Получить данные ?</source>
+        <translation>Fetch data?</translation>
+    </message>
+    <message>
+        <source>Получение данных</source>
+        <translation>Fetch data</translation>
+    </message>
+    <message>
+        <source>ОТЧЕТ: <byte value="xd"/>
+</source>
+        <translation>REPORT: <byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>Отменено пользователем</source>
+        <translation>Stopped by the user</translation>
+    </message>
+    <message>
+        <source>Данные получены</source>
+        <translation>Data fetched</translation>
+    </message>
+    <message>
+        <source>Выберите систему</source>
+        <translation>Choose a system</translation>
+    </message>
+    <message>
+        <source>Коды и секреты</source>
+        <translation>Cheats and secrets</translation>
+    </message>
+    <message>
+        <source>Папка с файлами кодов (%1)</source>
+        <translation>Folder of cheat files (%1)</translation>
+    </message>
+    <message>
+        <source>Импортировано игр: %1, кодов: %2</source>
+        <translation>Games imported: %1, cheats: %2</translation>
+    </message>
+    <message>
+        <source>
+Пропущено записей без кода и адреса: %1</source>
+        <translation>
+Entries without code and address skipped: %1</translation>
+    </message>
+    <message>
+        <source>
+Пропущены файлы без кодов: %1</source>
+        <translation>
+Files without cheats skipped: %1</translation>
+    </message>
+    <message>
+        <source>Все</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>Укажите папку</source>
+        <translation>Choose a folder</translation>
+    </message>
+    <message>
+        <source>Не удаётся открыть %1: %2</source>
+        <translation>Cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 существует и не является файлом</source>
+        <translation>%1 exists and is not a file</translation>
+    </message>
+    <message>
+        <source>Не удаётся записать %1: %2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>Разделение PRG и CHR: %1</source>
+        <translation>Splitting PRG and CHR: %1</translation>
+    </message>
+    <message>
+        <source>нет файла настроек</source>
+        <translation>no settings file</translation>
+    </message>
+    <message>
+        <source>Nintendo GameCube использует эмулятор Nintendo Wii</source>
+        <translation>Nintendo GameCube uses the Nintendo Wii emulator</translation>
+    </message>
+    <message>
+        <source>Использовать эмулятор %1</source>
+        <translation>Use the %1 emulator</translation>
+    </message>
+    <message>
+        <source>Открыть в эмуляторе (%1)</source>
+        <translation>Open in the emulator (%1)</translation>
+    </message>
+    <message>
+        <source>Установка другого эмулятора еще идет. Дождитесь ее окончания и повторите установку.</source>
+        <translation>Another emulator is still being installed. Wait until it ends and install again.</translation>
+    </message>
+    <message>
+        <source>Установка эмулятора</source>
+        <translation>Install emulator</translation>
+    </message>
+    <message>
+        <source>Установить эмулятор %1 ?</source>
+        <translation>Install the emulator %1?</translation>
+    </message>
+    <message>
+        <source>Загрузка эмулятора: %1</source>
+        <translation>Downloading emulator: %1</translation>
+    </message>
+    <message>
+        <source>Установка эмулятора &quot;%1&quot;</source>
+        <translation>Installing emulator &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Эмулятор &quot;%1&quot; не установлен: сервер не отдал его архив</source>
+        <translation>Emulator &quot;%1&quot; not installed: the server did not send its archive</translation>
+    </message>
+    <message>
+        <source>Эмулятор не получен<byte value="xd"/>
+ERROR CODE 2</source>
+        <translation>Emulator not received<byte value="xd"/>
+ERROR CODE 2</translation>
+    </message>
+    <message>
+        <source>ОШИБКА</source>
+        <translation>ERROR</translation>
+    </message>
+    <message>
+        <source>Эмулятор не получен <byte value="xd"/>
+ERROR CODE 1</source>
+        <translation>Emulator not received <byte value="xd"/>
+ERROR CODE 1</translation>
+    </message>
+    <message>
+        <source>Эмулятор &quot;%1&quot; успешно установлен</source>
+        <translation>Emulator &quot;%1&quot; installed</translation>
+    </message>
+    <message>
+        <source>Установка другого эмулятора еще идет: %1 не установлен</source>
+        <translation>Another emulator is still being installed: %1 not installed</translation>
+    </message>
+    <message>
+        <source>Установка эмулятора &quot;%1&quot; прервана</source>
+        <translation>Installation of emulator &quot;%1&quot; stopped</translation>
+    </message>
+    <message>
+        <source>Эмулятор &quot;%1&quot; не установлен</source>
+        <translation>Emulator &quot;%1&quot; not installed</translation>
+    </message>
+    <message>
+        <source>Не удалось установить эмулятор %1. Проверьте подключение к сети и адрес сервера в настройках (раздел hosts). (%2)</source>
+        <translation>Could not install the emulator %1. Check the network connection and the server address in the settings (section hosts). (%2)</translation>
+    </message>
+    <message>
+        <source>Удалить эмулятор %1 ?</source>
+        <translation>Delete the emulator %1?</translation>
+    </message>
+    <message>
+        <source>Удаление эмулятора</source>
+        <translation>Delete emulator</translation>
+    </message>
+    <message>
+        <source>Эмулятор &quot;%1&quot; не был полностью удален!<byte value="xd"/>
+Вероятно в данный момент он используется.<byte value="xd"/>
+Выйдите из эмулятора и повторите удаление.</source>
+        <translation>Emulator &quot;%1&quot; was not fully deleted!<byte value="xd"/>
+It is probably in use right now.<byte value="xd"/>
+Quit the emulator and delete again.</translation>
+    </message>
+    <message>
+        <source>Эмулятор &quot;%1&quot; успешно удален</source>
+        <translation>Emulator &quot;%1&quot; deleted</translation>
+    </message>
+    <message>
+        <source>Эмулируемые клавиши: ALT,CTRL,ENTER,ESC<byte value="xd"/>
+[+] клавиша нажата<byte value="xd"/>
+[-] клавиша отжата<byte value="xd"/>
+[Tx] ожидание, 1 = 1/10 секунды<byte value="xd"/>
+[N] вставить файл<byte value="xd"/>
+Пример (3DO Phoenix):<byte value="xd"/>
+T5,+ALT,-ALT,+ENTER,-ENTER,+ENTER,-ENTER,T5,N,+ENTER,-ENTER</source>
+        <translation>Emulated keys: ALT,CTRL,ENTER,ESC<byte value="xd"/>
+[+] key down<byte value="xd"/>
+[-] key up<byte value="xd"/>
+[Tx] wait, 1 = 1/10 second<byte value="xd"/>
+[N] type the file<byte value="xd"/>
+Example (3DO Phoenix):<byte value="xd"/>
+T5,+ALT,-ALT,+ENTER,-ENTER,+ENTER,-ENTER,T5,N,+ENTER,-ENTER</translation>
+    </message>
+    <message>
+        <source>Справка</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>%APP% - папка программы<byte value="xd"/>
+%DOS% - папка UTILS\DOS<byte value="xd"/>
+%DOSCNF% - файл настроек DOSBox (CNF\dosbox.conf)<byte value="xd"/>
+%GAMES% - папка ROMS\DOS\GAMES</source>
+        <translation>%APP% - the program&apos;s folder<byte value="xd"/>
+%DOS% - the folder UTILS\DOS<byte value="xd"/>
+%DOSCNF% - the DOSBox settings file (CNF\dosbox.conf)<byte value="xd"/>
+%GAMES% - the folder ROMS\DOS\GAMES</translation>
+    </message>
+    <message>
+        <source>ПЕРЕМЕННЫЕ</source>
+        <translation>VARIABLES</translation>
+    </message>
+    <message>
+        <source>Запуск эмулятора %1</source>
+        <translation>Starting the emulator %1</translation>
+    </message>
+    <message>
+        <source>Не найден файл mame.ini</source>
+        <translation>mame.ini not found</translation>
+    </message>
+    <message>
+        <source>Недопустимое имя архива: %1</source>
+        <translation>Invalid archive name: %1</translation>
+    </message>
+    <message>
+        <source>Извлечение [%1] %2</source>
+        <translation>Extracting [%1] %2</translation>
+    </message>
+    <message>
+        <source>Не могу распаковать</source>
+        <translation>Cannot unpack</translation>
+    </message>
+    <message>
+        <source>Не могу взять имя</source>
+        <translation>Cannot take the name</translation>
+    </message>
+    <message>
+        <source>Открываем %1: %2</source>
+        <translation>Opening %1: %2</translation>
+    </message>
+    <message>
+        <source>Укажите HEX редактор в настройках</source>
+        <translation>Set a hex editor in the settings</translation>
+    </message>
+    <message>
+        <source>HEX редактор не указан</source>
+        <translation>No hex editor set</translation>
+    </message>
+    <message>
+        <source>Выберите каталог</source>
+        <translation>Choose a folder</translation>
+    </message>
+    <message>
+        <source>Список игр: %1</source>
+        <translation>Games: %1</translation>
+    </message>
+    <message>
+        <source>Игры</source>
+        <translation>Games</translation>
+    </message>
+    <message>
+        <source>Не выбрана система</source>
+        <translation>No system chosen</translation>
+    </message>
+    <message>
+        <source>Выбирите систему</source>
+        <translation>Choose a system</translation>
+    </message>
+    <message>
+        <source>Журнал поиска очищен</source>
+        <translation>Search history cleared</translation>
+    </message>
+    <message>
+        <source>Журнал очищен</source>
+        <translation>History cleared</translation>
+    </message>
+    <message>
+        <source>Сжатие базы данных</source>
+        <translation>Compacting the database</translation>
+    </message>
+    <message>
+        <source>База данных успешно сжата</source>
+        <translation>Database compacted</translation>
+    </message>
+    <message>
+        <source>Сжатие базы</source>
+        <translation>Compact database</translation>
+    </message>
+    <message>
+        <source>Удаление базы</source>
+        <translation>Delete database</translation>
+    </message>
+    <message>
+        <source>Удалить базы выбранных систем ?</source>
+        <translation>Delete the databases of the chosen systems?</translation>
+    </message>
+    <message>
+        <source>Удалить базы</source>
+        <translation>Delete databases</translation>
+    </message>
+    <message>
+        <source>Базы удалены</source>
+        <translation>Databases deleted</translation>
+    </message>
+    <message>
+        <source>Очистка информации</source>
+        <translation>Clear information</translation>
+    </message>
+    <message>
+        <source>Очистить информацию выбранных систем ?</source>
+        <translation>Clear the information of the chosen systems?</translation>
+    </message>
+    <message>
+        <source>Очистить информацию</source>
+        <translation>Clear information</translation>
+    </message>
+    <message>
+        <source>Информация очищена</source>
+        <translation>Information cleared</translation>
+    </message>
+    <message>
+        <source>Шаг 3 завершен</source>
+        <translation>Step 3 finished</translation>
+    </message>
+    <message>
+        <source>ОТЧЕТ</source>
+        <translation>REPORT</translation>
+    </message>
+    <message>
+        <source>Архивы</source>
+        <translation>Archives</translation>
+    </message>
+    <message>
+        <source>Файлы</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>Избранное</source>
+        <translation>Favourites</translation>
+    </message>
+    <message>
+        <source>Каталог</source>
+        <translation>Catalog</translation>
+    </message>
+    <message>
+        <source>; -  разделитель для поиска нескольких записей</source>
+        <translation>; separates several search terms</translation>
+    </message>
+    <message>
+        <source>Поиск (имя):</source>
+        <translation>Search (name):</translation>
+    </message>
+    <message>
+        <source>Исключить:</source>
+        <translation>Exclude:</translation>
+    </message>
+    <message>
+        <source>Год:</source>
+        <translation>Year:</translation>
+    </message>
+    <message>
+        <source>Издатель:</source>
+        <translation>Publisher:</translation>
+    </message>
+    <message>
+        <source>Издатель / Разработчик</source>
+        <translation>Publisher / Developer</translation>
+    </message>
+    <message>
+        <source>Размер:</source>
+        <translation>Size:</translation>
+    </message>
+    <message>
+        <source>Для поиска меньше или больше заданного размера используйте знаки &lt;,&gt;</source>
+        <translation>Use &lt; or &gt; to search below or above a size</translation>
+    </message>
+    <message>
+        <source>Байты, Килобайты, Мегабайты</source>
+        <translation>Bytes, kilobytes, megabytes</translation>
+    </message>
+    <message>
+        <source>Маппер:</source>
+        <translation>Mapper:</translation>
+    </message>
+    <message>
+        <source>ПОИСК</source>
+        <translation>SEARCH</translation>
+    </message>
+    <message>
+        <source>Очистить критерии поиска</source>
+        <translation>Clear the search fields</translation>
+    </message>
+    <message>
+        <source>Обновлять список при смене системы</source>
+        <translation>Refresh the list when the system changes</translation>
+    </message>
+    <message>
+        <source>Фильтровать архивы</source>
+        <translation>Filter archives</translation>
+    </message>
+    <message>
+        <source>СТОП</source>
+        <translation>STOP</translation>
+    </message>
+    <message>
+        <source>Прошло: 00:00:00</source>
+        <translation>Elapsed: 00:00:00</translation>
+    </message>
+    <message>
+        <source>Обложка</source>
+        <translation>Box art</translation>
+    </message>
+    <message>
+        <source>Коды</source>
+        <translation>Cheats</translation>
+    </message>
+    <message>
+        <source>Платформы</source>
+        <translation>Platforms</translation>
+    </message>
+    <message>
+        <source>База</source>
+        <translation>Database</translation>
+    </message>
+    <message>
+        <source>Эмуляторы</source>
+        <translation>Emulators</translation>
+    </message>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Утилиты</source>
+        <translation>Tools</translation>
+    </message>
+    <message>
+        <source>Список</source>
+        <translation>List</translation>
+    </message>
+    <message>
+        <source>Выбрать систему</source>
+        <translation>Choose a system</translation>
+    </message>
+    <message>
+        <source>Секреты</source>
+        <translation>Secrets</translation>
+    </message>
+    <message>
+        <source>Поиск</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Код</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>База данных</source>
+        <translation>Database</translation>
+    </message>
+    <message>
+        <source>Синхронизировать</source>
+        <translation>Sync</translation>
+    </message>
+    <message>
+        <source>Обновить список</source>
+        <translation>Refresh the list</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Очистить</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Сжать</source>
+        <translation>Compact</translation>
+    </message>
+    <message>
+        <source>Не синхронизировать BIOS и DEVICE</source>
+        <translation>Do not sync BIOS and DEVICE sets</translation>
+    </message>
+    <message>
+        <source>Скраперы</source>
+        <translation>Scrapers</translation>
+    </message>
+    <message>
+        <source>Получить данные</source>
+        <translation>Fetch data</translation>
+    </message>
+    <message>
+        <source>Обложки к каталогу</source>
+        <translation>Catalog box art</translation>
+    </message>
+    <message>
+        <source>Получать обложки</source>
+        <translation>Fetch box art</translation>
+    </message>
+    <message>
+        <source>Получать скриншоты</source>
+        <translation>Fetch screenshots</translation>
+    </message>
+    <message>
+        <source>Ограничить получение скриншотов до </source>
+        <translation>Fetch no more screenshots than </translation>
+    </message>
+    <message>
+        <source>Перезаписывать существующие записи</source>
+        <translation>Overwrite existing entries</translation>
+    </message>
+    <message>
+        <source>Уровень сжатия изображений:</source>
+        <translation>Image compression level:</translation>
+    </message>
+    <message>
+        <source>Сглаживть изображения</source>
+        <translation>Smooth images</translation>
+    </message>
+    <message>
+        <source>Подчеркивать системы поддерживаемые скрапером</source>
+        <translation>Underline the systems a scraper supports</translation>
+    </message>
+    <message>
+        <source>Ресурсы</source>
+        <translation>Sources</translation>
+    </message>
+    <message>
+        <source>[обложки,скрины]</source>
+        <translation>[box art, screenshots]</translation>
+    </message>
+    <message>
+        <source>[скрины]</source>
+        <translation>[screenshots]</translation>
+    </message>
+    <message>
+        <source>[обложки]</source>
+        <translation>[box art]</translation>
+    </message>
+    <message>
+        <source>Локальная база</source>
+        <translation>Local database</translation>
+    </message>
+    <message>
+        <source>[только информация]</source>
+        <translation>[information only]</translation>
+    </message>
+    <message>
+        <source>Дополнительно</source>
+        <translation>Advanced</translation>
+    </message>
+    <message>
+        <source>Дополнить локальную базу</source>
+        <translation>Add to the local database</translation>
+    </message>
+    <message>
+        <source>Импорт кодов</source>
+        <translation>Import cheats</translation>
+    </message>
+    <message>
+        <source>Файлы кодов cheatN_desc / cheatN_code</source>
+        <translation>Cheat files cheatN_desc / cheatN_code</translation>
+    </message>
+    <message>
+        <source>Система:</source>
+        <translation>System:</translation>
+    </message>
+    <message>
+        <source>Установленные эмуляторы:</source>
+        <translation>Installed emulators:</translation>
+    </message>
+    <message>
+        <source>Доступные для установки:</source>
+        <translation>Available to install:</translation>
+    </message>
+    <message>
+        <source>Установить</source>
+        <translation>Install</translation>
+    </message>
+    <message>
+        <source>Использовать эмулятор SMS</source>
+        <translation>Use the SMS emulator</translation>
+    </message>
+    <message>
+        <source>Использовать эмулятор GEN</source>
+        <translation>Use the GEN emulator</translation>
+    </message>
+    <message>
+        <source>Использовать эмулятор </source>
+        <translation>Use the emulator of </translation>
+    </message>
+    <message>
+        <source>Исполняемый файл:</source>
+        <translation>Executable:</translation>
+    </message>
+    <message>
+        <source>Параметры командной строки:</source>
+        <translation>Command line:</translation>
+    </message>
+    <message>
+        <source>Настройки эмулятора</source>
+        <translation>Emulator settings</translation>
+    </message>
+    <message>
+        <source>Запустить эмулятор</source>
+        <translation>Run the emulator</translation>
+    </message>
+    <message>
+        <source>Виртуальный привод</source>
+        <translation>Virtual drive</translation>
+    </message>
+    <message>
+        <source>Монтировать образ в виртуальный привод</source>
+        <translation>Mount the image in a virtual drive</translation>
+    </message>
+    <message>
+        <source>Программа:</source>
+        <translation>Program:</translation>
+    </message>
+    <message>
+        <source>Монтировать:</source>
+        <translation>Mount:</translation>
+    </message>
+    <message>
+        <source>Демонтировать:</source>
+        <translation>Unmount:</translation>
+    </message>
+    <message>
+        <source>Ожидание (сек):</source>
+        <translation>Wait (s):</translation>
+    </message>
+    <message>
+        <source>Расширения образов:</source>
+        <translation>Image extensions:</translation>
+    </message>
+    <message>
+        <source>Эмуляция клавиш</source>
+        <translation>Key emulation</translation>
+    </message>
+    <message>
+        <source>Использовать эмуляцию клавиш</source>
+        <translation>Use key emulation</translation>
+    </message>
+    <message>
+        <source>Запуск</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Профиль:</source>
+        <translation>Profile:</translation>
+    </message>
+    <message>
+        <source>Система при запуске:</source>
+        <translation>System at start:</translation>
+    </message>
+    <message>
+        <source>Показывать список при запуске</source>
+        <translation>Show the list at start</translation>
+    </message>
+    <message>
+        <source>После запуска разворачивать на весь экран</source>
+        <translation>Maximise the window at start</translation>
+    </message>
+    <message>
+        <source>Проверять обновления программы при запуске</source>
+        <translation>Check for updates at start</translation>
+    </message>
+    <message>
+        <source>Шрифт:</source>
+        <translation>Font:</translation>
+    </message>
+    <message>
+        <source>Жирный</source>
+        <translation>Bold</translation>
+    </message>
+    <message>
+        <source>Показывать байты</source>
+        <translation>Show bytes</translation>
+    </message>
+    <message>
+        <source>Показывать год</source>
+        <translation>Show the year</translation>
+    </message>
+    <message>
+        <source>Показывать издателя</source>
+        <translation>Show the publisher</translation>
+    </message>
+    <message>
+        <source>Показывать год и издателя в режиме файлов</source>
+        <translation>Show year and publisher in file view</translation>
+    </message>
+    <message>
+        <source>Цвет не сжатых файлов</source>
+        <translation>Colour of uncompressed files</translation>
+    </message>
+    <message>
+        <source>Подсвечивать ромы мапперы которых не поддерживаются Everdrive N8</source>
+        <translation>Highlight ROMs whose mapper the Everdrive N8 does not support</translation>
+    </message>
+    <message>
+        <source>Цвет:</source>
+        <translation>Colour:</translation>
+    </message>
+    <message>
+        <source>Очишать строку поиска при смене системы</source>
+        <translation>Clear the search field when the system changes</translation>
+    </message>
+    <message>
+        <source>Не обновлять список при выборе &quot;All Systems&quot;</source>
+        <translation>Do not refresh the list when &quot;All Systems&quot; is chosen</translation>
+    </message>
+    <message>
+        <source>Журнал поиска</source>
+        <translation>Search history</translation>
+    </message>
+    <message>
+        <source>Вести журнал поиска</source>
+        <translation>Keep a search history</translation>
+    </message>
+    <message>
+        <source>Разделять журнал по системам</source>
+        <translation>Separate history per system</translation>
+    </message>
+    <message>
+        <source>Авторазворачивание журнала</source>
+        <translation>Open the history automatically</translation>
+    </message>
+    <message>
+        <source>Автозаполнение журнала</source>
+        <translation>Autocomplete from the history</translation>
+    </message>
+    <message>
+        <source>Очистить журнал</source>
+        <translation>Clear the history</translation>
+    </message>
+    <message>
+        <source>Всегда разворачивать каталог</source>
+        <translation>Always expand the catalog</translation>
+    </message>
+    <message>
+        <source>Отображать все системы в режиме каталога</source>
+        <translation>Show all systems in catalog view</translation>
+    </message>
+    <message>
+        <source>Подгонять ширину столбцов каталога при прокрутке</source>
+        <translation>Fit the catalog&apos;s column widths when scrolling</translation>
+    </message>
+    <message>
+        <source>Порядок регионов:</source>
+        <translation>Region order:</translation>
+    </message>
+    <message>
+        <source>Изображения</source>
+        <translation>Images</translation>
+    </message>
+    <message>
+        <source>Показывать эскизы скриншотов</source>
+        <translation>Show screenshot thumbnails</translation>
+    </message>
+    <message>
+        <source>Пропорционально</source>
+        <translation>Keep proportions</translation>
+    </message>
+    <message>
+        <source>Высота обложки:</source>
+        <translation>Box art height:</translation>
+    </message>
+    <message>
+        <source>Программы</source>
+        <translation>Programs</translation>
+    </message>
+    <message>
+        <source>HEX редактор:</source>
+        <translation>Hex editor:</translation>
+    </message>
+    <message>
+        <source>Скины</source>
+        <translation>Skins</translation>
+    </message>
+    <message>
+        <source>Использовать скин</source>
+        <translation>Use a skin</translation>
+    </message>
+    <message>
+        <source>Язык / Language</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Поиск дубликатов файлов по MD5</source>
+        <translation>Find duplicate files by MD5</translation>
+    </message>
+    <message>
+        <source>Добавить папку:</source>
+        <translation>Add a folder:</translation>
+    </message>
+    <message>
+        <source>Папки:</source>
+        <translation>Folders:</translation>
+    </message>
+    <message>
+        <source>Сравнение двух папок по именам файлов</source>
+        <translation>Compare two folders by file names</translation>
+    </message>
+    <message>
+        <source>Папка 1:</source>
+        <translation>Folder 1:</translation>
+    </message>
+    <message>
+        <source>Папка 2:</source>
+        <translation>Folder 2:</translation>
+    </message>
+    <message>
+        <source>Сравнить</source>
+        <translation>Compare</translation>
+    </message>
+    <message>
+        <source>Создать отчет</source>
+        <translation>Write a report</translation>
+    </message>
+    <message>
+        <source>Список известных образов для аудитора (DatFile= в KestInfo.cfg)</source>
+        <translation>List of known images for the auditor (DatFile= in KestInfo.cfg)</translation>
+    </message>
+    <message>
+        <source>Переименовать</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>Переименовать и сжать в 7z (KestMerge)</source>
+        <translation>Rename and pack into 7z (KestMerge)</translation>
+    </message>
+    <message>
+        <source>Сжать Non Kest файлы в !NonKestNES.7z</source>
+        <translation>Pack non-Kest files into !NonKestNES.7z</translation>
+    </message>
+    <message>
+        <source>Удалить исходные файлы после сжатия</source>
+        <translation>Delete the originals after packing</translation>
+    </message>
+    <message>
+        <source>Переместить отчеты в папку LOG</source>
+        <translation>Move the reports into the LOG folder</translation>
+    </message>
+    <message>
+        <source>По умолчанию</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>Применить значения по умолчанию</source>
+        <translation>Apply the default values</translation>
+    </message>
+    <message>
+        <source>Старт</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Выбрать папку и запустить</source>
+        <translation>Choose a folder and start</translation>
+    </message>
+    <message>
+        <source>Утилиты перепаковки</source>
+        <translation>Repack tools</translation>
+    </message>
+    <message>
+        <source>Перепаковать архивы в 7z формат</source>
+        <translation>Repack archives into 7z</translation>
+    </message>
+    <message>
+        <source>Копировать имя до:</source>
+        <translation>Copy the name up to:</translation>
+    </message>
+    <message>
+        <source>Удалять исходные файлы</source>
+        <translation>Delete the originals</translation>
+    </message>
+    <message>
+        <source>Перепаковать Redump архивы игр в 7z</source>
+        <translation>Repack Redump game archives into 7z</translation>
+    </message>
+    <message>
+        <source>7z параметры командной строки</source>
+        <translation>7z command line</translation>
+    </message>
+    <message>
+        <source>Умол.</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>Биосы для эмуляторов находятся в папке:</source>
+        <translation>Emulator BIOS files are in the folder:</translation>
+    </message>
+    <message>
+        <source>Открыть с помощью</source>
+        <translation>Open with</translation>
+    </message>
+    <message>
+        <source>Открыть в HEX редакторе</source>
+        <translation>Open in the hex editor</translation>
+    </message>
+    <message>
+        <source>Копировать имя в буфер</source>
+        <translation>Copy the name</translation>
+    </message>
+    <message>
+        <source>Разделить на PRG и CHR</source>
+        <translation>Split into PRG and CHR</translation>
+    </message>
+    <message>
+        <source>Запись в базе</source>
+        <translation>Database entry</translation>
+    </message>
+    <message>
+        <source>Запись в базе и архив</source>
+        <translation>Database entry and archive</translation>
+    </message>
+    <message>
+        <source>Обложку</source>
+        <translation>Box art</translation>
+    </message>
+    <message>
+        <source>Скриншоты</source>
+        <translation>Screenshots</translation>
+    </message>
+    <message>
+        <source>Редактировать</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Развернуть все</source>
+        <translation>Expand all</translation>
+    </message>
+    <message>
+        <source>Свернуть все</source>
+        <translation>Collapse all</translation>
+    </message>
+    <message>
+        <source>Искать в Google</source>
+        <translation>Search Google</translation>
+    </message>
+    <message>
+        <source>Укажите папку с ромами %1</source>
+        <translation>Choose the %1 ROM folder</translation>
+    </message>
+    <message>
+        <source>Файл не найден</source>
+        <translation>File not found</translation>
+    </message>
+    <message>
+        <source>DAT файл для Kest%1</source>
+        <translation>DAT file for Kest%1</translation>
+    </message>
+    <message>
+        <source>Список известных образов для Kest%1: %2</source>
+        <translation>List of known images for Kest%1: %2</translation>
+    </message>
+    <message>
+        <source>Сжать Non Kest файлы в !NonKest%1.7z</source>
+        <translation>Pack non-Kest files into !NonKest%1.7z</translation>
+    </message>
+    <message>
+        <source>Не удалось запустить %1: %2</source>
+        <translation>Could not start %1: %2</translation>
+    </message>
+    <message>
+        <source>Размер: введите число, перед ним можно поставить знак &lt; или &gt;</source>
+        <translation>Size: enter a number, optionally preceded by &lt; or &gt;</translation>
+    </message>
+    <message>
+        <source>Размер: слишком большое число</source>
+        <translation>Size: the number is too large</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; не является маппером</source>
+        <translation>&apos;%1&apos; is not a mapper</translation>
+    </message>
+    <message>
+        <source>Записи не найдены!</source>
+        <translation>No entries found!</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+В «All Systems» входят только платформы, отмеченные на странице «Платформы».</source>
+        <translation><byte value="xd"/>
+&quot;All Systems&quot; takes only the platforms ticked on the &quot;Platforms&quot; page.</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+Отметьте там платформы с играми: %1</source>
+        <translation><byte value="xd"/>
+Tick the platforms with games there: %1</translation>
+    </message>
+    <message>
+        <source>Загружаю - %1</source>
+        <translation>Loading - %1</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть браузер: в системе не задан браузер по умолчанию или он не запускается. Откройте адрес вручную:<byte value="xd"/>
+%1</source>
+        <translation>Could not open a browser: no default browser is set or it does not start. Open the address yourself:<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>Выберите каталог для извлечения</source>
+        <translation>Choose the folder to extract into</translation>
+    </message>
+    <message>
+        <source>Извлечение в <byte value="xd"/>
+%1</source>
+        <translation>Extracting into <byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>Извлечение прервано. Извлечено игр: %1 из %2 в %3</source>
+        <translation>Extraction stopped. Games extracted: %1 of %2 into %3</translation>
+    </message>
+    <message>
+        <source>Извлечение завершено. Извлечено игр: %1 из %2 в %3</source>
+        <translation>Extraction finished. Games extracted: %1 of %2 into %3</translation>
+    </message>
+    <message>
+        <source>Укажите папку с архивами игр</source>
+        <translation>Choose the folder of game archives</translation>
+    </message>
+    <message>
+        <source>Укажите папку назначения</source>
+        <translation>Choose the destination folder</translation>
+    </message>
+    <message>
+        <source>Папки совпадают</source>
+        <translation>Same folders</translation>
+    </message>
+    <message>
+        <source>Папка назначения не должна совпадать с исходной папкой,<byte value="xd"/>
+укажите пожалуйста другую папку назначения.</source>
+        <translation>The destination folder must differ from the source folder,<byte value="xd"/>
+please choose another destination folder.</translation>
+    </message>
+    <message>
+        <source>Папка назначения не должна совпадать с исходной папкой,<byte value="xd"/>
+укажите пожалуйста другую папку</source>
+        <translation>The destination folder must differ from the source folder,<byte value="xd"/>
+please choose another folder</translation>
+    </message>
+    <message>
+        <source>Не удалось записать файл %1: %2</source>
+        <translation>Could not write the file %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 - повтор пути!</source>
+        <translation>%1 - this folder is listed already!</translation>
+    </message>
+    <message>
+        <source>Поиск дубликатов</source>
+        <translation>Find duplicates</translation>
+    </message>
+    <message>
+        <source>Список папок пуст</source>
+        <translation>The folder list is empty</translation>
+    </message>
+    <message>
+        <source>В папках нет файлов!</source>
+        <translation>The folders hold no files!</translation>
+    </message>
+    <message>
+        <source>Сканирование</source>
+        <translation>Scanning</translation>
+    </message>
+    <message numerus="yes">
+        <source>Найдено %n файлов ... анализирую</source>
+        <translation>
+            <numerusform>Found %n file ... analysing</numerusform>
+            <numerusform>Found %n files ... analysing</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать: %1</source>
+        <translation>Could not read: %1</translation>
+    </message>
+    <message>
+        <source>Дубликатов файлов не найдено</source>
+        <translation>No duplicate files found</translation>
+    </message>
+    <message>
+        <source>Не указаны или не верны пути директорий</source>
+        <translation>The folder paths are missing or wrong</translation>
+    </message>
+    <message>
+        <source>Сравнение двух папок</source>
+        <translation>Compare two folders</translation>
+    </message>
+    <message>
+        <source>Выберите папку для сохранения</source>
+        <translation>Choose a folder to save into</translation>
+    </message>
+    <message>
+        <source>Запуск программы не возможен, т.к. отсутствует 7z.dll</source>
+        <translation>The program cannot start: the 7z library is missing</translation>
+    </message>
+    <message>
+        <source>Биосы для эмуляторов находятся в папке:<byte value="xd"/>
+%1</source>
+        <translation>Emulator BIOS files are in the folder:<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>Копирование [%1] %2</source>
+        <translation>Copying [%1] %2</translation>
+    </message>
+    <message>
+        <source>Удалить запись в базе ?</source>
+        <translation>Delete the database entry?</translation>
+    </message>
+    <message>
+        <source>Удаляю запись в базе</source>
+        <translation>Deleting the database entry</translation>
+    </message>
+    <message>
+        <source>Удалить запись в базе и архив ?</source>
+        <translation>Delete the database entry and the archive?</translation>
+    </message>
+    <message>
+        <source>Удаляю запись в базе и архив</source>
+        <translation>Deleting the database entry and the archive</translation>
+    </message>
+    <message>
+        <source>Удалить запись в базе и папку ?</source>
+        <translation>Delete the database entry and the folder?</translation>
+    </message>
+    <message>
+        <source>Удаляю запись в базе и папку</source>
+        <translation>Deleting the database entry and the folder</translation>
+    </message>
+    <message>
+        <source>Удалить обложку ?</source>
+        <translation>Delete the box art?</translation>
+    </message>
+    <message>
+        <source>Удаляю обложку</source>
+        <translation>Deleting the box art</translation>
+    </message>
+    <message>
+        <source>Удалить скриншоты ?</source>
+        <translation>Delete the screenshots?</translation>
+    </message>
+    <message>
+        <source>Удаляю скриншоты</source>
+        <translation>Deleting the screenshots</translation>
+    </message>
+    <message>
+        <source>Удалить  ?</source>
+        <translation>Delete?</translation>
+    </message>
+    <message>
+        <source>Удаляю </source>
+        <translation>Deleting</translation>
+    </message>
+    <message numerus="yes">
+        <source>Удалить %n записей ?</source>
+        <translation>
+            <numerusform>Delete %n entry?</numerusform>
+            <numerusform>Delete %n entries?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Удалить %1</source>
+        <translation>Delete %1</translation>
+    </message>
+</context>
+<context>
+    <name>Update</name>
+    <message>
+        <source>Сервер обновлений не задан: проверка обновления пропущена</source>
+        <translation>No update server set: the update check was skipped</translation>
+    </message>
+    <message>
+        <source>ОШИБКА ОБНОВЛЕНИЯ</source>
+        <translation>UPDATE ERROR</translation>
+    </message>
+    <message>
+        <source>Эта сборка программы не устанавливает обновления: проверка обновления пропущена</source>
+        <translation>This build of the program installs no updates: the update check was skipped</translation>
+    </message>
+    <message>
+        <source>Проверка обновления...</source>
+        <translation>Checking for updates...</translation>
+    </message>
+    <message>
+        <source>%1 Программа продолжит работу без обновления. (%2)</source>
+        <translation>%1 The program goes on without the update. (%2)</translation>
+    </message>
+    <message>
+        <source>Не удалось создать файл %1: %2</source>
+        <translation>Could not create the file %1: %2</translation>
+    </message>
+    <message>
+        <source>Ошибка записи в файл %1: %2</source>
+        <translation>Error writing the file %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось записать %1</source>
+        <translation>Could not write %1</translation>
+    </message>
+    <message>
+        <source>Vantorel v.%1<byte value="xd"/>
+%2<byte value="xd"/>
+Обновить ?</source>
+        <translation>Vantorel v.%1<byte value="xd"/>
+%2<byte value="xd"/>
+Update?</translation>
+    </message>
+    <message>
+        <source>Обновление v.%1</source>
+        <translation>Update v.%1</translation>
+    </message>
+    <message>
+        <source>Обновление Vantorel v.%1</source>
+        <translation>Vantorel update v.%1</translation>
+    </message>
+    <message>
+        <source>Загрузка обновления v.%1 отменена</source>
+        <translation>Download of update v.%1 cancelled</translation>
+    </message>
+    <message>
+        <source>Не удалось загрузить обновление Vantorel v.%1 с сервера обновлений.</source>
+        <translation>Could not download the Vantorel update v.%1 from the update server.</translation>
+    </message>
+    <message>
+        <source>Обновление отклонено: %1</source>
+        <translation>Update refused: %1</translation>
+    </message>
+    <message>
+        <source>Обновление</source>
+        <translation>Updating</translation>
+    </message>
+    <message>
+        <source>Не удалось установить обновление Vantorel v.%1.</source>
+        <translation>Could not install the Vantorel update v.%1.</translation>
+    </message>
+    <message>
+        <source>Проверка обновления остановлена</source>
+        <translation>Update check stopped</translation>
+    </message>
+    <message>
+        <source>Не удалось проверить обновление: сервер обновлений не ответил.</source>
+        <translation>Could not check for updates: the update server did not answer.</translation>
+    </message>
+    <message>
+        <source>Не удалось проверить обновление.</source>
+        <translation>Could not check for updates.</translation>
+    </message>
+    <message>
+        <source>Не удалось проверить обновление: сервер обновлений не ответил. Программа продолжит работу без обновления. (%1)</source>
+        <translation>Could not check for updates: the update server did not answer. The program goes on without the update. (%1)</translation>
+    </message>
+</context>
+</TS>
