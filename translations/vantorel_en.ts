@@ -2,6 +2,215 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ru">
 <context>
+    <name>DatCheck</name>
+    <message>
+        <source>%1: ни один DAT не прочитан</source>
+        <translation>%1: no DAT could be read</translation>
+    </message>
+    <message>
+        <source>%1: проверено %2, другое имя %3, плохой дамп %4, частично %5, неизвестно %6, нет в коллекции %7</source>
+        <translation>%1: verified %2, other name %3, bad dump %4, partial %5, unknown %6, missing from the collection %7</translation>
+    </message>
+    <message>
+        <source>Не прочитан %1</source>
+        <translation>Could not read %1</translation>
+    </message>
+    <message>
+        <source>Отчёт: %1</source>
+        <translation>Report: %1</translation>
+    </message>
+    <message>
+        <source>Проверка остановлена</source>
+        <translation>Verify stopped</translation>
+    </message>
+    <message>
+        <source>Проверено по DAT: %1%2</source>
+        <translation>Verified by DAT: %1%2</translation>
+    </message>
+    <message>
+        <source>Проверено, в DAT называется: %1%2</source>
+        <translation>Verified, named in the DAT: %1%2</translation>
+    </message>
+    <message>
+        <source>Плохой дамп: %1%2</source>
+        <translation>Bad dump: %1%2</translation>
+    </message>
+    <message>
+        <source>Частично совпадает с: %1%2</source>
+        <translation>Partial match with: %1%2</translation>
+    </message>
+    <message>
+        <source>Нет в DAT</source>
+        <translation>Not in DAT</translation>
+    </message>
+    <message>
+        <source>Все</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>Проверено</source>
+        <translation>Verified</translation>
+    </message>
+    <message>
+        <source>Другое имя</source>
+        <translation>Other name</translation>
+    </message>
+    <message>
+        <source>Плохой дамп</source>
+        <translation>Bad dump</translation>
+    </message>
+    <message>
+        <source>Частично</source>
+        <translation>Partial</translation>
+    </message>
+    <message>
+        <source>Неизвестно</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>Не проверено</source>
+        <translation>Not verified</translation>
+    </message>
+    <message>
+        <source>DAT:</source>
+        <translation>DAT:</translation>
+    </message>
+    <message>
+        <source>Состояние по последней проверке по DAT</source>
+        <translation>State after the last DAT verify</translation>
+    </message>
+    <message>
+        <source>Проверка по DAT</source>
+        <translation>Verify by DAT</translation>
+    </message>
+</context>
+<context>
+    <name>DatRename</name>
+    <message>
+        <source>Журнал %1 не создан: %2</source>
+        <translation>Log %1 not created: %2</translation>
+    </message>
+    <message>
+        <source>%1: не переименован в «%2»: %3</source>
+        <translation>%1: not renamed to &quot;%2&quot;: %3</translation>
+    </message>
+    <message>
+        <source>такое имя файла невозможно</source>
+        <translation>no file can have that name</translation>
+    </message>
+    <message>
+        <source>файл с таким именем уже есть</source>
+        <translation>a file of that name already exists</translation>
+    </message>
+    <message>
+        <source>%1 не возвращён к имени %2: %3</source>
+        <translation>%1 not renamed back to %2: %3</translation>
+    </message>
+    <message>
+        <source>Журнал %1 не прочитан: %2</source>
+        <translation>Log %1 could not be read: %2</translation>
+    </message>
+    <message>
+        <source>%1, строка %2: непонятная запись</source>
+        <translation>%1, line %2: entry not understood</translation>
+    </message>
+    <message>
+        <source>%1: это не журнал переименования по DAT</source>
+        <translation>%1: not a DAT rename log</translation>
+    </message>
+    <message>
+        <source>Журнал %1 не открыт для записи: %2</source>
+        <translation>Log %1 could not be opened for writing: %2</translation>
+    </message>
+</context>
+<context>
+    <name>Export</name>
+    <message>
+        <source>не удалось создать папку %1</source>
+        <translation>could not create the folder %1</translation>
+    </message>
+    <message>
+        <source>нет папки %1</source>
+        <translation>no folder %1</translation>
+    </message>
+    <message>
+        <source>путь %1 ведёт за пределы папки экспорта</source>
+        <translation>the path %1 leads outside the export folder</translation>
+    </message>
+    <message>
+        <source>%1 не записан: %2</source>
+        <translation>%1 not written: %2</translation>
+    </message>
+    <message>
+        <source>%1 не читается: %2</source>
+        <translation>%1 cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>корневой элемент не gameList</source>
+        <translation>the root element is not gameList</translation>
+    </message>
+    <message>
+        <source>строка %1: %2</source>
+        <translation>line %1: %2</translation>
+    </message>
+    <message>
+        <source>%1: в ES-DE такой системы нет, пропущена</source>
+        <translation>%1: ES-DE has no such system, skipped</translation>
+    </message>
+    <message>
+        <source>%1: «%2» — имя не годится для имени файла, пропущено</source>
+        <translation>%1: &quot;%2&quot; cannot be a file name, skipped</translation>
+    </message>
+    <message>
+        <source>%1: «%2» — нет архива %3, пропущено</source>
+        <translation>%1: &quot;%2&quot; has no archive %3, skipped</translation>
+    </message>
+    <message>
+        <source>%1: «%2» — в папке игры нет файла для запуска, пропущено</source>
+        <translation>%1: &quot;%2&quot; has no file to start in its folder, skipped</translation>
+    </message>
+    <message>
+        <source>ссылка %1 не заменена</source>
+        <translation>link %1 not replaced</translation>
+    </message>
+    <message>
+        <source>%1: %2 уже есть и не ссылка, оставлен как есть</source>
+        <translation>%1: %2 already exists and is not a link, left as it is</translation>
+    </message>
+    <message>
+        <source>ссылка %1 не создана</source>
+        <translation>link %1 not created</translation>
+    </message>
+    <message>
+        <source>%1: картинка %2 не прочитана</source>
+        <translation>%1: picture %2 could not be read</translation>
+    </message>
+    <message>
+        <source>%1: картинка %2 не прочитана: %3</source>
+        <translation>%1: picture %2 could not be read: %3</translation>
+    </message>
+    <message>
+        <source>%1: %2 не прочитан (%3), оставлен как есть</source>
+        <translation>%1: %2 could not be read (%3), left as it is</translation>
+    </message>
+    <message>
+        <source>%1: ES-DE «%2», игр: %3, папка игр: %4</source>
+        <translation>%1: ES-DE &quot;%2&quot;, games: %3, games folder: %4</translation>
+    </message>
+    <message>
+        <source>%1: ES-DE: %2 игр из другой папки коллекции не вошли в список (выберите копирование или ссылки)</source>
+        <translation>%1: ES-DE: %2 games from another collection folder are not in the list (choose copying or links)</translation>
+    </message>
+    <message>
+        <source>%1: RetroArch «%2», игр: %3</source>
+        <translation>%1: RetroArch &quot;%2&quot;, games: %3</translation>
+    </message>
+    <message>
+        <source>Экспорт остановлен</source>
+        <translation>Export stopped</translation>
+    </message>
+</context>
+<context>
     <name>Extract</name>
     <message>
         <source>Из архива %1 не извлечены файлы, которые оказались бы вне папки %2 или не являются обычными файлами: %3</source>
@@ -178,6 +387,13 @@ Could not write the error log %1: %2</translation>
     <message>
         <source>Размер «%1» не является целым числом</source>
         <translation>Size &quot;%1&quot; is not a whole number</translation>
+    </message>
+</context>
+<context>
+    <name>Startup</name>
+    <message>
+        <source>Запуск программы не возможен: папка «%1» (VANTOREL_DIR) не содержит ссылки Vantorel на эту программу</source>
+        <translation>The program cannot start: the folder &quot;%1&quot; (VANTOREL_DIR) holds no Vantorel link to this program</translation>
     </message>
 </context>
 <context>
@@ -438,6 +654,97 @@ Delete the screenshots?</translation>
     <message>
         <source>Получение обложки</source>
         <translation>Fetch box art</translation>
+    </message>
+</context>
+<context>
+    <name>TExportForm</name>
+    <message>
+        <source>Экспорт</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Системы</source>
+        <translation>Systems</translation>
+    </message>
+    <message>
+        <source>Куда</source>
+        <translation>Target</translation>
+    </message>
+    <message>
+        <source>EmulationStation Desktop Edition (gamelist.xml)</source>
+        <translation>EmulationStation Desktop Edition (gamelist.xml)</translation>
+    </message>
+    <message>
+        <source>RetroArch (плейлисты .lpl)</source>
+        <translation>RetroArch (.lpl playlists)</translation>
+    </message>
+    <message>
+        <source>Указывать на игры там, где они лежат</source>
+        <translation>Point to the games where they are</translation>
+    </message>
+    <message>
+        <source>Копировать игры в папку экспорта</source>
+        <translation>Copy the games into the export folder</translation>
+    </message>
+    <message>
+        <source>Ссылки на игры в папке экспорта</source>
+        <translation>Links to the games in the export folder</translation>
+    </message>
+    <message>
+        <source>Папка:</source>
+        <translation>Folder:</translation>
+    </message>
+    <message>
+        <source>Выбрать…</source>
+        <translation>Choose…</translation>
+    </message>
+    <message>
+        <source>Папка экспорта</source>
+        <translation>Export folder</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Выберите папку для экспорта.</source>
+        <translation>Choose a folder to export to.</translation>
+    </message>
+    <message>
+        <source>Отметьте хотя бы одну систему.</source>
+        <translation>Tick at least one system.</translation>
+    </message>
+    <message>
+        <source>Отметьте EmulationStation Desktop Edition, RetroArch или обе программы.</source>
+        <translation>Tick EmulationStation Desktop Edition, RetroArch or both.</translation>
+    </message>
+    <message>
+        <source>Экспорт: %1 из %2 %3</source>
+        <translation>Export: %1 of %2 %3</translation>
+    </message>
+    <message>
+        <source>… и ещё строк: %1</source>
+        <translation>… and %1 more lines</translation>
+    </message>
+    <message>
+        <source>Экспорт остановлен. Игр: %1, картинок: %2</source>
+        <translation>Export stopped. Games: %1, pictures: %2</translation>
+    </message>
+    <message>
+        <source>Экспорт завершён. Игр: %1, картинок: %2</source>
+        <translation>Export finished. Games: %1, pictures: %2</translation>
+    </message>
+    <message>
+        <source>Отчёт: %1</source>
+        <translation>Report: %1</translation>
+    </message>
+    <message>
+        <source>Экспорт…</source>
+        <translation>Export…</translation>
+    </message>
+    <message>
+        <source>Списки игр с картинками для EmulationStation Desktop Edition и RetroArch</source>
+        <translation>Game lists with pictures for EmulationStation Desktop Edition and RetroArch</translation>
     </message>
 </context>
 <context>
@@ -1941,6 +2248,109 @@ please choose another folder</translation>
     <message>
         <source>Удалить %1</source>
         <translation>Delete %1</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmDatCheck</name>
+    <message>
+        <source>Проверка по DAT</source>
+        <translation>Verify by DAT</translation>
+    </message>
+    <message>
+        <source>Для каждой платформы выберите один или несколько DAT-файлов. Проверка сравнивает размеры и CRC-32 файлов из каталога, архивы не распаковываются.</source>
+        <translation>Choose one or more DAT files for each platform. Verify compares the sizes and CRC-32 of the files in the catalog; archives are not unpacked.</translation>
+    </message>
+    <message>
+        <source>Проверить</source>
+        <translation>Verify</translation>
+    </message>
+    <message>
+        <source>Стоп</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Переименовать по DAT</source>
+        <translation>Rename by DAT</translation>
+    </message>
+    <message>
+        <source>Архивы, найденные под другим именем, получают имя игры из DAT; существующие файлы не заменяются</source>
+        <translation>Archives found under another name get the game&apos;s name from the DAT; existing files are not replaced</translation>
+    </message>
+    <message>
+        <source>Отменить переименование</source>
+        <translation>Undo rename</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Выбрать…</source>
+        <translation>Choose…</translation>
+    </message>
+    <message>
+        <source>Очистить</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>%1 (не читается)</source>
+        <translation>%1 (unreadable)</translation>
+    </message>
+    <message>
+        <source>DAT не выбран</source>
+        <translation>No DAT chosen</translation>
+    </message>
+    <message>
+        <source>DAT-файлы для %1</source>
+        <translation>DAT files for %1</translation>
+    </message>
+    <message>
+        <source>DAT (*.dat *.xml);;Все файлы (*)</source>
+        <translation>DAT (*.dat *.xml);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Выберите DAT-файлы хотя бы для одной платформы</source>
+        <translation>Choose DAT files for at least one platform</translation>
+    </message>
+    <message>
+        <source>Проверка…</source>
+        <translation>Verifying…</translation>
+    </message>
+    <message>
+        <source>Проверка: %1</source>
+        <translation>Verifying: %1</translation>
+    </message>
+    <message>
+        <source>Проверка по DAT: %1</source>
+        <translation>Verify by DAT: %1</translation>
+    </message>
+    <message>
+        <source>Нет архивов, найденных под другим именем: сначала выполните проверку</source>
+        <translation>No archives found under another name: run the verify first</translation>
+    </message>
+    <message>
+        <source>Переименование по DAT</source>
+        <translation>Rename by DAT</translation>
+    </message>
+    <message>
+        <source>Переименовать архивы по именам игр из DAT: %1?</source>
+        <translation>Rename archives to the game names from the DAT: %1?</translation>
+    </message>
+    <message>
+        <source>%1: переименовано %2, отказано %3, имён исправлено %4; журнал: %5</source>
+        <translation>%1: renamed %2, refused %3, names fixed %4; log: %5</translation>
+    </message>
+    <message>
+        <source>%1: возвращено прежних имён %2; журнал: %3</source>
+        <translation>%1: old names restored %2; log: %3</translation>
+    </message>
+    <message>
+        <source>Нечего отменять</source>
+        <translation>Nothing to undo</translation>
+    </message>
+    <message>
+        <source>Отмена переименования</source>
+        <translation>Undo rename</translation>
     </message>
 </context>
 <context>

@@ -27,11 +27,6 @@
 
 namespace {
 
-QString ExportTr(const char *text)
-{
-    return QCoreApplication::translate("Export", text);
-}
-
 // The export folder. Every path written goes through place(), which refuses one that would
 // lead out of it, by its name or through a link already in the folder.
 class TOutFolder {
@@ -39,10 +34,10 @@ public:
     explicit TOutFolder(const QString &folder)
     {
         if (!QDir().mkpath(folder))
-            throw EVantorel(ExportTr("не удалось создать папку %1").arg(folder));
+            throw EVantorel(QCoreApplication::translate("Export", "не удалось создать папку %1").arg(folder));
         root_ = QFileInfo(folder).canonicalFilePath() + QLatin1Char('/');
         if (root_.size() < 2)
-            throw EVantorel(ExportTr("нет папки %1").arg(folder));
+            throw EVantorel(QCoreApplication::translate("Export", "нет папки %1").arg(folder));
     }
     const QString &root() const { return root_; }
 
@@ -51,12 +46,12 @@ public:
     {
         const QString path = QDir::cleanPath(root_ + relative);
         if (!Inside(path))
-            throw EVantorel(ExportTr("путь %1 ведёт за пределы папки экспорта").arg(relative));
+            throw EVantorel(QCoreApplication::translate("Export", "путь %1 ведёт за пределы папки экспорта").arg(relative));
         const QString dir = QFileInfo(path).path();
         if (!QDir().mkpath(dir))
-            throw EVantorel(ExportTr("не удалось создать папку %1").arg(dir));
+            throw EVantorel(QCoreApplication::translate("Export", "не удалось создать папку %1").arg(dir));
         if (!Inside(QFileInfo(dir).canonicalFilePath() + QLatin1Char('/')))
-            throw EVantorel(ExportTr("путь %1 ведёт за пределы папки экспорта").arg(relative));
+            throw EVantorel(QCoreApplication::translate("Export", "путь %1 ведёт за пределы папки экспорта").arg(relative));
         return path;
     }
 
@@ -69,7 +64,7 @@ void SaveWhole(const QString &path, const QByteArray &data)
 {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
-        throw EVantorel(ExportTr("%1 не записан: %2").arg(path, f.errorString()));
+        throw EVantorel(QCoreApplication::translate("Export", "%1 не записан: %2").arg(path, f.errorString()));
 }
 
 // Copies a file in pieces so that a stop is seen within a second even for a disc image:
@@ -79,10 +74,10 @@ bool CopyFileStoppable(const QString &from, const QString &to, const std::functi
 {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
-        throw EVantorel(ExportTr("%1 не читается: %2").arg(from, in.errorString()));
+        throw EVantorel(QCoreApplication::translate("Export", "%1 не читается: %2").arg(from, in.errorString()));
     QSaveFile out(to);
     if (!out.open(QIODevice::WriteOnly))
-        throw EVantorel(ExportTr("%1 не записан: %2").arg(to, out.errorString()));
+        throw EVantorel(QCoreApplication::translate("Export", "%1 не записан: %2").arg(to, out.errorString()));
     QByteArray buf(1 << 20, Qt::Uninitialized);
     for (;;) {
         if (between)
@@ -94,14 +89,14 @@ bool CopyFileStoppable(const QString &from, const QString &to, const std::functi
         }
         const qint64 n = in.read(buf.data(), buf.size());
         if (n < 0)
-            throw EVantorel(ExportTr("%1 не читается: %2").arg(from, in.errorString()));
+            throw EVantorel(QCoreApplication::translate("Export", "%1 не читается: %2").arg(from, in.errorString()));
         if (n == 0)
             break;
         if (out.write(buf.constData(), n) != n)
-            throw EVantorel(ExportTr("%1 не записан: %2").arg(to, out.errorString()));
+            throw EVantorel(QCoreApplication::translate("Export", "%1 не записан: %2").arg(to, out.errorString()));
     }
     if (!out.commit())
-        throw EVantorel(ExportTr("%1 не записан: %2").arg(to, out.errorString()));
+        throw EVantorel(QCoreApplication::translate("Export", "%1 не записан: %2").arg(to, out.errorString()));
     return true;
 }
 
@@ -286,7 +281,7 @@ bool ReadGamelist(const QString &path, QVector<TXmlNode> &entries, QString &why)
             continue;
         if (!root) {
             if (r.name() != QLatin1String("gameList")) {
-                why = ExportTr("корневой элемент не gameList");
+                why = QCoreApplication::translate("Export", "корневой элемент не gameList");
                 return false;
             }
             root = true;
@@ -295,7 +290,7 @@ bool ReadGamelist(const QString &path, QVector<TXmlNode> &entries, QString &why)
         entries.push_back(ReadNode(r));
     }
     if (r.hasError()) {
-        why = ExportTr("строка %1: %2").arg(r.lineNumber()).arg(r.errorString());
+        why = QCoreApplication::translate("Export", "строка %1: %2").arg(r.lineNumber()).arg(r.errorString());
         return false;
     }
     return true;
@@ -380,7 +375,7 @@ public:
         QVector<TTitle> titles = readTitles(id);
         const bool esde = o_.esde && !esSystem_.isEmpty();
         if (o_.esde && esSystem_.isEmpty())
-            line(ExportTr("%1: в ES-DE такой системы нет, пропущена").arg(sysName_));
+            line(QCoreApplication::translate("Export", "%1: в ES-DE такой системы нет, пропущена").arg(sysName_));
 
         // In place, a system's games are one folder: the archives when there are any,
         // otherwise the title folders.
@@ -521,14 +516,14 @@ private:
     bool locate(TTitle &t)
     {
         if (!UsableName(t.name)) {
-            line(ExportTr("%1: «%2» — имя не годится для имени файла, пропущено").arg(sysName_, t.name));
+            line(QCoreApplication::translate("Export", "%1: «%2» — имя не годится для имени файла, пропущено").arg(sysName_, t.name));
             return false;
         }
         if (t.packed) {
             t.entry = AppDir + QStringLiteral("ROMs7z/") + code_ + QLatin1Char('/') + t.name + QStringLiteral(".7z");
             t.rel = t.name + QStringLiteral(".7z");
             if (!QFileInfo(t.entry).isFile()) {
-                line(ExportTr("%1: «%2» — нет архива %3, пропущено").arg(sysName_, t.name, t.entry));
+                line(QCoreApplication::translate("Export", "%1: «%2» — нет архива %3, пропущено").arg(sysName_, t.name, t.entry));
                 return false;
             }
             return true;
@@ -536,7 +531,7 @@ private:
         const QString dir = AppDir + QStringLiteral("ROMs/") + code_ + QLatin1Char('/') + t.name + QLatin1Char('/');
         const QString main = MainFile(dir, t.members, id_ == PlatformDOS);
         if (main.isEmpty()) {
-            line(ExportTr("%1: «%2» — в папке игры нет файла для запуска, пропущено").arg(sysName_, t.name));
+            line(QCoreApplication::translate("Export", "%1: «%2» — в папке игры нет файла для запуска, пропущено").arg(sysName_, t.name));
             return false;
         }
         t.entry = dir + main;
@@ -556,12 +551,12 @@ private:
         if (o_.games == TExportGames::Link) {
             if (have.isSymLink()) {
                 if (have.symLinkTarget() != QFileInfo(source).absoluteFilePath() && !QFile::remove(target))
-                    throw EVantorel(ExportTr("ссылка %1 не заменена").arg(target));
+                    throw EVantorel(QCoreApplication::translate("Export", "ссылка %1 не заменена").arg(target));
             } else if (have.exists()) {
-                line(ExportTr("%1: %2 уже есть и не ссылка, оставлен как есть").arg(sysName_, target));
+                line(QCoreApplication::translate("Export", "%1: %2 уже есть и не ссылка, оставлен как есть").arg(sysName_, target));
             }
             if (!QFileInfo(target).exists() && !QFileInfo(target).isSymLink() && !QFile::link(source, target))
-                throw EVantorel(ExportTr("ссылка %1 не создана").arg(target));
+                throw EVantorel(QCoreApplication::translate("Export", "ссылка %1 не создана").arg(target));
         } else if (t.packed) {
             if (!(have.isFile() && have.size() == QFileInfo(source).size()) && !CopyFileStoppable(source, target, between(t)))
                 return QString();
@@ -601,7 +596,7 @@ private:
             const QString kind = ImageKind(source, why);
             QFile in(source);
             if (kind == QLatin1String(".unk") || kind.isEmpty() || !in.open(QIODevice::ReadOnly)) {
-                line(ExportTr("%1: картинка %2 не прочитана").arg(sysName_, source));
+                line(QCoreApplication::translate("Export", "%1: картинка %2 не прочитана").arg(sysName_, source));
                 continue;
             }
             try {
@@ -625,7 +620,7 @@ private:
             QImage picture;
             QString why;
             if (!ReadPicture(source, picture, &why)) {
-                line(ExportTr("%1: картинка %2 не прочитана: %3").arg(sysName_, source, why));
+                line(QCoreApplication::translate("Export", "%1: картинка %2 не прочитана: %3").arg(sysName_, source, why));
                 continue;
             }
             try {
@@ -633,7 +628,7 @@ private:
                 QSaveFile f(target);
                 QImageWriter writer(&f, "png");
                 if (!f.open(QIODevice::WriteOnly) || !writer.write(picture) || !f.commit())
-                    throw EVantorel(ExportTr("%1 не записан: %2").arg(target, writer.errorString()));
+                    throw EVantorel(QCoreApplication::translate("Export", "%1 не записан: %2").arg(target, writer.errorString()));
                 ++r_.pictures;
             } catch (const std::exception &e) {
                 line(QStringLiteral("%1: %2").arg(sysName_, QString::fromUtf8(e.what())));
@@ -649,7 +644,7 @@ private:
             QVector<TXmlNode> existing;
             QString why;
             if (!ReadGamelist(path, existing, why)) {
-                line(ExportTr("%1: %2 не прочитан (%3), оставлен как есть").arg(sysName_, path, why));
+                line(QCoreApplication::translate("Export", "%1: %2 не прочитан (%3), оставлен как есть").arg(sysName_, path, why));
                 return;
             }
             SaveWhole(path, MergeGamelist(existing, entries));
@@ -662,9 +657,9 @@ private:
             folder = AppDir + (packed ? QStringLiteral("ROMs7z/") : QStringLiteral("ROMs/")) + code_;
         else
             folder = out_.root() + QStringLiteral("ROMs/") + gamesFolder_;
-        line(ExportTr("%1: ES-DE «%2», игр: %3, папка игр: %4").arg(sysName_, esSystem_).arg(entries.size()).arg(folder));
+        line(QCoreApplication::translate("Export", "%1: ES-DE «%2», игр: %3, папка игр: %4").arg(sysName_, esSystem_).arg(entries.size()).arg(folder));
         if (leftOut > 0)
-            line(ExportTr("%1: ES-DE: %2 игр из другой папки коллекции не вошли в список (выберите копирование или ссылки)")
+            line(QCoreApplication::translate("Export", "%1: ES-DE: %2 игр из другой папки коллекции не вошли в список (выберите копирование или ссылки)")
                      .arg(sysName_)
                      .arg(leftOut));
     }
@@ -687,7 +682,7 @@ private:
             line(QStringLiteral("%1: %2").arg(sysName_, QString::fromUtf8(e.what())));
             return;
         }
-        line(ExportTr("%1: RetroArch «%2», игр: %3").arg(sysName_, playlist).arg(items.size()));
+        line(QCoreApplication::translate("Export", "%1: RetroArch «%2», игр: %3").arg(sysName_, playlist).arg(items.size()));
     }
 
     const TExportOptions &o_;
@@ -764,6 +759,6 @@ TExportResult ExportCollection(const TExportOptions &options, const TExportProgr
     }
     result.stopped = StopFlag;
     if (result.stopped)
-        result.report << ExportTr("Экспорт остановлен");
+        result.report << QCoreApplication::translate("Export", "Экспорт остановлен");
     return result;
 }

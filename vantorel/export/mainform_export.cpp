@@ -5,6 +5,7 @@
 #include "export/ExportWindow.h"
 #include "shell/Dialogs.h"
 #include "shell/Platforms.h"
+#include "shell/QtTranslation.h"
 #include "shell/Reporting.h"
 #include "shell/Workers.h"
 
@@ -27,11 +28,6 @@
 
 namespace {
 
-QString FormTr(const char *text)
-{
-    return QCoreApplication::translate("TExportForm", text);
-}
-
 // The folder of the last export in this session: the form starts there.
 QString lastExportFolder;
 
@@ -40,10 +36,10 @@ public:
     explicit TExportForm(QWidget *parent) : QDialog(parent)
     {
         setObjectName(QStringLiteral("frmExport"));
-        setWindowTitle(FormTr("Экспорт"));
+        setWindowTitle(QCoreApplication::translate("TExportForm", "Экспорт"));
         auto *column = new QVBoxLayout(this);
 
-        auto *systems = new QGroupBox(FormTr("Системы"), this);
+        auto *systems = new QGroupBox(QCoreApplication::translate("TExportForm", "Системы"), this);
         systems->setObjectName(QStringLiteral("grpExportSystems"));
         auto *grid = new QGridLayout(systems);
         int n = 0;
@@ -58,33 +54,33 @@ public:
         }
         column->addWidget(systems);
 
-        auto *targets = new QGroupBox(FormTr("Куда"), this);
+        auto *targets = new QGroupBox(QCoreApplication::translate("TExportForm", "Куда"), this);
         auto *tcol = new QVBoxLayout(targets);
-        esde_ = new QCheckBox(FormTr("EmulationStation Desktop Edition (gamelist.xml)"), targets);
+        esde_ = new QCheckBox(QCoreApplication::translate("TExportForm", "EmulationStation Desktop Edition (gamelist.xml)"), targets);
         esde_->setObjectName(QStringLiteral("chkExportESDE"));
         esde_->setChecked(true);
-        retroarch_ = new QCheckBox(FormTr("RetroArch (плейлисты .lpl)"), targets);
+        retroarch_ = new QCheckBox(QCoreApplication::translate("TExportForm", "RetroArch (плейлисты .lpl)"), targets);
         retroarch_->setObjectName(QStringLiteral("chkExportRetroArch"));
         retroarch_->setChecked(true);
         tcol->addWidget(esde_);
         tcol->addWidget(retroarch_);
         games_ = new QComboBox(targets);
         games_->setObjectName(QStringLiteral("cbbExportGames"));
-        games_->addItem(FormTr("Указывать на игры там, где они лежат"), int(TExportGames::InPlace));
-        games_->addItem(FormTr("Копировать игры в папку экспорта"), int(TExportGames::Copy));
-        games_->addItem(FormTr("Ссылки на игры в папке экспорта"), int(TExportGames::Link));
+        games_->addItem(QCoreApplication::translate("TExportForm", "Указывать на игры там, где они лежат"), int(TExportGames::InPlace));
+        games_->addItem(QCoreApplication::translate("TExportForm", "Копировать игры в папку экспорта"), int(TExportGames::Copy));
+        games_->addItem(QCoreApplication::translate("TExportForm", "Ссылки на игры в папке экспорта"), int(TExportGames::Link));
         tcol->addWidget(games_);
         column->addWidget(targets);
 
         auto *folderRow = new QHBoxLayout;
-        folderRow->addWidget(new QLabel(FormTr("Папка:"), this));
+        folderRow->addWidget(new QLabel(QCoreApplication::translate("TExportForm", "Папка:"), this));
         folder_ = new QLineEdit(lastExportFolder, this);
         folder_->setObjectName(QStringLiteral("edtExportDir"));
         folderRow->addWidget(folder_, 1);
-        auto *choose = new QPushButton(FormTr("Выбрать…"), this);
+        auto *choose = new QPushButton(QCoreApplication::translate("TExportForm", "Выбрать…"), this);
         choose->setObjectName(QStringLiteral("btnExportDir"));
         connect(choose, &QPushButton::clicked, this, [this] {
-            const QString dir = AskFolder(this, FormTr("Папка экспорта"), folder_->text());
+            const QString dir = AskFolder(this, QCoreApplication::translate("TExportForm", "Папка экспорта"), folder_->text());
             if (!dir.isEmpty())
                 folder_->setText(dir);
         });
@@ -93,10 +89,10 @@ public:
 
         auto *buttons = new QHBoxLayout;
         buttons->addStretch(1);
-        auto *ok = new QPushButton(FormTr("Экспорт"), this);
+        auto *ok = new QPushButton(QCoreApplication::translate("TExportForm", "Экспорт"), this);
         ok->setObjectName(QStringLiteral("btnExportOK"));
         ok->setDefault(true);
-        auto *cancel = new QPushButton(FormTr("Отмена"), this);
+        auto *cancel = new QPushButton(QCoreApplication::translate("TExportForm", "Отмена"), this);
         cancel->setObjectName(QStringLiteral("btnExportCancel"));
         connect(ok, &QPushButton::clicked, this, [this] { tryAccept(); });
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -126,13 +122,13 @@ private:
         const TExportOptions o = options();
         QString missing;
         if (folder_->text().trimmed().isEmpty())
-            missing = FormTr("Выберите папку для экспорта.");
+            missing = QCoreApplication::translate("TExportForm", "Выберите папку для экспорта.");
         else if (o.platforms.isEmpty())
-            missing = FormTr("Отметьте хотя бы одну систему.");
+            missing = QCoreApplication::translate("TExportForm", "Отметьте хотя бы одну систему.");
         else if (!o.esde && !o.retroarch)
-            missing = FormTr("Отметьте EmulationStation Desktop Edition, RetroArch или обе программы.");
+            missing = QCoreApplication::translate("TExportForm", "Отметьте EmulationStation Desktop Edition, RetroArch или обе программы.");
         if (!missing.isEmpty()) {
-            ShowMsg(missing, FormTr("Экспорт"), MB_ICONWARNING);
+            ShowMsg(missing, QCoreApplication::translate("TExportForm", "Экспорт"), MB_ICONWARNING);
             return;
         }
         accept();
@@ -161,7 +157,7 @@ void RunExport(QWidget *window)
         r = ExportCollection(o, [&](int done, int count, const QString &title) {
             if (!tick.due())
                 return;
-            ShowStatus(FormTr("Экспорт: %1 из %2 %3").arg(done).arg(count).arg(title));
+            ShowStatus(QCoreApplication::translate("TExportForm", "Экспорт: %1 из %2 %3").arg(done).arg(count).arg(title));
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         });
     });
@@ -177,22 +173,25 @@ void RunExport(QWidget *window)
     constexpr int shown = 30;
     QStringList lines = r.report.mid(0, shown);
     if (r.report.size() > shown)
-        lines << FormTr("… и ещё строк: %1").arg(r.report.size() - shown);
-    QString text = (r.stopped ? FormTr("Экспорт остановлен. Игр: %1, картинок: %2") : FormTr("Экспорт завершён. Игр: %1, картинок: %2"))
+        lines << QCoreApplication::translate("TExportForm", "… и ещё строк: %1").arg(r.report.size() - shown);
+    QString text = (r.stopped ? QCoreApplication::translate("TExportForm", "Экспорт остановлен. Игр: %1, картинок: %2") : QCoreApplication::translate("TExportForm", "Экспорт завершён. Игр: %1, картинок: %2"))
                        .arg(r.games)
                        .arg(r.pictures);
     if (saved)
-        text += QLatin1Char('\n') + FormTr("Отчёт: %1").arg(reportFile);
+        text += QLatin1Char('\n') + QCoreApplication::translate("TExportForm", "Отчёт: %1").arg(reportFile);
     text += QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
-    ShowMsg(text, FormTr("Экспорт"), r.stopped ? MB_ICONWARNING : MB_ICONINFORMATION);
+    ShowMsg(text, QCoreApplication::translate("TExportForm", "Экспорт"), r.stopped ? MB_ICONWARNING : MB_ICONINFORMATION);
 }
 
 } // namespace
 
 void AddExportCommand(QMenu *menu, QWidget *window)
 {
-    QAction *a = menu->addAction(FormTr("Экспорт…"));
+    QAction *a = menu->addAction(QString());
     a->setObjectName(QStringLiteral("miExport"));
-    a->setToolTip(FormTr("Списки игр с картинками для EmulationStation Desktop Edition и RetroArch"));
+    // the caption and hint follow a language switch
+    SetTr(a, "text", "TExportForm", QString::fromUtf8(QT_TRANSLATE_NOOP("TExportForm", "Экспорт…")));
+    SetTr(a, "toolTip", "TExportForm",
+          QString::fromUtf8(QT_TRANSLATE_NOOP("TExportForm", "Списки игр с картинками для EmulationStation Desktop Edition и RetroArch")));
     QObject::connect(a, &QAction::triggered, window, [window] { RunExport(window); });
 }

@@ -525,14 +525,16 @@ QString DatHint(TDatState state, const QString &datGame, const QString &datFile)
 
 QVector<TDatFilterEntry> DatFilterEntries()
 {
-    auto t = [](const char *s) { return QCoreApplication::translate("DatCheck", s); };
+    auto e = [](const char *s, int state) {
+        return TDatFilterEntry{QCoreApplication::translate("DatCheck", s), state, QString::fromUtf8(s)};
+    };
     return {
-        {t(QT_TRANSLATE_NOOP("DatCheck", "Все")), -1},
-        {t(QT_TRANSLATE_NOOP("DatCheck", "Проверено")), int(TDatState::Verified)},
-        {t(QT_TRANSLATE_NOOP("DatCheck", "Другое имя")), int(TDatState::VerifiedRenamed)},
-        {t(QT_TRANSLATE_NOOP("DatCheck", "Плохой дамп")), int(TDatState::BadDump)},
-        {t(QT_TRANSLATE_NOOP("DatCheck", "Частично")), int(TDatState::Partial)},
-        {t(QT_TRANSLATE_NOOP("DatCheck", "Неизвестно")), int(TDatState::Unknown)},
-        {t(QT_TRANSLATE_NOOP("DatCheck", "Не проверено")), int(TDatState::Unchecked)},
+        e(QT_TRANSLATE_NOOP("DatCheck", "Все"), -1),
+        e(QT_TRANSLATE_NOOP("DatCheck", "Проверено"), int(TDatState::Verified)),
+        e(QT_TRANSLATE_NOOP("DatCheck", "Другое имя"), int(TDatState::VerifiedRenamed)),
+        e(QT_TRANSLATE_NOOP("DatCheck", "Плохой дамп"), int(TDatState::BadDump)),
+        e(QT_TRANSLATE_NOOP("DatCheck", "Частично"), int(TDatState::Partial)),
+        e(QT_TRANSLATE_NOOP("DatCheck", "Неизвестно"), int(TDatState::Unknown)),
+        e(QT_TRANSLATE_NOOP("DatCheck", "Не проверено"), int(TDatState::Unchecked)),
     };
 }

@@ -128,10 +128,12 @@ void StoreDatFiles(int platform, const QStringList &files);
 // The game list's "DAT" column: a short mark per state, and its hint naming the DAT game.
 QString DatMark(TDatState state);
 QString DatHint(TDatState state, const QString &datGame, const QString &datFile);
-// The filter's entries: caption and state (-1: every title).
+// The filter's entries: caption and state (-1: every title), and the caption's Russian source,
+// so the drop-down can follow a language switch.
 struct TDatFilterEntry {
     QString caption;
     int state;
+    QString source;
 };
 QVector<TDatFilterEntry> DatFilterEntries();
 

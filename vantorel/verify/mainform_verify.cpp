@@ -2,6 +2,7 @@
 #include "frmMain.h"
 #include "shell/Dialogs.h"
 #include "shell/Platforms.h"
+#include "shell/QtTranslation.h"
 #include "shell/Reporting.h"
 #include "verify/DatVerify.h"
 #include "verify/frmDatCheck.h"
@@ -55,9 +56,14 @@ void AddDatFilter(TMainForm *f)
     label->setObjectName(QStringLiteral("lblDat"));
     auto *box = new QComboBox(f->grpGames);
     box->setObjectName(QStringLiteral("cbbDat"));
-    for (const TDatFilterEntry &e : DatFilterEntries())
+    QStringList sources;
+    for (const TDatFilterEntry &e : DatFilterEntries()) {
         box->addItem(e.caption, e.state);
-    box->setToolTip(QCoreApplication::translate("DatCheck", "Состояние по последней проверке по DAT"));
+        sources << e.source;
+    }
+    // the entries and the hint follow a language switch
+    SetTr(box, "items", "DatCheck", sources.join(QLatin1Char('\n')));
+    SetTr(box, "toolTip", "DatCheck", QString::fromUtf8(QT_TRANSLATE_NOOP("DatCheck", "Состояние по последней проверке по DAT")));
     grid->addWidget(label, 2, 6);
     grid->addWidget(box, 2, 7);
     QObject::connect(f->btnClear, &QPushButton::clicked, box, [box] { box->setCurrentIndex(0); });
@@ -66,7 +72,8 @@ void AddDatFilter(TMainForm *f)
 
 void SetupDatCheck(TMainForm *f, QMenu *menu)
 {
-    QAction *a = menu->addAction(QCoreApplication::translate("DatCheck", "Проверка по DAT"));
+    QAction *a = menu->addAction(QString());
+    SetTr(a, "text", "DatCheck", QString::fromUtf8(QT_TRANSLATE_NOOP("DatCheck", "Проверка по DAT")));
     a->setObjectName(QStringLiteral("miDatCheck"));
     QObject::connect(a, &QAction::triggered, f, [f] { ShowDatCheck(f); });
     AddDatFilter(f);
