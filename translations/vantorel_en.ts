@@ -2,6 +2,229 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ru">
 <context>
+    <name>Archive</name>
+    <message>
+        <source>без подробностей</source>
+        <translation>no details</translation>
+    </message>
+    <message>
+        <source>Недостаточно памяти</source>
+        <translation>Out of memory</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть архив %1: файл повреждён или это не архив 7z, zip или rar (%2)</source>
+        <translation>Could not open the archive %1: the file is damaged or not a 7z, zip or rar archive (%2)</translation>
+    </message>
+    <message>
+        <source>не удалось создать папку %1: %2</source>
+        <translation>could not create the folder %1: %2</translation>
+    </message>
+    <message>
+        <source>папка %1 - ссылка за пределы папки назначения</source>
+        <translation>the folder %1 is a link outside the target folder</translation>
+    </message>
+    <message>
+        <source>%1 - не папка</source>
+        <translation>%1 is not a folder</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать архив %1: архив повреждён (%2)</source>
+        <translation>Could not read the archive %1: the archive is damaged (%2)</translation>
+    </message>
+    <message>
+        <source>%1 (ссылка на %2)</source>
+        <translation>%1 (link to %2)</translation>
+    </message>
+    <message>
+        <source>Не удалось создать папку %1</source>
+        <translation>Could not create the folder %1</translation>
+    </message>
+    <message>
+        <source>Не удалось определить папку %1</source>
+        <translation>Could not resolve the folder %1</translation>
+    </message>
+    <message>
+        <source>Архив %1 изменился во время чтения</source>
+        <translation>The archive %1 changed while it was read</translation>
+    </message>
+    <message>
+        <source>Не удалось записать %1</source>
+        <translation>Could not write %1</translation>
+    </message>
+    <message>
+        <source>Не удалось создать ссылку %1: %2</source>
+        <translation>Could not create the link %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 (не файл)</source>
+        <translation>%1 (not a file)</translation>
+    </message>
+    <message>
+        <source>Не удалось записать %1: есть папка с таким именем</source>
+        <translation>Could not write %1: a folder of that name exists</translation>
+    </message>
+    <message>
+        <source>Не удалось записать %1: %2</source>
+        <translation>Could not write %1: %2</translation>
+    </message>
+    <message>
+        <source>Файл %1 в архиве %2 повреждён: контрольная сумма не совпадает, файл не извлечён. Замените архив исправным (%3)</source>
+        <translation>The file %1 in the archive %2 is damaged: its checksum does not match, it was not extracted. Replace the archive with a good one (%3)</translation>
+    </message>
+    <message>
+        <source>Не удалось извлечь файл %1 из архива %2: архив повреждён (%3)</source>
+        <translation>Could not extract the file %1 from the archive %2: the archive is damaged (%3)</translation>
+    </message>
+</context>
+<context>
+    <name>ArtCodec</name>
+    <message>
+        <source>картинка слишком велика: %1 × %2 точек, выберите картинку меньшего размера</source>
+        <translation>the picture is too large: %1 × %2 pixels, choose a smaller one</translation>
+    </message>
+    <message>
+        <source>не удалось прочитать файл %1 (%2)</source>
+        <translation>could not read the file %1 (%2)</translation>
+    </message>
+    <message>
+        <source>файл слишком велик для картинки: %1 байт</source>
+        <translation>the file is too large for a picture: %1 bytes</translation>
+    </message>
+    <message>
+        <source>картинка JPEG повреждена (%1)</source>
+        <translation>the JPEG picture is damaged (%1)</translation>
+    </message>
+    <message>
+        <source>файл не является картинкой JPEG, PNG или GIF</source>
+        <translation>the file is not a JPEG, PNG or GIF picture</translation>
+    </message>
+    <message>
+        <source>картинка повреждена (%1)</source>
+        <translation>the picture is damaged (%1)</translation>
+    </message>
+    <message>
+        <source>не хватает памяти для картинки</source>
+        <translation>not enough memory for the picture</translation>
+    </message>
+</context>
+<context>
+    <name>ArtView</name>
+    <message>
+        <source>не удалось удалить %1</source>
+        <translation>could not delete %1</translation>
+    </message>
+    <message>
+        <source>неверный id: %1</source>
+        <translation>invalid id: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Artwork</name>
+    <message>
+        <source>не удалось записать файл %1 (%2)</source>
+        <translation>could not write the file %1 (%2)</translation>
+    </message>
+    <message>
+        <source>не удалось сжать картинку в JPEG</source>
+        <translation>could not compress the picture to JPEG</translation>
+    </message>
+    <message>
+        <source>не удалось прочитать файл %1 (%2)</source>
+        <translation>could not read the file %1 (%2)</translation>
+    </message>
+    <message>
+        <source>файл не является картинкой JPEG, PNG или GIF</source>
+        <translation>the file is not a JPEG, PNG or GIF picture</translation>
+    </message>
+    <message>
+        <source>не хватает памяти для уменьшения картинки</source>
+        <translation>not enough memory to shrink the picture</translation>
+    </message>
+</context>
+<context>
+    <name>AuxLists</name>
+    <message>
+        <source>Нет платформы %1</source>
+        <translation>No platform %1</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл &quot;%1&quot;. %2</source>
+        <translation>Could not open the file &quot;%1&quot;. %2</translation>
+    </message>
+    <message>
+        <source>%1: ошибка в строке %2, столбце %3: %4</source>
+        <translation>%1: error at line %2, column %3: %4</translation>
+    </message>
+</context>
+<context>
+    <name>CatalogRows</name>
+    <message>
+        <source>Запрос к базе данных не выполнен (%1) [%2]</source>
+        <translation>Database query failed (%1) [%2]</translation>
+    </message>
+    <message>
+        <source>База данных не открыта</source>
+        <translation>The database is not open</translation>
+    </message>
+    <message>
+        <source>Запрос каталога должен вернуть %1 столбцов</source>
+        <translation>The catalog query must return %1 columns</translation>
+    </message>
+</context>
+<context>
+    <name>CheatImport</name>
+    <message>
+        <source>Папка не найдена: %1</source>
+        <translation>Folder not found: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CmpText</name>
+    <message>
+        <source>незакрытая кавычка</source>
+        <translation>unclosed quote</translation>
+    </message>
+    <message>
+        <source>слишком глубокая вложенность</source>
+        <translation>nesting too deep</translation>
+    </message>
+    <message>
+        <source>нет закрывающей скобки блока &quot;%1&quot;</source>
+        <translation>no closing bracket for the block &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>ожидалось имя поля</source>
+        <translation>a field name was expected</translation>
+    </message>
+    <message>
+        <source>нет значения поля &quot;%1&quot;</source>
+        <translation>no value for the field &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>ожидалось имя блока</source>
+        <translation>a block name was expected</translation>
+    </message>
+    <message>
+        <source>после &quot;%1&quot; ожидалась &quot;(&quot;</source>
+        <translation>&quot;(&quot; was expected after &quot;%1&quot;</translation>
+    </message>
+</context>
+<context>
+    <name>DOSBoxConf</name>
+    <message>
+        <source>не удалось открыть %1: %2</source>
+        <translation>could not open %1: %2</translation>
+    </message>
+    <message>
+        <source>не удалось записать %1</source>
+        <translation>could not write %1</translation>
+    </message>
+    <message>
+        <source>не удалось записать %1: %2</source>
+        <translation>could not write %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>DatCheck</name>
     <message>
         <source>%1: ни один DAT не прочитан</source>
@@ -121,6 +344,40 @@
     <message>
         <source>Журнал %1 не открыт для записи: %2</source>
         <translation>Log %1 could not be opened for writing: %2</translation>
+    </message>
+</context>
+<context>
+    <name>Duplicates</name>
+    <message>
+        <source>MD5 недоступен</source>
+        <translation>MD5 is not available</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать файл %1</source>
+        <translation>Could not read the file %1</translation>
+    </message>
+</context>
+<context>
+    <name>Emulators</name>
+    <message>
+        <source>Недопустимое имя эмулятора: %1</source>
+        <translation>Invalid emulator name: %1</translation>
+    </message>
+    <message>
+        <source>Эмулятор %1 не установлен: архив %2 отклонён целиком, в нём есть файлы, которые оказались бы вне папки эмулятора: %3</source>
+        <translation>Emulator %1 not installed: the archive %2 was refused as a whole, it holds files that would land outside the emulator&apos;s folder: %3</translation>
+    </message>
+    <message>
+        <source>Не удалось создать папку %1</source>
+        <translation>Could not create the folder %1</translation>
+    </message>
+    <message>
+        <source>Не удалось заменить %1</source>
+        <translation>Could not replace %1</translation>
+    </message>
+    <message>
+        <source>Не удалось установить %1</source>
+        <translation>Could not install %1</translation>
     </message>
 </context>
 <context>
@@ -258,12 +515,197 @@
     </message>
 </context>
 <context>
+    <name>FileOps</name>
+    <message>
+        <source>Не удалось прочитать %1: %2</source>
+        <translation>Could not read %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось записать %1: %2</source>
+        <translation>Could not write %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось создать %1: %2</source>
+        <translation>Could not create %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось скопировать %1 в %2</source>
+        <translation>Could not copy %1 to %2</translation>
+    </message>
+    <message>
+        <source>Не удалось переместить %1 в %2: %3</source>
+        <translation>Could not move %1 to %2: %3</translation>
+    </message>
+    <message>
+        <source>%1 скопирован в %2, но удалить исходный файл не удалось</source>
+        <translation>%1 was copied to %2, but the original could not be deleted</translation>
+    </message>
+    <message>
+        <source>Не удалось переместить %1 в %2</source>
+        <translation>Could not move %1 to %2</translation>
+    </message>
+    <message>
+        <source>Не удалось скопировать %1 в %2: размеры не совпадают</source>
+        <translation>Could not copy %1 to %2: the sizes differ</translation>
+    </message>
+    <message>
+        <source>%1 скопирован в %2, но удалить исходный файл не удалось: %3</source>
+        <translation>%1 was copied to %2, but the original could not be deleted: %3</translation>
+    </message>
+    <message>
+        <source>Папка не найдена: %1</source>
+        <translation>Folder not found: %1</translation>
+    </message>
+    <message>
+        <source>Нельзя скопировать %1 в саму себя</source>
+        <translation>%1 cannot be copied into itself</translation>
+    </message>
+    <message>
+        <source>Не удалось создать %1</source>
+        <translation>Could not create %1</translation>
+    </message>
+    <message>
+        <source>Не удалось создать папку %1: есть файл с таким именем</source>
+        <translation>Could not create the folder %1: a file of that name exists</translation>
+    </message>
+    <message>
+        <source>Не удалось скопировать %1: %2 — папка</source>
+        <translation>Could not copy %1: %2 is a folder</translation>
+    </message>
+    <message>
+        <source>Не удалось создать ссылку %1</source>
+        <translation>Could not create the link %1</translation>
+    </message>
+    <message>
+        <source>Файл уже существует:<byte value="xd"/>
+%1<byte value="xd"/>
+Заменить его?</source>
+        <translation>The file already exists:<byte value="xd"/>
+%1<byte value="xd"/>
+Replace it?</translation>
+    </message>
+    <message>
+        <source>Копирование</source>
+        <translation>Copying</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить %1: %2</source>
+        <translation>Could not delete %1: %2</translation>
+    </message>
+    <message>
+        <source>Файл не найден</source>
+        <translation>File not found</translation>
+    </message>
+    <message>
+        <source>Не удалось запустить %1: %2</source>
+        <translation>Could not start %1: %2</translation>
+    </message>
+    <message>
+        <source>Файл не найден: %1</source>
+        <translation>File not found: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть %1</source>
+        <translation>Could not open %1</translation>
+    </message>
+    <message>
+        <source>%1 завершился аварийно</source>
+        <translation>%1 crashed</translation>
+    </message>
+</context>
+<context>
     <name>Http</name>
     <message>
         <source>Сервер не отдал файл %1<byte value="xd"/>
 Проверьте адрес сервера в настройках (раздел hosts) или повторите попытку позже. (%2)</source>
         <translation>The server did not send the file %1<byte value="xd"/>
 Check the server address in the settings (section hosts) or try again later. (%2)</translation>
+    </message>
+    <message>
+        <source>Не удалось создать файл %1: %2</source>
+        <translation>Could not create the file %1: %2</translation>
+    </message>
+    <message>
+        <source>Ошибка записи в файл %1: %2</source>
+        <translation>Error writing the file %1: %2</translation>
+    </message>
+    <message>
+        <source>Неверный адрес: %1</source>
+        <translation>Invalid address: %1</translation>
+    </message>
+    <message>
+        <source>Загрузка уже идёт, новая не начата: %1</source>
+        <translation>A download is already running, a new one was not started: %1</translation>
+    </message>
+    <message>
+        <source>Сервер не прислал данных за %1 с, загрузка прервана: %2</source>
+        <translation>The server sent no data for %1 s, download aborted: %2</translation>
+    </message>
+    <message>
+        <source>Загрузка не закончилась за %1 с и прервана: %2</source>
+        <translation>The download did not finish within %1 s and was aborted: %2</translation>
+    </message>
+    <message>
+        <source>Загрузка остановлена: %1</source>
+        <translation>Download stopped: %1</translation>
+    </message>
+    <message>
+        <source>Ответ сервера больше допустимых %1 байт, загрузка прервана: %2</source>
+        <translation>The server&apos;s answer is larger than the allowed %1 bytes, download aborted: %2</translation>
+    </message>
+    <message>
+        <source>Слишком много перенаправлений: %1</source>
+        <translation>Too many redirects: %1</translation>
+    </message>
+    <message>
+        <source>Неверное перенаправление на %1: %2</source>
+        <translation>Invalid redirect to %1: %2</translation>
+    </message>
+    <message>
+        <source>Передача оборвалась: получено %1 из %2 байт: %3</source>
+        <translation>The transfer broke off: %1 of %2 bytes received: %3</translation>
+    </message>
+</context>
+<context>
+    <name>IniFile</name>
+    <message>
+        <source>Не удалось прочитать %1: %2</source>
+        <translation>Could not read %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось записать %1: %2</source>
+        <translation>Could not write %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>KestConfig</name>
+    <message>
+        <source>Файл не найден: %1</source>
+        <translation>File not found: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать %1: %2</source>
+        <translation>Could not read %1: %2</translation>
+    </message>
+    <message>
+        <source>Имя файла %1 содержит управляющий символ</source>
+        <translation>The file name %1 contains a control character</translation>
+    </message>
+    <message>
+        <source>DAT файл не указан</source>
+        <translation>No DAT file given</translation>
+    </message>
+    <message>
+        <source>Имя файла %1 слишком длинное для %2</source>
+        <translation>The file name %1 is too long for %2</translation>
+    </message>
+    <message>
+        <source>Не удалось записать %1: %2</source>
+        <translation>Could not write %1: %2</translation>
     </message>
 </context>
 <context>
@@ -301,6 +743,156 @@ Install one on the &quot;Emulators&quot; page.</translation>
     <message>
         <source>Не найден эмулятор</source>
         <translation>Emulator not found</translation>
+    </message>
+    <message>
+        <source>Шаг «%1» сценария клавиш: после T нужна пауза целым числом десятых долей секунды</source>
+        <translation>Key script step &quot;%1&quot;: T must be followed by a pause in whole tenths of a second</translation>
+    </message>
+</context>
+<context>
+    <name>Maintenance</name>
+    <message>
+        <source>Неверный %1: %2</source>
+        <translation>Invalid %1: %2</translation>
+    </message>
+    <message>
+        <source>Шаг 1: добавлено записей: %1</source>
+        <translation>Step 1: records added: %1</translation>
+    </message>
+    <message>
+        <source>Шаг %1: дополнено записей: %2 &gt; год: %3</source>
+        <translation>Step %1: records completed: %2 &gt; year: %3</translation>
+    </message>
+    <message>
+        <source>Шаг %1: дополнено записей: %2 &gt; издатель: %3</source>
+        <translation>Step %1: records completed: %2 &gt; publisher: %3</translation>
+    </message>
+    <message>
+        <source>Добавлено записей - %1<byte value="xd"/>
+Обновлено записей: <byte value="xd"/>
+Y: %2<byte value="xd"/>
+P: %3</source>
+        <translation>Records added - %1<byte value="xd"/>
+Records updated: <byte value="xd"/>
+Y: %2<byte value="xd"/>
+P: %3</translation>
+    </message>
+</context>
+<context>
+    <name>Mame</name>
+    <message>
+        <source>Ошибка в строке %1, столбце %2: %3</source>
+        <translation>Error at line %1, column %2: %3</translation>
+    </message>
+    <message>
+        <source>в файле нет списка</source>
+        <translation>the file holds no list</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл &quot;%1&quot;. %2</source>
+        <translation>Could not open the file &quot;%1&quot;. %2</translation>
+    </message>
+    <message>
+        <source>Синхронизация MAME (шаг1): %1% <byte value="xd"/>
+%2</source>
+        <translation>MAME sync (step 1): %1% <byte value="xd"/>
+%2</translation>
+    </message>
+    <message>
+        <source>Синхронизация MAME (шаг2): %1% <byte value="xd"/>
+%2</source>
+        <translation>MAME sync (step 2): %1% <byte value="xd"/>
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>NesFiles</name>
+    <message>
+        <source>Не удалось удалить %1</source>
+        <translation>Could not delete %1</translation>
+    </message>
+    <message>
+        <source>Не удалось переименовать %1 в %2</source>
+        <translation>Could not rename %1 to %2</translation>
+    </message>
+    <message>
+        <source>%1<byte value="xd"/>
+Проверка расширений</source>
+        <translation>%1<byte value="xd"/>
+Checking extensions</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть %1: %2</source>
+        <translation>Could not open %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>NesHeader</name>
+    <message>
+        <source>Не удалось открыть %1: %2</source>
+        <translation>Could not open %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать %1: %2</source>
+        <translation>Could not read %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось перейти в %1 к смещению %2</source>
+        <translation>Could not seek to offset %2 in %1</translation>
+    </message>
+    <message>
+        <source>Ошибка чтения: в %1 только %2 из %3 байт от смещения %4</source>
+        <translation>Read error: %1 holds only %2 of %3 bytes from offset %4</translation>
+    </message>
+    <message>
+        <source>Не удалось создать %1: %2</source>
+        <translation>Could not create %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось записать %1: %2</source>
+        <translation>Could not write %1: %2</translation>
+    </message>
+    <message>
+        <source>образ короче, чем указано в заголовке (%1 байт вместо %2)</source>
+        <translation>the image is shorter than its header says (%1 bytes instead of %2)</translation>
+    </message>
+    <message>
+        <source>заголовок UNIF неполон</source>
+        <translation>the UNIF header is incomplete</translation>
+    </message>
+    <message>
+        <source>блок %1 выходит за конец файла</source>
+        <translation>the block %1 runs past the end of the file</translation>
+    </message>
+    <message>
+        <source>в образе UNIF нет блока PRG0</source>
+        <translation>the UNIF image has no PRG0 block</translation>
+    </message>
+    <message>
+        <source>это не образ iNES и не UNIF</source>
+        <translation>this is neither an iNES nor a UNIF image</translation>
+    </message>
+    <message>
+        <source>Разделить на PRG и CHR</source>
+        <translation>Split into PRG and CHR</translation>
+    </message>
+    <message>
+        <source>Не удалось разделить на PRG и CHR: %1<byte value="xd"/>
+%2</source>
+        <translation>Could not split into PRG and CHR: %1<byte value="xd"/>
+%2</translation>
+    </message>
+    <message>
+        <source>образ не извлечён</source>
+        <translation>the image was not extracted</translation>
+    </message>
+    <message>
+        <source>не удаётся открыть %1: %2</source>
+        <translation>cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>не удаётся прочитать %1: %2</source>
+        <translation>cannot read %1: %2</translation>
     </message>
 </context>
 <context>
@@ -369,6 +961,68 @@ Install one on the &quot;Emulators&quot; page.</translation>
         <source>%1%2 - сжатие</source>
         <translation>%1%2 - packing</translation>
     </message>
+    <message>
+        <source>7zz a: код выхода %1<byte value="xd"/>
+%2</source>
+        <translation>7zz a: exit code %1<byte value="xd"/>
+%2</translation>
+    </message>
+    <message>
+        <source>7zz a не создал архив %1</source>
+        <translation>7zz a did not create the archive %1</translation>
+    </message>
+    <message>
+        <source>7zz t: архив не прошёл проверку, код выхода %1<byte value="xd"/>
+%2</source>
+        <translation>7zz t: the archive failed its test, exit code %1<byte value="xd"/>
+%2</translation>
+    </message>
+    <message>
+        <source>Не удалось создать папку %1</source>
+        <translation>Could not create the folder %1</translation>
+    </message>
+    <message>
+        <source>Не все файлы архива извлечены, архив не перепакован: %1</source>
+        <translation>Not every file of the archive was extracted, the archive was not repacked: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить исходный архив</source>
+        <translation>Could not delete the original archive</translation>
+    </message>
+    <message>
+        <source>Не все файлы архива извлечены, игра не упакована: %1</source>
+        <translation>Not every file of the archive was extracted, the game was not packed: %1</translation>
+    </message>
+    <message>
+        <source>CD/DVD Repack [%1/%2] - отменено пользователем %3</source>
+        <translation>CD/DVD Repack [%1/%2] - cancelled by the user %3</translation>
+    </message>
+    <message>
+        <source>CD/DVD Repack [%1/%2] - закончено с ошибками, не упаковано: %3 (подробности - в журнале ошибок %4) %5</source>
+        <translation>CD/DVD Repack [%1/%2] - finished with errors, not packed: %3 (details in the error log %4) %5</translation>
+    </message>
+    <message>
+        <source>CD/DVD Repack [%1/%2] - успешно закончено %3</source>
+        <translation>CD/DVD Repack [%1/%2] - finished %3</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+Журнал ошибок записать не удалось (%1).</source>
+        <translation><byte value="xd"/>
+The error log could not be written (%1).</translation>
+    </message>
+    <message>
+        <source>CD/DVD Repack - отменено пользователем </source>
+        <translation>CD/DVD Repack - cancelled by the user </translation>
+    </message>
+    <message>
+        <source>CD/DVD Repack - закончено с ошибками, %1</source>
+        <translation>CD/DVD Repack - finished with errors, %1</translation>
+    </message>
+    <message>
+        <source>CD/DVD Repack - успешно закончено, %1</source>
+        <translation>CD/DVD Repack - finished, %1</translation>
+    </message>
 </context>
 <context>
     <name>Reporting</name>
@@ -387,6 +1041,112 @@ Could not write the error log %1: %2</translation>
     <message>
         <source>Размер «%1» не является целым числом</source>
         <translation>Size &quot;%1&quot; is not a whole number</translation>
+    </message>
+</context>
+<context>
+    <name>SQLite</name>
+    <message>
+        <source>Номер поля вне диапазона: %1</source>
+        <translation>Field number out of range: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть базу данных %1: %2</source>
+        <translation>Could not open the database %1: %2</translation>
+    </message>
+    <message>
+        <source>библиотека SQLite собрана без поддержки потоков</source>
+        <translation>the SQLite library was built without thread support</translation>
+    </message>
+    <message>
+        <source>файл только для чтения</source>
+        <translation>the file is read-only</translation>
+    </message>
+    <message>
+        <source>База данных не открыта</source>
+        <translation>The database is not open</translation>
+    </message>
+    <message>
+        <source>Запрос к базе данных не выполнен (%1)</source>
+        <translation>Database query failed (%1)</translation>
+    </message>
+    <message>
+        <source>Запрос принимает параметров: %1, передано: %2</source>
+        <translation>The query takes %1 parameters, %2 were given</translation>
+    </message>
+    <message>
+        <source>Номер параметра запроса вне диапазона: %1</source>
+        <translation>Query parameter number out of range: %1</translation>
+    </message>
+    <message>
+        <source>Нет запроса для привязки параметров</source>
+        <translation>No query to bind the parameters to</translation>
+    </message>
+    <message>
+        <source>Пустой запрос</source>
+        <translation>Empty query</translation>
+    </message>
+    <message>
+        <source>Запрос должен состоять из одной инструкции</source>
+        <translation>The query must be a single statement</translation>
+    </message>
+    <message>
+        <source>Нет запроса для подготовки</source>
+        <translation>No query to prepare</translation>
+    </message>
+</context>
+<context>
+    <name>Signature</name>
+    <message>
+        <source>Не удалось создать ключ Ed25519</source>
+        <translation>Could not create the Ed25519 key</translation>
+    </message>
+    <message>
+        <source>Не удалось подписать: неверный закрытый ключ Ed25519</source>
+        <translation>Could not sign: invalid Ed25519 private key</translation>
+    </message>
+    <message>
+        <source>не удалось прочитать %1: %2</source>
+        <translation>could not read %1: %2</translation>
+    </message>
+    <message>
+        <source>в программу не встроен ключ проверки обновлений</source>
+        <translation>the program has no built-in key to check updates</translation>
+    </message>
+    <message>
+        <source>нет подписи %1</source>
+        <translation>no signature %1</translation>
+    </message>
+    <message>
+        <source>подпись повреждена: %1</source>
+        <translation>the signature is damaged: %1</translation>
+    </message>
+    <message>
+        <source>подпись не совпадает: %1 не подписан как версия %2</source>
+        <translation>the signature does not match: %1 is not signed as version %2</translation>
+    </message>
+    <message>
+        <source>Не удалось создать файл ключа %1: %2</source>
+        <translation>Could not create the key file %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось записать файл ключа %1: %2</source>
+        <translation>Could not write the key file %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать ключ %1: %2</source>
+        <translation>Could not read the key %1: %2</translation>
+    </message>
+    <message>
+        <source>Файл ключа %1 не содержит 64 шестнадцатеричных цифр</source>
+        <translation>The key file %1 does not hold 64 hex digits</translation>
+    </message>
+    <message>
+        <source>Не указана версия обновления</source>
+        <translation>No update version given</translation>
+    </message>
+    <message>
+        <source>Не удалось записать подпись %1: %2</source>
+        <translation>Could not write the signature %1: %2</translation>
     </message>
 </context>
 <context>
@@ -2249,6 +3009,10 @@ please choose another folder</translation>
         <source>Удалить %1</source>
         <translation>Delete %1</translation>
     </message>
+    <message>
+        <source>Номер записи «%1» не является целым числом</source>
+        <translation>The record number &quot;%1&quot; is not a whole number</translation>
+    </message>
 </context>
 <context>
     <name>TfrmDatCheck</name>
@@ -2438,6 +3202,32 @@ Update?</translation>
     <message>
         <source>Не удалось проверить обновление: сервер обновлений не ответил. Программа продолжит работу без обновления. (%1)</source>
         <translation>Could not check for updates: the update server did not answer. The program goes on without the update. (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateInstall</name>
+    <message>
+        <source>Обновление отклонено: %1</source>
+        <translation>Update refused: %1</translation>
+    </message>
+    <message>
+        <source>Обновление отклонено: файл вне папки программы: %1</source>
+        <translation>Update refused: a file outside the program folder: %1</translation>
+    </message>
+    <message>
+        <source>Обновление: не распакованы %1</source>
+        <translation>Update: not unpacked: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать %1: %2</source>
+        <translation>Could not read %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>VersionAnswer</name>
+    <message>
+        <source>Ответ сервера обновлений слишком велик</source>
+        <translation>The update server&apos;s answer is too large</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,7 @@
 #include "archive/Archive.h"
 #include "Func.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,7 +27,7 @@ using ArchivePtr = std::unique_ptr<struct archive, ArchiveCloser>;
 QString ArchiveError(struct archive *a)
 {
     const char *e = archive_error_string(a);
-    return e ? QString::fromLocal8Bit(e) : QStringLiteral("без подробностей");
+    return e ? QString::fromLocal8Bit(e) : QCoreApplication::translate("Archive", "без подробностей");
 }
 
 // The reader is chosen by extension, as for the original archive library.
@@ -34,7 +35,7 @@ ArchivePtr OpenReader(const QString &fileName)
 {
     ArchivePtr a(archive_read_new());
     if (!a)
-        throw EVantorel(QStringLiteral("Недостаточно памяти"));
+        throw EVantorel(QCoreApplication::translate("Archive", "Недостаточно памяти"));
     const QString ext = QFileInfo(fileName).suffix().toLower();
     if (ext == QLatin1String("zip")) {
         archive_read_support_format_zip(a.get());
@@ -46,7 +47,7 @@ ArchivePtr OpenReader(const QString &fileName)
     }
     const QByteArray name = QFile::encodeName(fileName);
     if (archive_read_open_filename(a.get(), name.constData(), 64 * 1024) != ARCHIVE_OK)
-        throw EVantorel(QStringLiteral("Не удалось открыть архив %1: файл повреждён или это не архив 7z, zip или rar (%2)")
+        throw EVantorel(QCoreApplication::translate("Archive", "Не удалось открыть архив %1: файл повреждён или это не архив 7z, zip или rar (%2)")
                             .arg(fileName, ArchiveError(a.get())));
     return a;
 }
@@ -86,17 +87,17 @@ QString PrepareParents(const QString &root, const QStringList &parts, int count,
         struct stat st;
         if (::lstat(enc.constData(), &st) != 0) {
             if (::mkdir(enc.constData(), 0755) != 0 && errno != EEXIST) {
-                why = QStringLiteral("не удалось создать папку %1: %2").arg(next, SysError(errno));
+                why = QCoreApplication::translate("Archive", "не удалось создать папку %1: %2").arg(next, SysError(errno));
                 return QString();
             }
         } else if (S_ISLNK(st.st_mode)) {
             const QString target = QFileInfo(next).canonicalFilePath();
             if (target.isEmpty() || !Inside(target, root) || !QFileInfo(target).isDir()) {
-                why = QStringLiteral("папка %1 - ссылка за пределы папки назначения").arg(next);
+                why = QCoreApplication::translate("Archive", "папка %1 - ссылка за пределы папки назначения").arg(next);
                 return QString();
             }
         } else if (!S_ISDIR(st.st_mode)) {
-            why = QStringLiteral("%1 - не папка").arg(next);
+            why = QCoreApplication::translate("Archive", "%1 - не папка").arg(next);
             return QString();
         }
         cur = next;
@@ -127,12 +128,12 @@ bool LinkStaysInside(const QStringList &linkParts, const QString &target)
 
 QString ReadError(const QString &fileName, struct archive *a)
 {
-    return QStringLiteral("Не удалось прочитать архив %1: архив повреждён (%2)").arg(fileName, ArchiveError(a));
+    return QCoreApplication::translate("Archive", "Не удалось прочитать архив %1: архив повреждён (%2)").arg(fileName, ArchiveError(a));
 }
 
 QString LinkSkipped(const QString &name, const QString &target)
 {
-    return QStringLiteral("%1 (ссылка на %2)").arg(name, target);
+    return QCoreApplication::translate("Archive", "%1 (ссылка на %2)").arg(name, target);
 }
 
 } // namespace
@@ -215,10 +216,10 @@ void TArchive::extract(const QString &dest, bool selectedOnly)
         ListFiles();
     skipped_.clear();
     if (!QDir().mkpath(dest))
-        throw EVantorel(QStringLiteral("Не удалось создать папку %1").arg(dest));
+        throw EVantorel(QCoreApplication::translate("Archive", "Не удалось создать папку %1").arg(dest));
     const QString root = QFileInfo(dest).canonicalFilePath();
     if (root.isEmpty())
-        throw EVantorel(QStringLiteral("Не удалось определить папку %1").arg(dest));
+        throw EVantorel(QCoreApplication::translate("Archive", "Не удалось определить папку %1").arg(dest));
 
     qint64 total = 0;
     for (const TArchiveItem &it : items_)
@@ -239,7 +240,7 @@ void TArchive::extract(const QString &dest, bool selectedOnly)
     while ((r = archive_read_next_header(a.get(), &e)) == ARCHIVE_OK || r == ARCHIVE_WARN) {
         ++index;
         if (index >= items_.size())
-            throw EVantorel(QStringLiteral("Архив %1 изменился во время чтения").arg(fileName_));
+            throw EVantorel(QCoreApplication::translate("Archive", "Архив %1 изменился во время чтения").arg(fileName_));
         const TArchiveItem &it = items_[index];
         if (selectedOnly && !it.Selected)
             continue;
@@ -279,7 +280,7 @@ void TArchive::extract(const QString &dest, bool selectedOnly)
                 }
                 ::unlink(enc.constData());
                 if (!QFile::copy(srcCanon, target))
-                    throw EVantorel(QStringLiteral("Не удалось записать %1").arg(target));
+                    throw EVantorel(QCoreApplication::translate("Archive", "Не удалось записать %1").arg(target));
                 continue;
             }
             if (!LinkStaysInside(parts, linkTarget)) {
@@ -290,25 +291,25 @@ void TArchive::extract(const QString &dest, bool selectedOnly)
             if (::lstat(enc.constData(), &st) == 0 && !S_ISDIR(st.st_mode))
                 ::unlink(enc.constData());
             if (::symlink(QFile::encodeName(linkTarget).constData(), enc.constData()) != 0)
-                throw EVantorel(QStringLiteral("Не удалось создать ссылку %1: %2").arg(target, SysError(errno)));
+                throw EVantorel(QCoreApplication::translate("Archive", "Не удалось создать ссылку %1: %2").arg(target, SysError(errno)));
             continue;
         }
 
         if (type != AE_IFREG) {
-            skipped_ << name + QStringLiteral(" (не файл)");
+            skipped_ << QCoreApplication::translate("Archive", "%1 (не файл)").arg(name);
             continue;
         }
 
         struct stat st;
         if (::lstat(enc.constData(), &st) == 0 && S_ISDIR(st.st_mode))
-            throw EVantorel(QStringLiteral("Не удалось записать %1: есть папка с таким именем").arg(target));
+            throw EVantorel(QCoreApplication::translate("Archive", "Не удалось записать %1: есть папка с таким именем").arg(target));
 
         // Written beside the target and renamed over it at the end, so a damaged
         // archive never leaves a half file in place of a good one.
         QByteArray tmpl = QFile::encodeName(parent + QStringLiteral("/.~extract.XXXXXX"));
         const int fd = ::mkstemp(tmpl.data());
         if (fd < 0)
-            throw EVantorel(QStringLiteral("Не удалось записать %1: %2").arg(target, SysError(errno)));
+            throw EVantorel(QCoreApplication::translate("Archive", "Не удалось записать %1: %2").arg(target, SysError(errno)));
         bool ok = true;
         QString error;
         for (;;) {
@@ -322,21 +323,21 @@ void TArchive::extract(const QString &dest, bool selectedOnly)
             // (a 7z or zip CRC mismatch): such a member is never a file.
             if (rr == ARCHIVE_WARN) {
                 ok = false;
-                error = QStringLiteral("Файл %1 в архиве %2 повреждён: контрольная сумма не совпадает, файл не извлечён. "
+                error = QCoreApplication::translate("Archive", "Файл %1 в архиве %2 повреждён: контрольная сумма не совпадает, файл не извлечён. "
                                        "Замените архив исправным (%3)")
                             .arg(name, fileName_, ArchiveError(a.get()));
                 break;
             }
             if (rr != ARCHIVE_OK) {
                 ok = false;
-                error = QStringLiteral("Не удалось извлечь файл %1 из архива %2: архив повреждён (%3)")
+                error = QCoreApplication::translate("Archive", "Не удалось извлечь файл %1 из архива %2: архив повреждён (%3)")
                             .arg(name, fileName_, ArchiveError(a.get()));
                 break;
             }
             // sparse blocks come with an offset past what was written
             if (::lseek(fd, offset, SEEK_SET) < 0) {
                 ok = false;
-                error = QStringLiteral("Не удалось записать %1: %2").arg(target, SysError(errno));
+                error = QCoreApplication::translate("Archive", "Не удалось записать %1: %2").arg(target, SysError(errno));
                 break;
             }
             const char *p = static_cast<const char *>(block);
@@ -347,7 +348,7 @@ void TArchive::extract(const QString &dest, bool selectedOnly)
                     if (errno == EINTR)
                         continue;
                     ok = false;
-                    error = QStringLiteral("Не удалось записать %1: %2").arg(target, SysError(errno));
+                    error = QCoreApplication::translate("Archive", "Не удалось записать %1: %2").arg(target, SysError(errno));
                     break;
                 }
                 p += w;
@@ -360,17 +361,17 @@ void TArchive::extract(const QString &dest, bool selectedOnly)
         }
         if (ok && ::ftruncate(fd, archive_entry_size_is_set(e) ? archive_entry_size(e) : ::lseek(fd, 0, SEEK_CUR)) != 0) {
             ok = false;
-            error = QStringLiteral("Не удалось записать %1: %2").arg(target, SysError(errno));
+            error = QCoreApplication::translate("Archive", "Не удалось записать %1: %2").arg(target, SysError(errno));
         }
         const mode_t mode = archive_entry_perm(e) & 0777;
         ::fchmod(fd, (mode & 0111) ? 0755 : 0644);
         if (::close(fd) != 0 && ok) {
             ok = false;
-            error = QStringLiteral("Не удалось записать %1: %2").arg(target, SysError(errno));
+            error = QCoreApplication::translate("Archive", "Не удалось записать %1: %2").arg(target, SysError(errno));
         }
         if (ok && ::rename(tmpl.constData(), enc.constData()) != 0) {
             ok = false;
-            error = QStringLiteral("Не удалось записать %1: %2").arg(target, SysError(errno));
+            error = QCoreApplication::translate("Archive", "Не удалось записать %1: %2").arg(target, SysError(errno));
         }
         if (!ok) {
             ::unlink(tmpl.constData());

@@ -2,6 +2,7 @@
 #include "Func.h"
 #include "catalog/SQLite.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -38,7 +39,7 @@ Ctx NewMd5()
 {
     Ctx c(EVP_MD_CTX_new());
     if (!c || EVP_DigestInit_ex(c.get(), EVP_md5(), nullptr) != 1)
-        throw EVantorel(QStringLiteral("MD5 недоступен"));
+        throw EVantorel(QCoreApplication::translate("Duplicates", "MD5 недоступен"));
     return c;
 }
 
@@ -46,7 +47,7 @@ Ctx CopyMd5(EVP_MD_CTX *from)
 {
     Ctx c(EVP_MD_CTX_new());
     if (!c || EVP_MD_CTX_copy_ex(c.get(), from) != 1)
-        throw EVantorel(QStringLiteral("MD5 недоступен"));
+        throw EVantorel(QCoreApplication::translate("Duplicates", "MD5 недоступен"));
     return c;
 }
 
@@ -59,7 +60,7 @@ Digest Final(EVP_MD_CTX *c)
     Digest d{};
     unsigned int len = 0;
     if (EVP_DigestFinal_ex(c, d.md, &len) != 1 || len != sizeof d.md)
-        throw EVantorel(QStringLiteral("MD5 недоступен"));
+        throw EVantorel(QCoreApplication::translate("Duplicates", "MD5 недоступен"));
     return d;
 }
 
@@ -327,7 +328,7 @@ QString FileMD5(const QString &path)
     const QByteArray name = QFile::encodeName(path);
     Fd f(::open(name.constData(), O_RDONLY | O_CLOEXEC));
     if (f.fd < 0)
-        throw EVantorel(QStringLiteral("Не удалось прочитать файл %1").arg(path));
+        throw EVantorel(QCoreApplication::translate("Duplicates", "Не удалось прочитать файл %1").arg(path));
     posix_fadvise(f.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     Ctx c = NewMd5();
     std::vector<char> buf(static_cast<size_t>(kBlock));
@@ -336,7 +337,7 @@ QString FileMD5(const QString &path)
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0)
-            throw EVantorel(QStringLiteral("Не удалось прочитать файл %1").arg(path));
+            throw EVantorel(QCoreApplication::translate("Duplicates", "Не удалось прочитать файл %1").arg(path));
         if (r == 0)
             break;
         EVP_DigestUpdate(c.get(), buf.data(), size_t(r));

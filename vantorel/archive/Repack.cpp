@@ -8,6 +8,7 @@
 #include "shell/Reporting.h"
 #include "shell/Busy.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -98,13 +99,13 @@ QString PackAndTest(const QString &switches, const QString &archive, const QStri
         QString out;
         const int rc = RunSevenZip(SevenZipCreateArgs(switches, archive, WithSlash(workDir) + QLatin1Char('*')), workDir, &out);
         if (rc != 0) {
-            why = QStringLiteral("7zz a: код выхода %1\r\n%2").arg(rc).arg(LastLines(out));
+            why = QCoreApplication::translate("Repack", "7zz a: код выхода %1\r\n%2").arg(rc).arg(LastLines(out));
         } else if (!QFileInfo(archive).isFile()) {
-            why = QStringLiteral("7zz a не создал архив %1").arg(archive);
+            why = QCoreApplication::translate("Repack", "7zz a не создал архив %1").arg(archive);
         } else {
             const int rt = RunSevenZip({QStringLiteral("t"), archive}, workDir, &out);
             if (rt != 0)
-                why = QStringLiteral("7zz t: архив не прошёл проверку, код выхода %1\r\n%2").arg(rt).arg(LastLines(out));
+                why = QCoreApplication::translate("Repack", "7zz t: архив не прошёл проверку, код выхода %1\r\n%2").arg(rt).arg(LastLines(out));
         }
     } catch (const std::exception &e) {
         why = QString::fromUtf8(e.what());
@@ -161,7 +162,7 @@ void RepackTo7z(const QString &source, const QString &dest, const TRepackOptions
     TRepackTally tally;
     const bool ran = Guard("btnArchiveRepackClick", [&] {
         if (!QDir().mkpath(work))
-            throw EVantorel(QStringLiteral("Не удалось создать папку %1").arg(work));
+            throw EVantorel(QCoreApplication::translate("Repack", "Не удалось создать папку %1").arg(work));
         const int c = CountFiles(src + QLatin1Char('*'), kArchiveExts);
         if (c == 0) {
             QDir().rmdir(work);
@@ -196,8 +197,8 @@ void RepackTo7z(const QString &source, const QString &dest, const TRepackOptions
                 a.ExtractAll(work);
                 // a 7z archive without some of the source's files is no repack of it
                 if (!a.Skipped().isEmpty())
-                    throw EVantorel(QStringLiteral("Не все файлы архива извлечены, архив не перепакован: ")
-                                    + a.Skipped().join(QStringLiteral(", ")));
+                    throw EVantorel(QCoreApplication::translate("Repack", "Не все файлы архива извлечены, архив не перепакован: %1")
+                                        .arg(a.Skipped().join(QStringLiteral(", "))));
             } catch (const std::exception &e) {
                 tally.Log(head + QString::fromUtf8(e.what()));
                 ++tally.failed;
@@ -218,7 +219,7 @@ void RepackTo7z(const QString &source, const QString &dest, const TRepackOptions
             ++tally.packed;
             if (o.afterKill && !QFile::remove(fi.filePath())) {
                 ++tally.kept;
-                tally.Log(head + QStringLiteral("Не удалось удалить исходный архив"));
+                tally.Log(head + QCoreApplication::translate("Repack", "Не удалось удалить исходный архив"));
             }
         }
         tally.stopped = StopFlag && tally.Left() > 0;
@@ -251,7 +252,7 @@ void RedumpRepack(const QString &source, const QString &dest, const QString &swi
         TBusy busy;
         finished = Guard("btnRepackClick", [&] {
             if (!QDir().mkpath(work))
-                throw EVantorel(QStringLiteral("Не удалось создать папку %1").arg(work));
+                throw EVantorel(QCoreApplication::translate("Repack", "Не удалось создать папку %1").arg(work));
             LocalDB.ExecSQL(QStringLiteral("DELETE FROM cdvdrepack"));
             const int n = CountFiles(src + QLatin1Char('*'), QString());
             MainProgress(0, n);
@@ -302,14 +303,14 @@ void RedumpRepack(const QString &source, const QString &dest, const QString &swi
                     const QString disc = work + StripExt(file, QString());
                     try {
                         if (!QDir().mkpath(disc))
-                            throw EVantorel(QStringLiteral("Не удалось создать папку %1").arg(disc));
+                            throw EVantorel(QCoreApplication::translate("Repack", "Не удалось создать папку %1").arg(disc));
                         TArchive a(src + file);
                         a.OnProgress = ArchiveProgress;
                         a.ListFiles();
                         a.ExtractAll(disc);
                         if (!a.Skipped().isEmpty())
-                            throw EVantorel(QStringLiteral("Не все файлы архива извлечены, игра не упакована: ")
-                                            + a.Skipped().join(QStringLiteral(", ")));
+                            throw EVantorel(QCoreApplication::translate("Repack", "Не все файлы архива извлечены, игра не упакована: %1")
+                                                .arg(a.Skipped().join(QStringLiteral(", "))));
                         FlattenCdRom(a, disc);
                         ++unpacked;
                     } catch (const std::exception &e) {
@@ -340,19 +341,20 @@ void RedumpRepack(const QString &source, const QString &dest, const QString &swi
         const QString elapsed = SecToTime(clock.elapsed() / 1000);
         const bool stopped = StopFlag;
         // titles that failed are counted here and described in the log, never one box each
-        const QString failed = QStringLiteral(" - закончено с ошибками, не упаковано: %1 (подробности - в журнале ошибок %2) ")
-                                   .arg(tally.failed)
-                                   .arg(QDir::toNativeSeparators(AppDir + QStringLiteral("LOG/error.log")));
-        QString s = QStringLiteral("CD/DVD Repack [%1/%2]").arg(counter).arg(titles)
-            + (stopped ? QStringLiteral(" - отменено пользователем ")
-                       : tally.failed > 0 ? failed : QStringLiteral(" - успешно закончено "))
-            + elapsed;
+        const QString done = QString::number(counter), all = QString::number(titles);
+        QString s = stopped ? QCoreApplication::translate("Repack", "CD/DVD Repack [%1/%2] - отменено пользователем %3").arg(done, all, elapsed)
+            : tally.failed > 0
+            ? QCoreApplication::translate("Repack", "CD/DVD Repack [%1/%2] - закончено с ошибками, не упаковано: %3 "
+                                                    "(подробности - в журнале ошибок %4) %5")
+                  .arg(done, all, QString::number(tally.failed),
+                       QDir::toNativeSeparators(AppDir + QStringLiteral("LOG/error.log")), elapsed)
+            : QCoreApplication::translate("Repack", "CD/DVD Repack [%1/%2] - успешно закончено %3").arg(done, all, elapsed);
         if (!tally.logFailure.isEmpty())
-            s += QStringLiteral("\r\nЖурнал ошибок записать не удалось (%1).").arg(tally.logFailure);
+            s += QCoreApplication::translate("Repack", "\r\nЖурнал ошибок записать не удалось (%1).").arg(tally.logFailure);
         ShowStatus(s);
-        ShowInfoLabel(stopped ? QStringLiteral("CD/DVD Repack - отменено пользователем ")
-                      : tally.failed > 0 ? QStringLiteral("CD/DVD Repack - закончено с ошибками, ") + elapsed
-                                         : QStringLiteral("CD/DVD Repack - успешно закончено, ") + elapsed);
+        ShowInfoLabel(stopped ? QCoreApplication::translate("Repack", "CD/DVD Repack - отменено пользователем ")
+                      : tally.failed > 0 ? QCoreApplication::translate("Repack", "CD/DVD Repack - закончено с ошибками, %1").arg(elapsed)
+                                         : QCoreApplication::translate("Repack", "CD/DVD Repack - успешно закончено, %1").arg(elapsed));
         ShowMsg(s, QStringLiteral("CDVD Repack"), tally.failed > 0 ? MB_ICONWARNING : MB_ICONINFORMATION);
         LocalDB.ExecSQL(QStringLiteral("DELETE FROM cdvdrepack"));
     });

@@ -3,6 +3,7 @@
 #include "shell/IniFile.h"
 #include "shell/Platforms.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -46,12 +47,12 @@ QByteArray ReadWhole(const QString &cfgFile)
 {
     QFile f(cfgFile);
     if (!QFileInfo(cfgFile).isFile())
-        throw EVantorel(QStringLiteral("Файл не найден: %1").arg(cfgFile));
+        throw EVantorel(QCoreApplication::translate("KestConfig", "Файл не найден: %1").arg(cfgFile));
     if (!f.open(QIODevice::ReadOnly))
-        throw EVantorel(QStringLiteral("Не удалось прочитать %1: %2").arg(cfgFile, f.errorString()));
+        throw EVantorel(QCoreApplication::translate("KestConfig", "Не удалось прочитать %1: %2").arg(cfgFile, f.errorString()));
     const QByteArray data = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw EVantorel(QStringLiteral("Не удалось прочитать %1: %2").arg(cfgFile, f.errorString()));
+        throw EVantorel(QCoreApplication::translate("KestConfig", "Не удалось прочитать %1: %2").arg(cfgFile, f.errorString()));
     return data;
 }
 } // namespace
@@ -84,11 +85,11 @@ void WriteDatFile(const QString &cfgFile, const QString &datFile)
     const QByteArray value = datFile.toUtf8();
     for (const char c : value)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            throw EVantorel(QStringLiteral("Имя файла %1 содержит управляющий символ").arg(datFile));
+            throw EVantorel(QCoreApplication::translate("KestConfig", "Имя файла %1 содержит управляющий символ").arg(datFile));
     if (value.trimmed().isEmpty())
-        throw EVantorel(QStringLiteral("DAT файл не указан"));
+        throw EVantorel(QCoreApplication::translate("KestConfig", "DAT файл не указан"));
     if (key.size() + value.size() > maxLine)
-        throw EVantorel(QStringLiteral("Имя файла %1 слишком длинное для %2").arg(datFile, cfgFile));
+        throw EVantorel(QCoreApplication::translate("KestConfig", "Имя файла %1 слишком длинное для %2").arg(datFile, cfgFile));
 
     const QByteArray old = ReadWhole(cfgFile);
     QList<QByteArray> lines = SplitKeepingEnds(old);
@@ -108,5 +109,5 @@ void WriteDatFile(const QString &cfgFile, const QString &datFile)
     }
     const QByteArray data = lines.join();
     if (!WriteAtomically(cfgFile, data))
-        throw EVantorel(QStringLiteral("Не удалось записать %1: %2").arg(cfgFile, QString::fromLocal8Bit(std::strerror(errno))));
+        throw EVantorel(QCoreApplication::translate("KestConfig", "Не удалось записать %1: %2").arg(cfgFile, QString::fromLocal8Bit(std::strerror(errno))));
 }

@@ -2,6 +2,7 @@
 #include "Func.h"
 #include "catalog/SQLite.h"
 
+#include <QCoreApplication>
 #include <QByteArray>
 #include <QHash>
 #include <cstring>
@@ -44,7 +45,7 @@ struct StmtFree {
     QString s = QString::fromUtf8(sql).simplified();
     if (s.size() > 300)
         s = s.left(300) + QStringLiteral("...");
-    throw EVantorel(QStringLiteral("Запрос к базе данных не выполнен (%1) [%2]").arg(QString::fromUtf8(sqlite3_errmsg(db)), s));
+    throw EVantorel(QCoreApplication::translate("CatalogRows", "Запрос к базе данных не выполнен (%1) [%2]").arg(QString::fromUtf8(sqlite3_errmsg(db)), s));
 }
 } // namespace
 
@@ -52,7 +53,7 @@ QVector<TCatRow> ReadCatRows(TSQLiteDatabase &db, const QString &sql)
 {
     sqlite3 *h = db.Handle();
     if (!h)
-        throw EVantorel(QStringLiteral("База данных не открыта"));
+        throw EVantorel(QCoreApplication::translate("CatalogRows", "База данных не открыта"));
     const QByteArray text = sql.toUtf8();
     // The connection's own mutex: the statement and the error text it leaves are not mixed with
     // another thread's use of the same connection.
@@ -68,7 +69,7 @@ QVector<TCatRow> ReadCatRows(TSQLiteDatabase &db, const QString &sql)
         Fail(h, text);
     const std::unique_ptr<sqlite3_stmt, StmtFree> st(raw);
     if (!st || sqlite3_column_count(raw) < cCount)
-        throw EVantorel(QStringLiteral("Запрос каталога должен вернуть %1 столбцов").arg(int(cCount)));
+        throw EVantorel(QCoreApplication::translate("CatalogRows", "Запрос каталога должен вернуть %1 столбцов").arg(int(cCount)));
 
     TTexts years(4096), publishers(65536), genres(4096), regions(4096);
     QVector<TCatRow> rows;

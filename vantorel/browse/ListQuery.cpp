@@ -195,7 +195,7 @@ QString FilesOfTitleSQL(const QString &titleId, const QString &fileFilter)
     bool ok = false;
     const qint64 id = titleId.toLongLong(&ok);
     if (!ok)
-        throw EVantorel(QStringLiteral("Номер записи «%1» не является целым числом").arg(titleId));
+        throw EVantorel(QCoreApplication::translate("TMainForm", "Номер записи «%1» не является целым числом").arg(titleId));
     return QStringLiteral("SELECT name,platform,size,info,fav,[7z],id_z7 FROM games WHERE id_z7 = ") + QString::number(id)
         + fileFilter + QStringLiteral(" ORDER BY name");
 }

@@ -5,6 +5,8 @@
 #include "catalog/SQLite.h"
 #include "shell/Reporting.h"
 
+#include <QCoreApplication>
+
 void CleanTable(TSQLiteDatabase &db, const char *table, const char *routine)
 {
     const QString t = QString::fromLatin1(table);
@@ -24,7 +26,7 @@ qint64 Id(const QString &text, const char *what)
     bool ok = false;
     const qint64 v = text.trimmed().toLongLong(&ok);
     if (!ok || v < 0)
-        throw EVantorel(QStringLiteral("Неверный %1: %2").arg(QLatin1String(what), text));
+        throw EVantorel(QCoreApplication::translate("Maintenance", "Неверный %1: %2").arg(QLatin1String(what), text));
     return v;
 }
 } // namespace
@@ -76,7 +78,7 @@ public:
                                 {name, platform, year.isEmpty() ? QVariant() : QVariant(year), t.FieldAsString(3)});
                 ++report.inserts;
             }
-            tell(1, i + 1, t.Count(), QStringLiteral("Шаг 1: добавлено записей: ") + QString::number(report.inserts));
+            tell(1, i + 1, t.Count(), QCoreApplication::translate("Maintenance", "Шаг 1: добавлено записей: %1").arg(report.inserts));
         }
     }
 
@@ -86,7 +88,6 @@ public:
         TSQLiteTable t = LocalDB.GetTable(
             QStringLiteral("SELECT name,platform FROM local_db WHERE %1 IS NULL ORDER BY name").arg(field));
         int &count = step == 2 ? report.years : report.publishers;
-        const QString mark = step == 2 ? QStringLiteral(" > год: ") : QStringLiteral(" > издатель: ");
         for (int i = 0; !t.Eof() && !StopFlag; t.Next(), ++i) {
             const QString lname = LowerAZ(t.FieldAsString(0));
             const qint64 platform = t.FieldAsInteger(1);
@@ -99,7 +100,9 @@ public:
                 LocalDB.ExecSQL(QStringLiteral("UPDATE local_db SET %1 = ? WHERE LOWER(name) = ? AND platform = ?").arg(field),
                                 {value, lname, platform});
                 ++count;
-                status = QStringLiteral("Шаг %1: дополнено записей: ").arg(step) + QString::number(count) + mark + value;
+                status = (step == 2 ? QCoreApplication::translate("Maintenance", "Шаг %1: дополнено записей: %2 > год: %3")
+                                    : QCoreApplication::translate("Maintenance", "Шаг %1: дополнено записей: %2 > издатель: %3"))
+                             .arg(QString::number(step), QString::number(count), value);
             }
             tell(step, i + 1, t.Count(), status);
         }
@@ -147,7 +150,8 @@ TMergeReport MergeIntoLocalDB(const TMergeProgress &progress)
 
 QString MergeReportText(const TMergeReport &r)
 {
-    return QStringLiteral("Добавлено записей - ") + QString::number(r.inserts) + QStringLiteral("\r\n")
-        + QStringLiteral("Обновлено записей: ") + QStringLiteral("\r\n") + QStringLiteral("Y: ") + QString::number(r.years)
-        + QStringLiteral("\r\n") + QStringLiteral("P: ") + QString::number(r.publishers);
+    return QCoreApplication::translate("Maintenance", "Добавлено записей - %1\r\nОбновлено записей: \r\nY: %2\r\nP: %3")
+        .arg(r.inserts)
+        .arg(r.years)
+        .arg(r.publishers);
 }

@@ -1,6 +1,8 @@
 #include "catalog/SQLite.h"
 #include "Func.h"
 
+#include <QCoreApplication>
+
 #include <sqlite3.h>
 #include <limits>
 #include <memory>
@@ -56,14 +58,14 @@ const TSQLiteTable::Cell &TSQLiteTable::cell(int col) const
     if (row_ >= rows_)
         throw EVantorel("Таблица в конце выборки");
     if (col < 0 || col >= ColCount())
-        throw EVantorel(QStringLiteral("Номер поля вне диапазона: %1").arg(col));
+        throw EVantorel(QCoreApplication::translate("SQLite", "Номер поля вне диапазона: %1").arg(col));
     return cells_[size_t(row_) * names_.size() + size_t(col)];
 }
 
 QString TSQLiteTable::FieldName(int col) const
 {
     if (col < 0 || col >= ColCount())
-        throw EVantorel(QStringLiteral("Номер поля вне диапазона: %1").arg(col));
+        throw EVantorel(QCoreApplication::translate("SQLite", "Номер поля вне диапазона: %1").arg(col));
     return names_[size_t(col)];
 }
 
@@ -104,10 +106,10 @@ void TSQLiteDatabase::Open(const QString &fileName, int busyTimeoutMs)
 {
     Close();
     auto openError = [&](const QString &why) {
-        return EVantorel(QStringLiteral("Не удалось открыть базу данных %1: %2").arg(fileName, why));
+        return EVantorel(QCoreApplication::translate("SQLite", "Не удалось открыть базу данных %1: %2").arg(fileName, why));
     };
     if (!sqlite3_threadsafe())
-        throw openError(QStringLiteral("библиотека SQLite собрана без поддержки потоков"));
+        throw openError(QCoreApplication::translate("SQLite", "библиотека SQLite собрана без поддержки потоков"));
     sqlite3 *db = nullptr;
     const QByteArray path = fileName.toUtf8();
     int rc = sqlite3_open_v2(path.constData(), &db,
@@ -131,7 +133,7 @@ void TSQLiteDatabase::Open(const QString &fileName, int busyTimeoutMs)
     // the catalog must be writable, so say so now.
     if (sqlite3_db_readonly(db, "main") == 1) {
         sqlite3_close(db);
-        throw openError(QStringLiteral("файл только для чтения"));
+        throw openError(QCoreApplication::translate("SQLite", "файл только для чтения"));
     }
     db_ = db;
     fileName_ = fileName;
@@ -148,14 +150,14 @@ void TSQLiteDatabase::Close()
 void TSQLiteDatabase::requireOpen() const
 {
     if (!db_)
-        throw EVantorel(QStringLiteral("База данных не открыта"));
+        throw EVantorel(QCoreApplication::translate("SQLite", "База данных не открыта"));
 }
 
 void TSQLiteDatabase::fail(const QString &what, const QByteArray &sql) const
 {
     // the engine's own text in brackets after a sentence the user can read
     QString msg = what.isEmpty()
-        ? QStringLiteral("Запрос к базе данных не выполнен (%1)").arg(QString::fromUtf8(sqlite3_errmsg(db_)))
+        ? QCoreApplication::translate("SQLite", "Запрос к базе данных не выполнен (%1)").arg(QString::fromUtf8(sqlite3_errmsg(db_)))
         : what;
     if (!sql.isEmpty())
         msg += QStringLiteral(" [") + Shorten(sql) + QLatin1Char(']');
@@ -166,7 +168,7 @@ void TSQLiteDatabase::bind(sqlite3_stmt *st, const QVariantList &params, const Q
 {
     const int n = sqlite3_bind_parameter_count(st);
     if (n != params.size())
-        fail(QStringLiteral("Запрос принимает параметров: %1, передано: %2").arg(n).arg(params.size()), sql);
+        fail(QCoreApplication::translate("SQLite", "Запрос принимает параметров: %1, передано: %2").arg(n).arg(params.size()), sql);
     for (int i = 0; i < n; ++i) {
         const QVariant &v = params[i];
         int rc;
@@ -189,7 +191,7 @@ void TSQLiteDatabase::bind(sqlite3_stmt *st, const QVariantList &params, const Q
             bool ok = false;
             const qulonglong u = v.toULongLong(&ok);
             if (u > qulonglong(std::numeric_limits<qint64>::max()))
-                fail(QStringLiteral("Номер параметра запроса вне диапазона: %1").arg(i + 1), sql);
+                fail(QCoreApplication::translate("SQLite", "Номер параметра запроса вне диапазона: %1").arg(i + 1), sql);
             rc = sqlite3_bind_int64(st, i + 1, qint64(u));
             break;
         }
@@ -246,7 +248,7 @@ void TSQLiteDatabase::ExecSQL(const QString &sql, const QVariantList &params)
             fail(QString(), text);
     }
     if (first && !params.isEmpty())
-        fail(QStringLiteral("Нет запроса для привязки параметров"), text);
+        fail(QCoreApplication::translate("SQLite", "Нет запроса для привязки параметров"), text);
 }
 
 TSQLiteTable TSQLiteDatabase::GetTable(const QString &sql, const QVariantList &params)
@@ -260,7 +262,7 @@ TSQLiteTable TSQLiteDatabase::GetTable(const QString &sql, const QVariantList &p
         fail(QString(), text);
     Stmt st(raw);
     if (!st)
-        fail(QStringLiteral("Пустой запрос"), text);
+        fail(QCoreApplication::translate("SQLite", "Пустой запрос"), text);
     // A query is one statement; anything after it would be silently dropped.
     {
         sqlite3_stmt *rest = nullptr;
@@ -270,7 +272,7 @@ TSQLiteTable TSQLiteDatabase::GetTable(const QString &sql, const QVariantList &p
                 fail(QString(), text);
             if (rest) {
                 sqlite3_finalize(rest);
-                fail(QStringLiteral("Запрос должен состоять из одной инструкции"), text);
+                fail(QCoreApplication::translate("SQLite", "Запрос должен состоять из одной инструкции"), text);
             }
         }
     }
@@ -359,7 +361,7 @@ TSQLitePrepared::TSQLitePrepared(TSQLiteDatabase &db, const QString &sql) : db_(
         != SQLITE_OK)
         db_.fail(QString(), sql_);
     if (!st_)
-        db_.fail(QStringLiteral("Нет запроса для подготовки"), sql_);
+        db_.fail(QCoreApplication::translate("SQLite", "Нет запроса для подготовки"), sql_);
 }
 
 TSQLitePrepared::~TSQLitePrepared() { sqlite3_finalize(st_); }

@@ -2,6 +2,7 @@
 #include "Func.h"
 #include "shell/IniFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -129,7 +130,7 @@ QByteArray Load(const QString &file)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
-        throw EVantorel(QStringLiteral("не удалось открыть %1: %2").arg(file, f.errorString()));
+        throw EVantorel(QCoreApplication::translate("DOSBoxConf", "не удалось открыть %1: %2").arg(file, f.errorString()));
     return f.readAll();
 }
 
@@ -187,7 +188,7 @@ void WriteDOSBoxValues(const QString &file, const QHash<QString, QString> &value
     if (at >= 0)
         text.truncate(at);
     if (!WriteAtomically(work, text))
-        throw EVantorel(QStringLiteral("не удалось записать %1").arg(work));
+        throw EVantorel(QCoreApplication::translate("DOSBoxConf", "не удалось записать %1").arg(work));
     struct Cleanup {
         QString path;
         ~Cleanup() { QFile::remove(path); }
@@ -202,5 +203,5 @@ void WriteDOSBoxValues(const QString &file, const QHash<QString, QString> &value
     if (!autoexec.isEmpty())
         text += autoexec.toUtf8() + '\n';
     if (!WriteAtomically(file, text))
-        throw EVantorel(QStringLiteral("не удалось записать %1: %2").arg(file, QString::fromLocal8Bit(strerror(errno))));
+        throw EVantorel(QCoreApplication::translate("DOSBoxConf", "не удалось записать %1: %2").arg(file, QString::fromLocal8Bit(strerror(errno))));
 }

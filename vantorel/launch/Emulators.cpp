@@ -10,6 +10,7 @@
 #include "update/Hosts.h"
 #include "update/Http.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +21,7 @@ void CheckName(const QString &name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
         || name.startsWith(QLatin1Char('.')))
-        throw EVantorel(QStringLiteral("Недопустимое имя эмулятора: ") + name);
+        throw EVantorel(QCoreApplication::translate("Emulators", "Недопустимое имя эмулятора: %1").arg(name));
 }
 
 // Unpacks the whole archive into stage, or nothing: an archive with members that would
@@ -44,7 +45,7 @@ void UnpackWhole(const QString &archive, const QString &stage, const QString &na
     }
     if (!escaping.isEmpty()) {
         FullRemoveDir(stage, true, false, true);
-        throw EVantorel(QStringLiteral("Эмулятор %1 не установлен: архив %2 отклонён целиком, в нём есть файлы, которые "
+        throw EVantorel(QCoreApplication::translate("Emulators", "Эмулятор %1 не установлен: архив %2 отклонён целиком, в нём есть файлы, которые "
                                        "оказались бы вне папки эмулятора: %3")
                             .arg(name, archive, escaping.join(QStringLiteral(", "))));
     }
@@ -135,7 +136,7 @@ TInstall InstallEmulator(int platform, const QString &name, const std::function<
         unpacking();
     const QString root = EmuFolder(platform);
     if (!QDir().mkpath(root))
-        throw EVantorel(QStringLiteral("Не удалось создать папку %1").arg(root));
+        throw EVantorel(QCoreApplication::translate("Emulators", "Не удалось создать папку %1").arg(root));
     // Unpacked into a hidden folder of the same file system, then moved into place.
     const QString stage = root + QStringLiteral(".install-") + name;
     FullRemoveDir(stage, true, false, true);
@@ -150,12 +151,12 @@ TInstall InstallEmulator(int platform, const QString &name, const std::function<
     FullRemoveDir(old, true, false, true);
     if (QFileInfo::exists(target) && RenameNoReplace(target, old) != 0) {
         FullRemoveDir(stage, true, false, true);
-        throw EVantorel(QStringLiteral("Не удалось заменить %1").arg(target));
+        throw EVantorel(QCoreApplication::translate("Emulators", "Не удалось заменить %1").arg(target));
     }
     if (RenameNoReplace(fresh, target) != 0) {
         RenameNoReplace(old, target); // the old one back
         FullRemoveDir(stage, true, false, true);
-        throw EVantorel(QStringLiteral("Не удалось установить %1").arg(target));
+        throw EVantorel(QCoreApplication::translate("Emulators", "Не удалось установить %1").arg(target));
     }
     FullRemoveDir(old, true, false, true);
     FullRemoveDir(stage, true, false, true);

@@ -150,7 +150,7 @@ QVector<TKeyStep> ParseKeyScript(const QString &script, QString *error)
             const int n = arg.toInt(&ok);
             if (!ok || n < 0) {
                 if (error)
-                    *error = QStringLiteral("Шаг «%1» сценария клавиш: после T нужна пауза целым числом десятых долей секунды")
+                    *error = QCoreApplication::translate("Launch", "Шаг «%1» сценария клавиш: после T нужна пауза целым числом десятых долей секунды")
                                  .arg(step);
                 break;
             }

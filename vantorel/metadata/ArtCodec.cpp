@@ -1,6 +1,7 @@
 // Decoding with a size bound, Lanczos-3 resampling and JPEG encoding: Qt and libjpeg-turbo only.
 #include "metadata/Artwork.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -156,7 +157,7 @@ QImage OnWhite(const QImage &img)
 
 QString TooLarge(int w, int h)
 {
-    return QStringLiteral("картинка слишком велика: %1 × %2 точек, выберите картинку меньшего размера").arg(w).arg(h);
+    return QCoreApplication::translate("ArtCodec", "картинка слишком велика: %1 × %2 точек, выберите картинку меньшего размера").arg(w).arg(h);
 }
 
 // Lanczos-3: sinc(x) * sinc(x / 3) within |x| < 3.
@@ -308,13 +309,13 @@ bool ReadPicture(const QString &file, QImage &out, QString *error)
     QString readError;
     const QString kind = ImageKind(file, readError);
     if (kind.isEmpty())
-        return fail(QStringLiteral("не удалось прочитать файл %1 (%2)").arg(file, readError));
+        return fail(QCoreApplication::translate("ArtCodec", "не удалось прочитать файл %1 (%2)").arg(file, readError));
     if (kind == QLatin1String(".jpg")) {
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly))
-            return fail(QStringLiteral("не удалось прочитать файл %1 (%2)").arg(file, f.errorString()));
+            return fail(QCoreApplication::translate("ArtCodec", "не удалось прочитать файл %1 (%2)").arg(file, f.errorString()));
         if (f.size() > MaxPictureBytes)
-            return fail(QStringLiteral("файл слишком велик для картинки: %1 байт").arg(f.size()));
+            return fail(QCoreApplication::translate("ArtCodec", "файл слишком велик для картинки: %1 байт").arg(f.size()));
         const QByteArray bytes = f.readAll();
         char message[JMSG_LENGTH_MAX] = {0};
         int w = 0, h = 0;
@@ -327,26 +328,26 @@ bool ReadPicture(const QString &file, QImage &out, QString *error)
         case JpegTooLarge:
             return fail(TooLarge(w, h));
         case JpegFailed:
-            return fail(QStringLiteral("картинка JPEG повреждена (%1)").arg(QString::fromLocal8Bit(message)));
+            return fail(QCoreApplication::translate("ArtCodec", "картинка JPEG повреждена (%1)").arg(QString::fromLocal8Bit(message)));
         case JpegOtherColours:
             break; // CMYK: Qt's reader converts it
         }
     } else if (kind != QLatin1String(".png") && kind != QLatin1String(".gif")) {
-        return fail(QStringLiteral("файл не является картинкой JPEG, PNG или GIF"));
+        return fail(QCoreApplication::translate("ArtCodec", "файл не является картинкой JPEG, PNG или GIF"));
     }
     QImageReader reader(file, kind.mid(1).toLatin1());
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size(); // the header only
     if (!size.isValid())
-        return fail(QStringLiteral("картинка повреждена (%1)").arg(reader.errorString()));
+        return fail(QCoreApplication::translate("ArtCodec", "картинка повреждена (%1)").arg(reader.errorString()));
     if (qint64(size.width()) * size.height() > MaxPicturePixels)
         return fail(TooLarge(size.width(), size.height()));
     QImage img;
     if (!reader.read(&img))
-        return fail(QStringLiteral("картинка повреждена (%1)").arg(reader.errorString()));
+        return fail(QCoreApplication::translate("ArtCodec", "картинка повреждена (%1)").arg(reader.errorString()));
     out = OnWhite(img);
     if (out.isNull())
-        return fail(QStringLiteral("не хватает памяти для картинки"));
+        return fail(QCoreApplication::translate("ArtCodec", "не хватает памяти для картинки"));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "metadata/Artwork.h"
 #include "shell/FileOps.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -114,7 +115,7 @@ void DeleteAndRenumber(const QString &code, const QString &name, const QStringLi
     const QString dir = ScrDir(code);
     for (int i = 0; i < files.size(); ++i)
         if (selected.contains(i) && !QFile::remove(dir + files[i]) && QFileInfo::exists(dir + files[i]))
-            throw EVantorel(QStringLiteral("не удалось удалить ") + dir + files[i]);
+            throw EVantorel(QCoreApplication::translate("ArtView", "не удалось удалить %1").arg(dir + files[i]));
     int k = 0;
     for (int i = 0; i < files.size(); ++i) {
         if (selected.contains(i))
@@ -170,7 +171,7 @@ void SaveTitleInfo(int platform, const QString &id, const QString &year, const Q
     bool ok = false;
     const qint64 n = id.toLongLong(&ok);
     if (!ok)
-        throw EVantorel(QStringLiteral("неверный id: ") + id);
+        throw EVantorel(QCoreApplication::translate("ArtView", "неверный id: %1").arg(id));
     GamesDB.ExecSQL(QStringLiteral("UPDATE games_7z SET year = ") + QuotedStr(year.trimmed())
                     + QStringLiteral(", publisher = ") + QuotedStr(publisher.trimmed())
                     + QStringLiteral(" WHERE platform = ") + QString::number(platform) + QStringLiteral(" AND id = ")

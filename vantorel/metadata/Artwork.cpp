@@ -3,6 +3,7 @@
 #include "shell/FileOps.h"
 #include "shell/Reporting.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +18,7 @@ bool WriteWhole(const QString &target, const QByteArray &bytes, QString &error)
     QDir().mkpath(QFileInfo(target).absolutePath());
     QSaveFile f(target);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        error = QStringLiteral("не удалось записать файл %1 (%2)").arg(target, f.errorString());
+        error = QCoreApplication::translate("Artwork", "не удалось записать файл %1 (%2)").arg(target, f.errorString());
         return false;
     }
     return true;
@@ -39,7 +40,7 @@ bool WriteJpegOf(const QImage &pic, const QString &target, const JpegOptions &op
 {
     const QByteArray bytes = EncodeJpeg(pic, options);
     if (bytes.isEmpty()) {
-        error = QStringLiteral("не удалось сжать картинку в JPEG");
+        error = QCoreApplication::translate("Artwork", "не удалось сжать картинку в JPEG");
         return false;
     }
     return WriteWhole(target, bytes, error);
@@ -81,7 +82,7 @@ QString KindOfImage(const QString &file)
     QString error;
     const QString kind = ImageKind(file, error);
     if (kind.isEmpty())
-        LogError(QStringLiteral("KindOfImage: ") + QStringLiteral("не удалось прочитать файл %1 (%2)").arg(file, error));
+        LogError(QStringLiteral("KindOfImage: ") + QCoreApplication::translate("Artwork", "не удалось прочитать файл %1 (%2)").arg(file, error));
     return kind;
 }
 
@@ -132,13 +133,13 @@ bool JPGResize(const QString &source, const QString &target, const JpegOptions &
     QString kindError;
     const QString kind = ImageKind(source, kindError);
     if (kind.isEmpty()) {
-        report(QStringLiteral("KindOfImage"), QStringLiteral("не удалось прочитать файл %1 (%2)").arg(source, kindError));
+        report(QStringLiteral("KindOfImage"), QCoreApplication::translate("Artwork", "не удалось прочитать файл %1 (%2)").arg(source, kindError));
         return false;
     }
     const bool png = kind == QLatin1String(".png"), gif = kind == QLatin1String(".gif");
     if (!png && !gif && kind != QLatin1String(".jpg")) {
         if (why)
-            *why = QStringLiteral("файл не является картинкой JPEG, PNG или GIF");
+            *why = QCoreApplication::translate("Artwork", "файл не является картинкой JPEG, PNG или GIF");
         return false;
     }
     QString src = FixImageExt(source, kind);
@@ -175,13 +176,13 @@ bool JPGResize(const QString &source, const QString &target, const JpegOptions &
         if (f.open(QIODevice::ReadOnly) && WriteWhole(target, f.readAll(), error))
             return true;
         if (error.isEmpty())
-            error = QStringLiteral("не удалось прочитать файл %1 (%2)").arg(src, f.errorString());
+            error = QCoreApplication::translate("Artwork", "не удалось прочитать файл %1 (%2)").arg(src, f.errorString());
     } else {
         int w = 0, h = 0;
         StoredSize(pic.width(), pic.height(), w, h);
         const QImage resized = LanczosResize(pic, w, h);
         if (resized.isNull())
-            error = QStringLiteral("не хватает памяти для уменьшения картинки");
+            error = QCoreApplication::translate("Artwork", "не хватает памяти для уменьшения картинки");
         else if (WriteJpegOf(resized, target, options, error))
             return true;
     }

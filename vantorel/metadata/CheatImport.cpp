@@ -4,6 +4,7 @@
 #include "Func.h"
 #include "catalog/Catalog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -140,7 +141,7 @@ TCheatImport ImportCheatFiles(const QString &folder, int platform)
     TCheatImport result;
     const QDir dir(folder);
     if (!dir.exists())
-        throw EVantorel(QStringLiteral("Папка не найдена: ") + QDir::toNativeSeparators(folder));
+        throw EVantorel(QCoreApplication::translate("CheatImport", "Папка не найдена: %1").arg(QDir::toNativeSeparators(folder)));
     const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.cht")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     SecretsDB.BeginTransaction();
     try {

@@ -5,6 +5,7 @@
 #include "shell/Platforms.h"
 #include "shell/Reporting.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -18,9 +19,9 @@ QString ReplaceExt(const QString &path, const QString &ext)
         return path;
     const QString target = StripExt(path, ext);
     if (QFileInfo::exists(target) && !QFile::remove(target))
-        throw EVantorel(QStringLiteral("Не удалось удалить %1").arg(target));
+        throw EVantorel(QCoreApplication::translate("NesFiles", "Не удалось удалить %1").arg(target));
     if (!QFile::rename(path, target))
-        throw EVantorel(QStringLiteral("Не удалось переименовать %1 в %2").arg(path, target));
+        throw EVantorel(QCoreApplication::translate("NesFiles", "Не удалось переименовать %1 в %2").arg(path, target));
     return target;
 }
 
@@ -30,7 +31,7 @@ void CheckUnif(const QString &folder)
         QString f = folder;
         if (!f.endsWith(QLatin1Char('/')))
             f += QLatin1Char('/');
-        ShowArchiveInfo(SysName(1) + QStringLiteral("\r\n") + QStringLiteral("Проверка расширений"));
+        ShowArchiveInfo(QCoreApplication::translate("NesFiles", "%1\r\nПроверка расширений").arg(SysName(1)));
         const int total = CountFiles(f + QStringLiteral("*.*"), QString());
         MainProgress(0, total);
         int done = 0;
@@ -42,7 +43,7 @@ void CheckUnif(const QString &folder)
             MainProgress(done, total);
             QFile file(fi.filePath());
             if (!file.open(QIODevice::ReadOnly))
-                throw EVantorel(QStringLiteral("Не удалось открыть %1: %2").arg(fi.filePath(), file.errorString()));
+                throw EVantorel(QCoreApplication::translate("NesFiles", "Не удалось открыть %1: %2").arg(fi.filePath(), file.errorString()));
             const QByteArray head = file.read(4);
             file.close();
             if (head == "UNIF")

@@ -2,6 +2,7 @@
 #include "Func.h"
 #include "shell/Reporting.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -230,10 +231,10 @@ QString NesInfo(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw EVantorel(QStringLiteral("Не удалось открыть %1: %2").arg(path, f.errorString()));
+        throw EVantorel(QCoreApplication::translate("NesHeader", "Не удалось открыть %1: %2").arg(path, f.errorString()));
     const QByteArray data = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw EVantorel(QStringLiteral("Не удалось прочитать %1: %2").arg(path, f.errorString()));
+        throw EVantorel(QCoreApplication::translate("NesHeader", "Не удалось прочитать %1: %2").arg(path, f.errorString()));
     return NesInfoBytes(data);
 }
 
@@ -313,18 +314,18 @@ bool SeporatePRGCHR(const QString &source, const QString &target, qint64 offset,
     return Guard("SeporatePRGCHR", [&] {
         QFile in(source);
         if (!in.open(QIODevice::ReadOnly))
-            throw EVantorel(QStringLiteral("Не удалось открыть %1: %2").arg(source, in.errorString()));
+            throw EVantorel(QCoreApplication::translate("NesHeader", "Не удалось открыть %1: %2").arg(source, in.errorString()));
         if (offset < 0 || count < 0 || !in.seek(offset))
-            throw EVantorel(QStringLiteral("Не удалось перейти в %1 к смещению %2").arg(source).arg(offset));
+            throw EVantorel(QCoreApplication::translate("NesHeader", "Не удалось перейти в %1 к смещению %2").arg(source).arg(offset));
         const QByteArray data = in.read(count);
         if (data.size() != count)
-            throw EVantorel(QStringLiteral("Ошибка чтения: в %1 только %2 из %3 байт от смещения %4")
+            throw EVantorel(QCoreApplication::translate("NesHeader", "Ошибка чтения: в %1 только %2 из %3 байт от смещения %4")
                                 .arg(source).arg(data.size()).arg(count).arg(offset));
         QFile out(target);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw EVantorel(QStringLiteral("Не удалось создать %1: %2").arg(target, out.errorString()));
+            throw EVantorel(QCoreApplication::translate("NesHeader", "Не удалось создать %1: %2").arg(target, out.errorString()));
         if (out.write(data) != data.size() || !out.flush())
-            throw EVantorel(QStringLiteral("Не удалось записать %1: %2").arg(target, out.errorString()));
+            throw EVantorel(QCoreApplication::translate("NesHeader", "Не удалось записать %1: %2").arg(target, out.errorString()));
     });
 }
 
@@ -334,18 +335,18 @@ int JoinFiles(const QStringList &names, const QString &target)
     try {
         QFile out(TempDir() + target);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw EVantorel(QStringLiteral("Не удалось создать %1: %2").arg(out.fileName(), out.errorString()));
+            throw EVantorel(QCoreApplication::translate("NesHeader", "Не удалось создать %1: %2").arg(out.fileName(), out.errorString()));
         for (const QString &n : names) {
             QFile in(QFileInfo(n).isAbsolute() ? n : TempDir() + n);
             if (!in.open(QIODevice::ReadOnly))
-                throw EVantorel(QStringLiteral("Не удалось открыть %1: %2").arg(in.fileName(), in.errorString()));
+                throw EVantorel(QCoreApplication::translate("NesHeader", "Не удалось открыть %1: %2").arg(in.fileName(), in.errorString()));
             const QByteArray data = in.readAll();
             if (out.write(data) != data.size())
-                throw EVantorel(QStringLiteral("Не удалось записать %1: %2").arg(out.fileName(), out.errorString()));
+                throw EVantorel(QCoreApplication::translate("NesHeader", "Не удалось записать %1: %2").arg(out.fileName(), out.errorString()));
             ++joined;
         }
         if (!out.flush())
-            throw EVantorel(QStringLiteral("Не удалось записать %1: %2").arg(out.fileName(), out.errorString()));
+            throw EVantorel(QCoreApplication::translate("NesHeader", "Не удалось записать %1: %2").arg(out.fileName(), out.errorString()));
     } catch (const std::exception &e) {
         LogError(QString::fromUtf8(e.what()));
     }
@@ -375,7 +376,7 @@ TPrgChrParts LocatePrgChr(const QByteArray &b, int prgKB, int chrKB)
         r.chrOffset = r.prgOffset + r.prgSize;
         r.chrSize = qint64(qMax(0, chrKB)) * 1024;
         if (r.chrOffset + r.chrSize > b.size())
-            r.error = QStringLiteral("образ короче, чем указано в заголовке (%1 байт вместо %2)")
+            r.error = QCoreApplication::translate("NesHeader", "образ короче, чем указано в заголовке (%1 байт вместо %2)")
                           .arg(b.size())
                           .arg(r.chrOffset + r.chrSize);
         return r;
@@ -385,12 +386,12 @@ TPrgChrParts LocatePrgChr(const QByteArray &b, int prgKB, int chrKB)
         bool prg = false;
         qsizetype pos = 32;
         if (b.size() < pos)
-            r.error = QStringLiteral("заголовок UNIF неполон");
+            r.error = QCoreApplication::translate("NesHeader", "заголовок UNIF неполон");
         while (r.error.isEmpty() && pos + 8 <= b.size()) {
             const qint64 len = LittleEndian32(b, pos + 4);
             const qint64 data = qint64(pos) + 8;
             if (data + len > b.size()) {
-                r.error = QStringLiteral("блок %1 выходит за конец файла")
+                r.error = QCoreApplication::translate("NesHeader", "блок %1 выходит за конец файла")
                               .arg(QString::fromLatin1(b.constData() + pos, 4));
             } else if (At(b, pos, "PRG0")) {
                 prg = true;
@@ -403,18 +404,18 @@ TPrgChrParts LocatePrgChr(const QByteArray &b, int prgKB, int chrKB)
             pos = qsizetype(data + len);
         }
         if (r.error.isEmpty() && !prg)
-            r.error = QStringLiteral("в образе UNIF нет блока PRG0");
+            r.error = QCoreApplication::translate("NesHeader", "в образе UNIF нет блока PRG0");
         return r;
     }
-    r.error = QStringLiteral("это не образ iNES и не UNIF");
+    r.error = QCoreApplication::translate("NesHeader", "это не образ iNES и не UNIF");
     return r;
 }
 
 QString SplitPrgChr(const QVector<TSplitItem> &items)
 {
-    const QString caption = QStringLiteral("Разделить на PRG и CHR");
+    const QString caption = QCoreApplication::translate("NesHeader", "Разделить на PRG и CHR");
     auto refuse = [&](const QString &name, const QString &why) {
-        ShowMsg(QStringLiteral("Не удалось разделить на PRG и CHR: ") + name + QStringLiteral("\r\n") + why, caption,
+        ShowMsg(QCoreApplication::translate("NesHeader", "Не удалось разделить на PRG и CHR: %1\r\n%2").arg(name, why), caption,
                 MB_ICONERROR);
         return QString();
     };
@@ -422,13 +423,13 @@ QString SplitPrgChr(const QVector<TSplitItem> &items)
     QVector<TPrgChrParts> parts;
     for (const TSplitItem &it : items) {
         if (it.image.isEmpty())
-            return refuse(it.caption, QStringLiteral("образ не извлечён"));
+            return refuse(it.caption, QCoreApplication::translate("NesHeader", "образ не извлечён"));
         QFile f(it.image);
         if (!f.open(QIODevice::ReadOnly))
-            return refuse(it.caption, QStringLiteral("не удаётся открыть ") + it.image + QStringLiteral(": ") + f.errorString());
+            return refuse(it.caption, QCoreApplication::translate("NesHeader", "не удаётся открыть %1: %2").arg(it.image, f.errorString()));
         const QByteArray data = f.readAll();
         if (f.error() != QFileDevice::NoError)
-            return refuse(it.caption, QStringLiteral("не удаётся прочитать ") + it.image + QStringLiteral(": ") + f.errorString());
+            return refuse(it.caption, QCoreApplication::translate("NesHeader", "не удаётся прочитать %1: %2").arg(it.image, f.errorString()));
         parts.push_back(LocatePrgChr(data, it.prg, it.chr));
         if (!parts.last().error.isEmpty())
             return refuse(it.caption, parts.last().error);

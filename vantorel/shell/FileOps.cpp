@@ -119,27 +119,27 @@ bool CopyOneFile(const QString &src, const QString &dst, bool replace, const Cop
 {
     QFile in(src);
     if (!in.open(QIODevice::ReadOnly))
-        throw EVantorel(QStringLiteral("Не удалось прочитать %1: %2").arg(src, in.errorString()));
+        throw EVantorel(QCoreApplication::translate("FileOps", "Не удалось прочитать %1: %2").arg(src, in.errorString()));
     const QFileInfo dfi(dst);
     QTemporaryFile out(dfi.absolutePath() + QStringLiteral("/.") + dfi.fileName() + QStringLiteral(".XXXXXX"));
     if (!out.open())
-        throw EVantorel(QStringLiteral("Не удалось записать %1: %2").arg(dst, out.errorString()));
+        throw EVantorel(QCoreApplication::translate("FileOps", "Не удалось записать %1: %2").arg(dst, out.errorString()));
     QByteArray buf;
     for (;;) {
         buf = in.read(chunkSize);
         if (buf.isEmpty()) {
             if (in.error() != QFileDevice::NoError)
-                throw EVantorel(QStringLiteral("Не удалось прочитать %1: %2").arg(src, in.errorString()));
+                throw EVantorel(QCoreApplication::translate("FileOps", "Не удалось прочитать %1: %2").arg(src, in.errorString()));
             break;
         }
         if (out.write(buf) != buf.size())
-            throw EVantorel(QStringLiteral("Не удалось записать %1: %2").arg(dst, out.errorString()));
+            throw EVantorel(QCoreApplication::translate("FileOps", "Не удалось записать %1: %2").arg(dst, out.errorString()));
         done += buf.size();
         if (cb.progress && !cb.progress(src, done, total))
             return false;
     }
     if (!out.flush() || out.size() != in.size())
-        throw EVantorel(QStringLiteral("Не удалось записать %1: %2").arg(dst, out.errorString()));
+        throw EVantorel(QCoreApplication::translate("FileOps", "Не удалось записать %1: %2").arg(dst, out.errorString()));
     out.setPermissions(in.permissions());
     out.setFileTime(QFileInfo(src).lastModified(), QFileDevice::FileModificationTime);
     out.close();
@@ -150,7 +150,7 @@ bool CopyOneFile(const QString &src, const QString &dst, bool replace, const Cop
     else
         err = RenameNoReplace(tmp, dst);
     if (err)
-        throw EVantorel(QStringLiteral("Не удалось создать %1: %2").arg(dst, ErrnoText(err)));
+        throw EVantorel(QCoreApplication::translate("FileOps", "Не удалось создать %1: %2").arg(dst, ErrnoText(err)));
     out.setAutoRemove(false);
     return true;
 }
@@ -205,27 +205,27 @@ void MoveAcross(const QString &src, const QString &dst)
         const qint64 want = TreeBytes(ListTree(src));
         if (!CopyTree(src, stage, {}) || TreeBytes(ListTree(stage)) != want) {
             RemoveTree(stage, true, false, true);
-            throw EVantorel(QStringLiteral("Не удалось скопировать %1 в %2").arg(src, dst));
+            throw EVantorel(QCoreApplication::translate("FileOps", "Не удалось скопировать %1 в %2").arg(src, dst));
         }
         if (const int err = RenameNoReplace(stage, dst)) {
             RemoveTree(stage, true, false, true);
-            throw EVantorel(QStringLiteral("Не удалось переместить %1 в %2: %3").arg(src, dst, ErrnoText(err)));
+            throw EVantorel(QCoreApplication::translate("FileOps", "Не удалось переместить %1 в %2: %3").arg(src, dst, ErrnoText(err)));
         }
         if (!RemoveTree(src, true, false, true))
-            throw EVantorel(QStringLiteral("%1 скопирован в %2, но удалить исходный файл не удалось").arg(src, dst));
+            throw EVantorel(QCoreApplication::translate("FileOps", "%1 скопирован в %2, но удалить исходный файл не удалось").arg(src, dst));
         return;
     }
     if (fi.isSymLink()) {
         if (!QFile::link(fi.symLinkTarget(), dst) || ::unlink(Native(src).constData()) != 0)
-            throw EVantorel(QStringLiteral("Не удалось переместить %1 в %2").arg(src, dst));
+            throw EVantorel(QCoreApplication::translate("FileOps", "Не удалось переместить %1 в %2").arg(src, dst));
         return;
     }
     qint64 done = 0;
     CopyOneFile(src, dst, false, {}, done, fi.size());
     if (QFileInfo(dst).size() != fi.size())
-        throw EVantorel(QStringLiteral("Не удалось скопировать %1 в %2: размеры не совпадают").arg(src, dst));
+        throw EVantorel(QCoreApplication::translate("FileOps", "Не удалось скопировать %1 в %2: размеры не совпадают").arg(src, dst));
     if (::unlink(Native(src).constData()) != 0)
-        throw EVantorel(QStringLiteral("%1 скопирован в %2, но удалить исходный файл не удалось: %3")
+        throw EVantorel(QCoreApplication::translate("FileOps", "%1 скопирован в %2, но удалить исходный файл не удалось: %3")
                             .arg(src, dst, ErrnoText(errno)));
 }
 
@@ -379,16 +379,16 @@ bool CopyTree(const QString &src, const QString &dstFolder, const CopyCallbacks 
 {
     const QFileInfo sfi(src);
     if (!sfi.isDir())
-        throw EVantorel(QStringLiteral("Папка не найдена: %1").arg(src));
+        throw EVantorel(QCoreApplication::translate("FileOps", "Папка не найдена: %1").arg(src));
     const QString from = sfi.canonicalFilePath();
     const QString to = QFileInfo(NoSlash(dstFolder)).absoluteFilePath();
     if (to == from || to.startsWith(from + QLatin1Char('/')))
-        throw EVantorel(QStringLiteral("Нельзя скопировать %1 в саму себя").arg(src));
+        throw EVantorel(QCoreApplication::translate("FileOps", "Нельзя скопировать %1 в саму себя").arg(src));
     const QList<TreeEntry> list = ListTree(from);
     const qint64 total = TreeBytes(list);
     qint64 done = 0;
     if (!QDir().mkpath(to))
-        throw EVantorel(QStringLiteral("Не удалось создать %1").arg(to));
+        throw EVantorel(QCoreApplication::translate("FileOps", "Не удалось создать %1").arg(to));
     for (const TreeEntry &e : list) {
         const QString s = from + QLatin1Char('/') + e.rel;
         const QString d = to + QLatin1Char('/') + e.rel;
@@ -399,14 +399,14 @@ bool CopyTree(const QString &src, const QString &dstFolder, const CopyCallbacks 
         switch (e.kind) {
         case TreeEntry::Dir:
             if (exists && !S_ISDIR(st.st_mode))
-                throw EVantorel(QStringLiteral("Не удалось создать папку %1: есть файл с таким именем").arg(d));
+                throw EVantorel(QCoreApplication::translate("FileOps", "Не удалось создать папку %1: есть файл с таким именем").arg(d));
             if (!exists && !QDir().mkdir(d))
-                throw EVantorel(QStringLiteral("Не удалось создать %1").arg(d));
+                throw EVantorel(QCoreApplication::translate("FileOps", "Не удалось создать %1").arg(d));
             break;
         case TreeEntry::Link:
         case TreeEntry::File: {
             if (exists && S_ISDIR(st.st_mode))
-                throw EVantorel(QStringLiteral("Не удалось скопировать %1: %2 — папка").arg(s, d));
+                throw EVantorel(QCoreApplication::translate("FileOps", "Не удалось скопировать %1: %2 — папка").arg(s, d));
             if (exists && !(cb.confirmReplace && cb.confirmReplace(d))) {
                 done += e.size; // kept as it is
                 break;
@@ -415,7 +415,7 @@ bool CopyTree(const QString &src, const QString &dstFolder, const CopyCallbacks 
                 if (exists)
                     ::unlink(Native(d).constData());
                 if (!QFile::link(QFileInfo(s).symLinkTarget(), d))
-                    throw EVantorel(QStringLiteral("Не удалось создать ссылку %1").arg(d));
+                    throw EVantorel(QCoreApplication::translate("FileOps", "Не удалось создать ссылку %1").arg(d));
             } else if (!CopyOneFile(s, d, exists, cb, done, total)) {
                 return false;
             }
@@ -436,16 +436,16 @@ bool CopyFolder(const QString &src, const QString &dst)
         const QString target = WithSlash(dst) + name;
         CopyCallbacks cb;
         cb.confirmReplace = [](const QString &path) {
-            return ShowMsg(QStringLiteral("Файл уже существует:\r\n") + path + QStringLiteral("\r\nЗаменить его?"),
-                           QStringLiteral("Копирование"), MB_YESNO | MB_ICONQUESTION) == ID_YES;
+            return ShowMsg(QCoreApplication::translate("FileOps", "Файл уже существует:\r\n%1\r\nЗаменить его?").arg(path),
+                           QCoreApplication::translate("FileOps", "Копирование"), MB_YESNO | MB_ICONQUESTION) == ID_YES;
         };
         const bool window = qobject_cast<QApplication *>(QCoreApplication::instance()) && OnWindowThread();
         if (!window) {
             ok = CopyTree(src, target, cb);
             return;
         }
-        QProgressDialog dlg(QString(), QStringLiteral("Отмена"), 0, 1000, QApplication::activeWindow());
-        dlg.setWindowTitle(QStringLiteral("Копирование"));
+        QProgressDialog dlg(QString(), QCoreApplication::translate("FileOps", "Отмена"), 0, 1000, QApplication::activeWindow());
+        dlg.setWindowTitle(QCoreApplication::translate("FileOps", "Копирование"));
         dlg.setWindowModality(Qt::WindowModal);
         dlg.setMinimumDuration(500);
         dlg.setAutoClose(false);
@@ -468,7 +468,7 @@ bool MoveFiles(const QString &src, const QString &dst, const QString &exts)
     Guard("MoveFiles", [&] {
         const QString s = WithSlash(src), d = WithSlash(dst);
         if (!QFileInfo(s).isDir())
-            throw EVantorel(QStringLiteral("Папка не найдена: %1").arg(src));
+            throw EVantorel(QCoreApplication::translate("FileOps", "Папка не найдена: %1").arg(src));
         // Deleting "the target of the same name" first would delete the file itself.
         const QString srcReal = QFileInfo(s).canonicalFilePath();
         const QString dstReal = QFileInfo(d).canonicalFilePath();
@@ -494,7 +494,7 @@ bool MoveFiles(const QString &src, const QString &dst, const QString &exts)
                 continue; // the target folder itself, or a folder holding it: it cannot move into itself
             struct stat st;
             if (LStat(to, st) && !S_ISDIR(st.st_mode) && ::unlink(Native(to).constData()) != 0) {
-                errors << QStringLiteral("Не удалось удалить %1: %2").arg(to, ErrnoText(errno));
+                errors << QCoreApplication::translate("FileOps", "Не удалось удалить %1: %2").arg(to, ErrnoText(errno));
                 continue;
             }
             const int err = RenameNoReplace(from, to);
@@ -505,7 +505,7 @@ bool MoveFiles(const QString &src, const QString &dst, const QString &exts)
                     errors << QString::fromUtf8(e.what());
                 }
             } else if (err) {
-                errors << QStringLiteral("Не удалось переместить %1 в %2: %3").arg(from, to, ErrnoText(err));
+                errors << QCoreApplication::translate("FileOps", "Не удалось переместить %1 в %2: %3").arg(from, to, ErrnoText(err));
             }
         }
         if (!errors.isEmpty())
@@ -522,7 +522,7 @@ void Run(const QString &program, const QString &args)
     Guard("Run", [&] {
         const QFileInfo fi(program);
         if (!fi.exists()) {
-            ShowMsg(QStringLiteral("\"") + program + QStringLiteral("\""), QStringLiteral("Файл не найден"),
+            ShowMsg(QStringLiteral("\"") + program + QStringLiteral("\""), QCoreApplication::translate("FileOps", "Файл не найден"),
                     MB_ICONERROR);
             return;
         }
@@ -533,7 +533,7 @@ void Run(const QString &program, const QString &args)
         qint64 pid = 0;
         // Detached: own session, nobody waits for it.
         if (!p.startDetached(&pid))
-            throw EVantorel(QStringLiteral("Не удалось запустить %1: %2").arg(program, p.errorString()));
+            throw EVantorel(QCoreApplication::translate("FileOps", "Не удалось запустить %1: %2").arg(program, p.errorString()));
         RunPid = pid;
         RunWindow = 0;
         RunWindow = WaitForProcessWindow(pid, 15000);
@@ -563,11 +563,11 @@ int ShellExecute_AndWait(const QString &verb, const QString &file, const QString
             path = path.mid(1, path.size() - 2);
         const QFileInfo fi(path);
         if (!fi.exists())
-            throw EVantorel(QStringLiteral("Файл не найден: %1").arg(path));
+            throw EVantorel(QCoreApplication::translate("FileOps", "Файл не найден: %1").arg(path));
         if (!fi.isExecutable() || fi.isDir()) {
             // A document: the desktop's program for it; there is nothing to wait for.
             if (!QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath())))
-                throw EVantorel(QStringLiteral("Не удалось открыть %1").arg(path));
+                throw EVantorel(QCoreApplication::translate("FileOps", "Не удалось открыть %1").arg(path));
             code = 0;
             return;
         }
@@ -581,16 +581,16 @@ int ShellExecute_AndWait(const QString &verb, const QString &file, const QString
         p.setStandardInputFile(QProcess::nullDevice());
         if (!wait) {
             if (!p.startDetached())
-                throw EVantorel(QStringLiteral("Не удалось запустить %1: %2").arg(path, p.errorString()));
+                throw EVantorel(QCoreApplication::translate("FileOps", "Не удалось запустить %1: %2").arg(path, p.errorString()));
             code = 0;
             return;
         }
         p.start();
         if (!p.waitForStarted(-1))
-            throw EVantorel(QStringLiteral("Не удалось запустить %1: %2").arg(path, p.errorString()));
+            throw EVantorel(QCoreApplication::translate("FileOps", "Не удалось запустить %1: %2").arg(path, p.errorString()));
         WaitForProcess(p);
         if (p.exitStatus() != QProcess::NormalExit)
-            throw EVantorel(QStringLiteral("%1 завершился аварийно").arg(path));
+            throw EVantorel(QCoreApplication::translate("FileOps", "%1 завершился аварийно").arg(path));
         code = p.exitCode();
     });
     return code;

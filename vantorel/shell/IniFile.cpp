@@ -1,6 +1,7 @@
 #include "shell/IniFile.h"
 #include "Func.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -94,12 +95,12 @@ void IniFile::load() const
         return;
     if (!f.open(QIODevice::ReadOnly)) {
         loaded_ = false;
-        throw EVantorel(QStringLiteral("Не удалось прочитать %1: %2").arg(fileName_, f.errorString()));
+        throw EVantorel(QCoreApplication::translate("IniFile", "Не удалось прочитать %1: %2").arg(fileName_, f.errorString()));
     }
     QByteArray data = f.readAll();
     if (f.error() != QFileDevice::NoError) {
         loaded_ = false;
-        throw EVantorel(QStringLiteral("Не удалось прочитать %1: %2").arg(fileName_, f.errorString()));
+        throw EVantorel(QCoreApplication::translate("IniFile", "Не удалось прочитать %1: %2").arg(fileName_, f.errorString()));
     }
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
@@ -145,7 +146,7 @@ void IniFile::save()
     if (!WriteAtomically(fileName_, out)) {
         const QString err = QString::fromLocal8Bit(std::strerror(errno));
         loaded_ = false; // what we hold may no longer match the disk
-        throw EVantorel(QStringLiteral("Не удалось записать %1: %2").arg(fileName_, err));
+        throw EVantorel(QCoreApplication::translate("IniFile", "Не удалось записать %1: %2").arg(fileName_, err));
     }
     stamp_ = StampOf(fileName_);
 }

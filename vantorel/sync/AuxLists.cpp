@@ -6,6 +6,7 @@
 #include "shell/Platforms.h"
 #include "sync/CmpText.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -43,7 +44,7 @@ int GetMerge(int P, const TAuxShow &show)
 {
     const QString C = SysCode(P);
     if (C.isEmpty())
-        throw EVantorel(QStringLiteral("Нет платформы %1").arg(P));
+        throw EVantorel(QCoreApplication::translate("AuxLists", "Нет платформы %1").arg(P));
     const QString dir = AppDir + QStringLiteral("ROMs7z/") + C + QLatin1Char('/');
     int rows = 0;
     RunInTransaction(LocalDB, [&] {
@@ -165,13 +166,13 @@ QVariant OrNull(const QString &s)
 TReleaseImport ImportReleaseInfo(const QStringList &files, int P, const TAuxShow &show)
 {
     if (SysCode(P).isEmpty())
-        throw EVantorel(QStringLiteral("Нет платформы %1").arg(P));
+        throw EVantorel(QCoreApplication::translate("AuxLists", "Нет платформы %1").arg(P));
     TReleaseImport r;
     RunInTransaction(LocalDB, [&] {
         for (const QString &path : files) {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
-                throw EVantorel(QStringLiteral("Не удалось открыть файл \"%1\". %2")
+                throw EVantorel(QCoreApplication::translate("AuxLists", "Не удалось открыть файл \"%1\". %2")
                                     .arg(QDir::toNativeSeparators(path), file.errorString()));
             TCmpTextReader reader(&file);
             TCmpBlock b;
@@ -208,7 +209,7 @@ TReleaseImport ImportReleaseInfo(const QStringList &files, int P, const TAuxShow
                 ++r.completed;
             }
             if (reader.hasError())
-                throw EVantorel(QStringLiteral("%1: ошибка в строке %2, столбце %3: %4")
+                throw EVantorel(QCoreApplication::translate("AuxLists", "%1: ошибка в строке %2, столбце %3: %4")
                                     .arg(QDir::toNativeSeparators(path))
                                     .arg(reader.lineNumber())
                                     .arg(reader.columnNumber())

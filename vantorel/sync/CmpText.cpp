@@ -1,5 +1,6 @@
 #include "sync/CmpText.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QStringDecoder>
 
@@ -96,7 +97,7 @@ TCmpTextReader::Tok TCmpTextReader::next(QString &text)
         for (;;) {
             c = takeByte();
             if (c < 0 || c == '\n') {
-                fail(QStringLiteral("незакрытая кавычка"), tokLine_, tokColumn_);
+                fail(QCoreApplication::translate("CmpText", "незакрытая кавычка"), tokLine_, tokColumn_);
                 return Tok::End;
             }
             if (c == '"')
@@ -120,7 +121,7 @@ TCmpTextReader::Tok TCmpTextReader::next(QString &text)
 bool TCmpTextReader::readBody(TCmpBlock &block, int depth)
 {
     if (depth > kMaxDepth) {
-        fail(QStringLiteral("слишком глубокая вложенность"), tokLine_, tokColumn_);
+        fail(QCoreApplication::translate("CmpText", "слишком глубокая вложенность"), tokLine_, tokColumn_);
         return false;
     }
     QString key, value;
@@ -131,11 +132,11 @@ bool TCmpTextReader::readBody(TCmpBlock &block, int depth)
         if (t == Tok::Close)
             return true;
         if (t == Tok::End) {
-            fail(QStringLiteral("нет закрывающей скобки блока \"%1\"").arg(block.kind), block.line, block.column);
+            fail(QCoreApplication::translate("CmpText", "нет закрывающей скобки блока \"%1\"").arg(block.kind), block.line, block.column);
             return false;
         }
         if (t != Tok::Word) {
-            fail(QStringLiteral("ожидалось имя поля"), tokLine_, tokColumn_);
+            fail(QCoreApplication::translate("CmpText", "ожидалось имя поля"), tokLine_, tokColumn_);
             return false;
         }
         const qint64 keyLine = tokLine_, keyColumn = tokColumn_;
@@ -153,7 +154,7 @@ bool TCmpTextReader::readBody(TCmpBlock &block, int depth)
         } else if (v == Tok::Word || v == Tok::Text) {
             block.fields.push_back({key, value});
         } else {
-            fail(QStringLiteral("нет значения поля \"%1\"").arg(key), keyLine, keyColumn);
+            fail(QCoreApplication::translate("CmpText", "нет значения поля \"%1\"").arg(key), keyLine, keyColumn);
             return false;
         }
     }
@@ -169,7 +170,7 @@ bool TCmpTextReader::readNext(TCmpBlock &block)
     if (t == Tok::End)
         return false;
     if (t != Tok::Word) {
-        fail(QStringLiteral("ожидалось имя блока"), tokLine_, tokColumn_);
+        fail(QCoreApplication::translate("CmpText", "ожидалось имя блока"), tokLine_, tokColumn_);
         return false;
     }
     block.kind = word;
@@ -177,7 +178,7 @@ bool TCmpTextReader::readNext(TCmpBlock &block)
     block.column = tokColumn_;
     QString open;
     if (next(open) != Tok::Open) {
-        fail(QStringLiteral("после \"%1\" ожидалась \"(\"").arg(word), block.line, block.column);
+        fail(QCoreApplication::translate("CmpText", "после \"%1\" ожидалась \"(\"").arg(word), block.line, block.column);
         return false;
     }
     return readBody(block, 1);

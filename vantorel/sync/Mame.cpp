@@ -6,6 +6,7 @@
 #include "shell/Reporting.h"
 #include "sync/CmpText.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -47,7 +48,7 @@ QVariant RomSize(const QString &s)
 
 QString PlaceText(qint64 line, qint64 column, const QString &what)
 {
-    return QStringLiteral("Ошибка в строке %1, столбце %2: %3").arg(line).arg(column).arg(what);
+    return QCoreApplication::translate("Mame", "Ошибка в строке %1, столбце %2: %3").arg(line).arg(column).arg(what);
 }
 
 // Writes the sets of one import with statements prepared once.
@@ -129,7 +130,7 @@ void ImportXml(QFile &file, TListWriter &out, const std::function<void(int)> &af
     if (StopFlag && !xml.hasError())
         return;
     if (!xml.hasError() && xml.tokenType() != QXmlStreamReader::EndElement)
-        xml.raiseError(QStringLiteral("в файле нет списка"));
+        xml.raiseError(QCoreApplication::translate("Mame", "в файле нет списка"));
     else if (!xml.hasError()) {
         // Whatever follows the root element must be well formed too.
         while (!xml.atEnd())
@@ -172,7 +173,7 @@ void ImportText(QFile &file, TListWriter &out, const std::function<void(int)> &a
         throw EVantorel(PlaceText(r.lineNumber(), r.columnNumber(), r.errorString()));
     // An empty file is no list: the previous one stays.
     if (!any && !StopFlag)
-        throw EVantorel(PlaceText(1, 1, QStringLiteral("в файле нет списка")));
+        throw EVantorel(PlaceText(1, 1, QCoreApplication::translate("Mame", "в файле нет списка")));
 }
 
 // True when the file starts (after a byte-order mark and blanks) with "<".
@@ -191,7 +192,7 @@ int ImportMameList(const QString &path, const std::function<void(int id)> &after
     current.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw EVantorel(QStringLiteral("Не удалось открыть файл \"%1\". %2")
+        throw EVantorel(QCoreApplication::translate("Mame", "Не удалось открыть файл \"%1\". %2")
                             .arg(QDir::toNativeSeparators(path), file.errorString()));
     const bool xml = LooksLikeXml(file);
     int sets = 0;
@@ -250,8 +251,7 @@ bool MarkPresent(const TMameProgress &progress)
                 break;
             const QString S = StripExt(f.fileName(), QString());
             if (tick.due())
-                ShowStatus(QStringLiteral("Синхронизация MAME (шаг1): ") + Percent(done, N) + QStringLiteral("% ")
-                           + QStringLiteral("\r\n") + S);
+                ShowStatus(QCoreApplication::translate("Mame", "Синхронизация MAME (шаг1): %1% \r\n%2").arg(Percent(done, N), S));
             if (progress)
                 progress(1, done, N);
             mark.Exec({f.size(), LowerAZ(S)});
@@ -307,8 +307,7 @@ int BuildCatalog(const TMameSyncOptions &o, const TMameProgress &progress)
                 if (StopFlag)
                     break;
                 if (tick.due())
-                    ShowStatus(QStringLiteral("Синхронизация MAME (шаг2): ") + Percent(done, count) + QStringLiteral("% ")
-                               + QStringLiteral("\r\n") + m.description);
+                    ShowStatus(QCoreApplication::translate("Mame", "Синхронизация MAME (шаг2): %1% \r\n%2").arg(Percent(done, count), m.description));
                 member.Exec({id, Txt(m.description), kMame, m.name + QLatin1Char('|') + m.name, m.size});
                 sum += m.size;
                 ++rows;

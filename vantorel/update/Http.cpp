@@ -3,6 +3,7 @@
 #include "shell/IniFile.h"
 #include "shell/Reporting.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -34,14 +35,14 @@ QString Native(const QString &fileName) { return QDir::toNativeSeparators(fileNa
 void OpenTarget(QFile &f)
 {
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EVantorel(QStringLiteral("Не удалось создать файл ") + Native(f.fileName()) + QStringLiteral(": ") + f.errorString());
+        throw EVantorel(QCoreApplication::translate("Http", "Не удалось создать файл %1: %2").arg(Native(f.fileName()), f.errorString()));
 }
 
 std::function<void(const QByteArray &)> WriteTo(QFile &f)
 {
     return [&f](const QByteArray &piece) {
         if (f.write(piece) != piece.size() || !f.flush())
-            throw EVantorel(QStringLiteral("Ошибка записи в файл ") + Native(f.fileName()) + QStringLiteral(": ") + f.errorString());
+            throw EVantorel(QCoreApplication::translate("Http", "Ошибка записи в файл %1: %2").arg(Native(f.fileName()), f.errorString()));
     };
 }
 
@@ -74,7 +75,7 @@ QUrl ParseAddress(const QString &url)
     const QUrl u(url.trimmed(), QUrl::TolerantMode);
     const QString scheme = u.scheme().toLower();
     if (!u.isValid() || u.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        throw EHttp(EHttp::Connect, QStringLiteral("Неверный адрес: ") + url);
+        throw EHttp(EHttp::Connect, QCoreApplication::translate("Http", "Неверный адрес: %1").arg(url));
     return u;
 }
 
@@ -88,7 +89,7 @@ HttpAnswer HttpFetch(const QString &url, const HttpRequest &request, const std::
     // The loop below lets the window run; a click there must not start a second transfer on
     // this thread inside the first one.
     if (transferRunning)
-        throw EHttp(EHttp::Connect, QStringLiteral("Загрузка уже идёт, новая не начата: ") + url);
+        throw EHttp(EHttp::Connect, QCoreApplication::translate("Http", "Загрузка уже идёт, новая не начата: %1").arg(url));
     transferRunning = true;
     struct Reset { ~Reset() { transferRunning = false; } } reset;
 
@@ -212,27 +213,27 @@ HttpAnswer HttpFetch(const QString &url, const HttpRequest &request, const std::
         case End::Running:
             break;
         case End::Idle:
-            throw EHttp(EHttp::Timeout, QStringLiteral("Сервер не прислал данных за %1 с, загрузка прервана: ")
-                                            .arg(HttpIdleTimeout() / 1000.0, 0, 'g', 3) + url);
+            throw EHttp(EHttp::Timeout, QCoreApplication::translate("Http", "Сервер не прислал данных за %1 с, загрузка прервана: %2")
+                                            .arg(QString::number(HttpIdleTimeout() / 1000.0, 'g', 3), url));
         case End::Deadline:
-            throw EHttp(EHttp::Timeout, QStringLiteral("Загрузка не закончилась за %1 с и прервана: ")
-                                            .arg(request.limit.deadlineMs / 1000.0, 0, 'g', 4) + url);
+            throw EHttp(EHttp::Timeout, QCoreApplication::translate("Http", "Загрузка не закончилась за %1 с и прервана: %2")
+                                            .arg(QString::number(request.limit.deadlineMs / 1000.0, 'g', 4), url));
         case End::Stopped:
-            throw EHttp(EHttp::Stopped, QStringLiteral("Загрузка остановлена: ") + url);
+            throw EHttp(EHttp::Stopped, QCoreApplication::translate("Http", "Загрузка остановлена: %1").arg(url));
         case End::TooLarge:
-            throw EHttp(EHttp::TooLarge, QStringLiteral("Ответ сервера больше допустимых %1 байт, загрузка прервана: ")
-                                             .arg(request.limit.maxBytes) + url);
+            throw EHttp(EHttp::TooLarge, QCoreApplication::translate("Http", "Ответ сервера больше допустимых %1 байт, загрузка прервана: %2")
+                                             .arg(QString::number(request.limit.maxBytes), url));
         }
         const int st = status();
         if (passing()) {
             if (hop >= MaxRedirects)
-                throw EHttp(EHttp::Connect, QStringLiteral("Слишком много перенаправлений: ") + url);
+                throw EHttp(EHttp::Connect, QCoreApplication::translate("Http", "Слишком много перенаправлений: %1").arg(url));
             const QUrl next = u.resolved(QUrl(QString::fromUtf8(reply->rawHeader("Location")).trimmed(), QUrl::TolerantMode));
             const QString scheme = next.scheme().toLower();
             if (!next.isValid() || next.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
                 || (scheme == QLatin1String("http") && u.scheme().toLower() == QLatin1String("https")))
-                throw EHttp(EHttp::Connect, QStringLiteral("Неверное перенаправление на ") + QString::fromUtf8(reply->rawHeader("Location"))
-                                                + QStringLiteral(": ") + url);
+                throw EHttp(EHttp::Connect, QCoreApplication::translate("Http", "Неверное перенаправление на %1: %2")
+                                                .arg(QString::fromUtf8(reply->rawHeader("Location")), url));
             // As browsers do: the form goes only to the first address.
             if (st == 303 || ((st == 301 || st == 302) && post))
                 post = false;
@@ -248,7 +249,7 @@ HttpAnswer HttpFetch(const QString &url, const HttpRequest &request, const std::
         bool known = false;
         const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         if (known && st >= 200 && st < 300 && reply->rawHeader("Content-Encoding").isEmpty() && done != declared)
-            throw EHttp(EHttp::Body, QStringLiteral("Передача оборвалась: получено %1 из %2 байт: ").arg(done).arg(declared) + url);
+            throw EHttp(EHttp::Body, QCoreApplication::translate("Http", "Передача оборвалась: получено %1 из %2 байт: %3").arg(QString::number(done), QString::number(declared), url));
         HttpAnswer answer;
         answer.status = st;
         answer.contentType = reply->rawHeader("Content-Type");

@@ -2,6 +2,7 @@
 
 #include "Func.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QCryptographicHash>
 #include <QFile>
@@ -28,17 +29,17 @@ Ed25519KeyPair GenerateEd25519KeyPair()
     EVP_PKEY *raw = nullptr;
     std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr), EVP_PKEY_CTX_free);
     if (!ctx || EVP_PKEY_keygen_init(ctx.get()) != 1 || EVP_PKEY_keygen(ctx.get(), &raw) != 1)
-        throw EVantorel(QStringLiteral("Не удалось создать ключ Ed25519"));
+        throw EVantorel(QCoreApplication::translate("Signature", "Не удалось создать ключ Ed25519"));
     Pkey key(raw);
     Ed25519KeyPair pair;
     size_t n = KeySize;
     pair.privateKey.resize(KeySize);
     pair.publicKey.resize(KeySize);
     if (EVP_PKEY_get_raw_private_key(key.get(), reinterpret_cast<uchar *>(pair.privateKey.data()), &n) != 1 || n != KeySize)
-        throw EVantorel(QStringLiteral("Не удалось создать ключ Ed25519"));
+        throw EVantorel(QCoreApplication::translate("Signature", "Не удалось создать ключ Ed25519"));
     n = KeySize;
     if (EVP_PKEY_get_raw_public_key(key.get(), reinterpret_cast<uchar *>(pair.publicKey.data()), &n) != 1 || n != KeySize)
-        throw EVantorel(QStringLiteral("Не удалось создать ключ Ed25519"));
+        throw EVantorel(QCoreApplication::translate("Signature", "Не удалось создать ключ Ed25519"));
     return pair;
 }
 
@@ -53,7 +54,7 @@ QByteArray Ed25519Sign(const QByteArray &privateKey, const QByteArray &data)
     if (!key || !ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1
         || EVP_DigestSign(ctx.get(), reinterpret_cast<uchar *>(sig.data()), &n, reinterpret_cast<const uchar *>(data.constData()), size_t(data.size())) != 1
         || n != SignatureSize)
-        throw EVantorel(QStringLiteral("Не удалось подписать: неверный закрытый ключ Ed25519"));
+        throw EVantorel(QCoreApplication::translate("Signature", "Не удалось подписать: неверный закрытый ключ Ed25519"));
     return sig;
 }
 
@@ -72,10 +73,10 @@ QByteArray UpdateSignedMessage(const QString &version, const QString &archiveFil
 {
     QFile archive(archiveFile);
     if (!archive.open(QIODevice::ReadOnly))
-        throw EVantorel(QStringLiteral("не удалось прочитать ") + Native(archiveFile) + QStringLiteral(": ") + archive.errorString());
+        throw EVantorel(QCoreApplication::translate("Signature", "не удалось прочитать %1: %2").arg(Native(archiveFile), archive.errorString()));
     QCryptographicHash hash(QCryptographicHash::Sha512);
     if (!hash.addData(&archive))
-        throw EVantorel(QStringLiteral("не удалось прочитать ") + Native(archiveFile) + QStringLiteral(": ") + archive.errorString());
+        throw EVantorel(QCoreApplication::translate("Signature", "не удалось прочитать %1: %2").arg(Native(archiveFile), archive.errorString()));
     // The prefix keeps these signatures apart from anything else the key might sign; the hash
     // has a fixed length, so the version between them cannot be shifted into it.
     return QByteArrayLiteral("Vantorel update\n") + version.toUtf8() + '\n' + hash.result();
@@ -85,13 +86,13 @@ QString CheckFileSignature(const QString &archiveFile, const QString &signatureF
                            const QString &version)
 {
     if (publicKey.size() != KeySize)
-        return QStringLiteral("в программу не встроен ключ проверки обновлений");
+        return QCoreApplication::translate("Signature", "в программу не встроен ключ проверки обновлений");
     QFile sig(signatureFile);
     if (!sig.open(QIODevice::ReadOnly))
-        return QStringLiteral("нет подписи ") + Native(signatureFile);
+        return QCoreApplication::translate("Signature", "нет подписи %1").arg(Native(signatureFile));
     const QByteArray signature = sig.read(SignatureSize + 1);
     if (signature.size() != SignatureSize)
-        return QStringLiteral("подпись повреждена: ") + Native(signatureFile);
+        return QCoreApplication::translate("Signature", "подпись повреждена: %1").arg(Native(signatureFile));
     QByteArray message;
     try {
         message = UpdateSignedMessage(version, archiveFile);
@@ -100,7 +101,7 @@ QString CheckFileSignature(const QString &archiveFile, const QString &signatureF
     }
     const bool ok = Ed25519Verify(publicKey, reinterpret_cast<const uchar *>(message.constData()), message.size(), signature);
     return ok ? QString()
-              : QStringLiteral("подпись не совпадает: %1 не подписан как версия %2").arg(Native(archiveFile), version);
+              : QCoreApplication::translate("Signature", "подпись не совпадает: %1 не подписан как версия %2").arg(Native(archiveFile), version);
 }
 
 QByteArray UpdatePublicKey()
@@ -118,12 +119,12 @@ QString MakeReleaseKey(const QString &privateKeyFile)
     const Ed25519KeyPair pair = GenerateEd25519KeyPair();
     QFile f(privateKeyFile);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw EVantorel(QStringLiteral("Не удалось создать файл ключа ") + Native(privateKeyFile) + QStringLiteral(": ") + f.errorString());
+        throw EVantorel(QCoreApplication::translate("Signature", "Не удалось создать файл ключа %1: %2").arg(Native(privateKeyFile), f.errorString()));
     const QByteArray text = pair.privateKey.toHex() + '\n';
     if (f.write(text) != text.size() || !f.flush()) {
         const QString err = f.errorString();
         f.remove();
-        throw EVantorel(QStringLiteral("Не удалось записать файл ключа ") + Native(privateKeyFile) + QStringLiteral(": ") + err);
+        throw EVantorel(QCoreApplication::translate("Signature", "Не удалось записать файл ключа %1: %2").arg(Native(privateKeyFile), err));
     }
     return QString::fromLatin1(pair.publicKey.toHex());
 }
@@ -132,20 +133,20 @@ QString SignReleaseArchive(const QString &privateKeyFile, const QString &version
 {
     QFile k(privateKeyFile);
     if (!k.open(QIODevice::ReadOnly))
-        throw EVantorel(QStringLiteral("Не удалось прочитать ключ ") + Native(privateKeyFile) + QStringLiteral(": ") + k.errorString());
+        throw EVantorel(QCoreApplication::translate("Signature", "Не удалось прочитать ключ %1: %2").arg(Native(privateKeyFile), k.errorString()));
     const QByteArray hex = k.read(200).trimmed();
     const QByteArray key = QByteArray::fromHex(hex);
     if (hex.size() != 2 * KeySize || key.size() != KeySize)
-        throw EVantorel(QStringLiteral("Файл ключа ") + Native(privateKeyFile) + QStringLiteral(" не содержит 64 шестнадцатеричных цифр"));
+        throw EVantorel(QCoreApplication::translate("Signature", "Файл ключа %1 не содержит 64 шестнадцатеричных цифр").arg(Native(privateKeyFile)));
     if (version.isEmpty())
-        throw EVantorel(QStringLiteral("Не указана версия обновления"));
+        throw EVantorel(QCoreApplication::translate("Signature", "Не указана версия обновления"));
     const QString sigFile = archiveFile + QStringLiteral(".sig");
     QFile s(sigFile);
     const QByteArray sig = Ed25519Sign(key, UpdateSignedMessage(version, archiveFile));
     if (!s.open(QIODevice::WriteOnly | QIODevice::Truncate) || s.write(sig) != sig.size() || !s.flush()) {
         const QString err = s.errorString();
         s.remove();
-        throw EVantorel(QStringLiteral("Не удалось записать подпись ") + Native(sigFile) + QStringLiteral(": ") + err);
+        throw EVantorel(QCoreApplication::translate("Signature", "Не удалось записать подпись %1: %2").arg(Native(sigFile), err));
     }
     return sigFile;
 }

@@ -4,6 +4,7 @@
 #include "shell/FileOps.h"
 #include "update/Signature.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,13 +13,13 @@ int InstallUpdate(const UpdateInstall &u)
 {
     const QString why = CheckFileSignature(u.archive, u.signature, u.publicKey, u.version);
     if (!why.isEmpty())
-        throw EUpdateRefused(QStringLiteral("Обновление отклонено: ") + why);
+        throw EUpdateRefused(QCoreApplication::translate("UpdateInstall", "Обновление отклонено: %1").arg(why));
 
     TArchive arc(u.archive);
     arc.ListFiles();
     for (int i = 0; i < arc.ItemCount(); ++i)
         if (SafeArchivePath(arc.Items(i).PackedName).isEmpty())
-            throw EUpdateRefused(QStringLiteral("Обновление отклонено: файл вне папки программы: ") + arc.Items(i).PackedName);
+            throw EUpdateRefused(QCoreApplication::translate("UpdateInstall", "Обновление отклонено: файл вне папки программы: %1").arg(arc.Items(i).PackedName));
 
     QString dir = u.programDir;
     if (!dir.endsWith(QLatin1Char('/')))
@@ -32,7 +33,7 @@ int InstallUpdate(const UpdateInstall &u)
         arc.OnProgress = u.progress;
         arc.ExtractAll(dir);
         if (!arc.Skipped().isEmpty())
-            throw EVantorel(QStringLiteral("Обновление: не распакованы ") + arc.Skipped().join(QStringLiteral(", ")));
+            throw EVantorel(QCoreApplication::translate("UpdateInstall", "Обновление: не распакованы %1").arg(arc.Skipped().join(QStringLiteral(", "))));
     } catch (...) {
         if (!QFileInfo::exists(u.programFile))
             RenameNoReplace(old, u.programFile); // the old program starts again
@@ -42,7 +43,7 @@ int InstallUpdate(const UpdateInstall &u)
     QFile sql(dir + QStringLiteral("TEMP/update.sql"));
     if (sql.exists()) {
         if (!sql.open(QIODevice::ReadOnly))
-            throw EVantorel(QStringLiteral("Не удалось прочитать ") + QDir::toNativeSeparators(sql.fileName()) + QStringLiteral(": ") + sql.errorString());
+            throw EVantorel(QCoreApplication::translate("UpdateInstall", "Не удалось прочитать %1: %2").arg(QDir::toNativeSeparators(sql.fileName()), sql.errorString()));
         const QList<QByteArray> lines = sql.readAll().split('\n');
         for (qsizetype i = 0; i < lines.size(); ++i) {
             QByteArray line = lines[i];

@@ -2,6 +2,8 @@
 
 #include "update/Http.h"
 
+#include <QCoreApplication>
+
 QString DecodeVersionAnswer(const QByteArray &raw)
 {
     QString text;
@@ -47,7 +49,7 @@ VersionOffer FetchVersionOffer(const QString &server, const std::function<bool()
     HttpFetch(server + VersionAnswerPath(), r, [&raw](const QByteArray &piece) {
         raw += piece;
         if (raw.size() > (1 << 20))
-            throw EVantorel(QStringLiteral("Ответ сервера обновлений слишком велик"));
+            throw EVantorel(QCoreApplication::translate("VersionAnswer", "Ответ сервера обновлений слишком велик"));
     });
     return ParseVersionAnswer(DecodeVersionAnswer(raw));
 }
