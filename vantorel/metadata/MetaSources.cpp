@@ -15,10 +15,10 @@
 #include <QUrl>
 
 namespace {
-QString Tr(const char *text) { return QCoreApplication::translate("MetaSources", text); }
+QString MetaSourceTr(const char *text) { return QCoreApplication::translate("MetaSources", text); }
 
 // Sheets, track lists and notes beside a disc's images: no game member of their own.
-bool IsGameMember(const QString &name)
+bool IsDiscGameMember(const QString &name)
 {
     static const QStringList other = {QStringLiteral("cue"), QStringLiteral("gdi"), QStringLiteral("m3u"),
                                       QStringLiteral("ccd"), QStringLiteral("mds"), QStringLiteral("sub"),
@@ -28,7 +28,7 @@ bool IsGameMember(const QString &name)
     return !other.contains(QFileInfo(name).suffix().toLower());
 }
 
-bool TableExists(TSQLiteDatabase &db, const QString &table)
+bool MetaTableExists(TSQLiteDatabase &db, const QString &table)
 {
     return db.GetInt64(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"), 0, {table}) > 0;
 }
@@ -43,7 +43,7 @@ TMetaMatch MatchMetaTitles(int P, const std::function<bool()> &stopped)
     QHash<quint32, int> byCrc;
     QHash<QString, int> byName;
     QStringList names;
-    if (TableExists(LocalDB, QStringLiteral("meta_db"))) {
+    if (MetaTableExists(LocalDB, QStringLiteral("meta_db"))) {
         for (TSQLiteTable t = LocalDB.GetTable(QStringLiteral("SELECT crc,name,year,publisher,developer,genre FROM meta_db"
                                                               " WHERE platform = ? ORDER BY rowid"),
                                                {P});
@@ -62,7 +62,7 @@ TMetaMatch MatchMetaTitles(int P, const std::function<bool()> &stopped)
 
     // The DAT names a verification found by checksum.
     QHash<qint64, QString> verified;
-    if (TableExists(GamesDB, QStringLiteral("games_dat")))
+    if (MetaTableExists(GamesDB, QStringLiteral("games_dat")))
         for (TSQLiteTable t = GamesDB.GetTable(QStringLiteral("SELECT id_z7,dat_game FROM games_dat WHERE platform = ? AND state IN (?,?)"),
                                                {P, int(TDatState::Verified), int(TDatState::VerifiedRenamed)});
              !t.Eof(); t.Next())
@@ -78,7 +78,7 @@ TMetaMatch MatchMetaTitles(int P, const std::function<bool()> &stopped)
                                                {P});
              !t.Eof(); t.Next()) {
             QVector<quint32> &list = crcs[t.FieldAsInteger(0)];
-            if (disc && (!list.isEmpty() || !IsGameMember(t.FieldAsString(1))))
+            if (disc && (!list.isEmpty() || !IsDiscGameMember(t.FieldAsString(1))))
                 continue;
             list << quint32(t.FieldAsInteger(2));
         }
@@ -139,7 +139,7 @@ QString GetOfflineMeta(TScarpers &w, int id)
     const TScrapOptions &opt = w.options();
     const TMetaMatch m = MatchMetaTitles(id, [&w] { return w.Stopped(); });
     if (m.rows.isEmpty())
-        return Tr("%1 (НЕТ СПИСКОВ МЕТАДАННЫХ)").arg(code);
+        return MetaSourceTr("%1 (НЕТ СПИСКОВ МЕТАДАННЫХ)").arg(code);
     int byCrc = 0, byName = 0, info = 0;
     w.MainReset(int(m.titles.size()));
     try {
@@ -165,7 +165,7 @@ QString GetOfflineMeta(TScarpers &w, int id)
                 setPublisher.Exec({publisher, t.id});
             if (takeYear || takePublisher) {
                 ++info;
-                w.Status(Tr("Метаданные (офлайн): %1> I:[%2] %3").arg(code).arg(info).arg(t.name));
+                w.Status(MetaSourceTr("Метаданные (офлайн): %1> I:[%2] %3").arg(code).arg(info).arg(t.name));
             }
         }
     });
@@ -173,7 +173,7 @@ QString GetOfflineMeta(TScarpers &w, int id)
         w.LogLine(QStringLiteral("GetOfflineMeta: ") + QString::fromUtf8(e.what()));
         byCrc = byName = info = 0; // rolled back
     }
-    return Tr("%1: По CRC: [%2] По имени: [%3] Информация: [%4]").arg(code).arg(byCrc).arg(byName).arg(info);
+    return MetaSourceTr("%1: По CRC: [%2] По имени: [%3] Информация: [%4]").arg(code).arg(byCrc).arg(byName).arg(info);
 }
 
 QString GetDatThumbnails(TScarpers &w, int id)
@@ -198,7 +198,7 @@ QString GetDatThumbnails(TScarpers &w, int id)
             if (t.datName.isEmpty())
                 continue;
             ++named;
-            w.Status(Tr("Обложки по имени DAT: %1> P:[%2] S:[%3] %4").arg(code).arg(covers).arg(screens).arg(t.datName));
+            w.Status(MetaSourceTr("Обложки по имени DAT: %1> P:[%2] S:[%3] %4").arg(code).arg(covers).arg(screens).arg(t.datName));
             const QString cover = CoverPath(code, t.name);
             if (opt.syncImg && !QFileInfo::exists(cover)
                 && w.GetArt(ThumbnailUrl(host, system, QStringLiteral("Named_Boxarts"), t.datName), cover))
@@ -209,5 +209,5 @@ QString GetDatThumbnails(TScarpers &w, int id)
                                         [&](int k) { return ScreenshotPath(code, t.name, k); });
         }
     }
-    return Tr("%1: Имя DAT: [%2] Обложка: [%3] Скриншоты: [%4]").arg(code).arg(named).arg(covers).arg(screens);
+    return MetaSourceTr("%1: Имя DAT: [%2] Обложка: [%3] Скриншоты: [%4]").arg(code).arg(named).arg(covers).arg(screens);
 }

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace {
-bool ParseCrc(const QString &text, quint32 &crc)
+bool ParseMetaCrc(const QString &text, quint32 &crc)
 {
     const QString t = text.trimmed();
     if (t.size() != 8)
@@ -23,9 +23,9 @@ bool ParseCrc(const QString &text, quint32 &crc)
     return ok;
 }
 
-QString Key(const QString &name) { return name.trimmed().toLower(); }
+QString MetaKey(const QString &name) { return name.trimmed().toLower(); }
 
-TMetaGame GameOf(const TCmpBlock &b)
+TMetaGame MetaGameOf(const TCmpBlock &b)
 {
     TMetaGame g;
     g.line = b.line;
@@ -59,7 +59,7 @@ TMetaGame GameOf(const TCmpBlock &b)
             take(g.serial);
         else if (k == QLatin1String("crc") && !g.crc) {
             quint32 crc = 0;
-            if (ParseCrc(v, crc))
+            if (ParseMetaCrc(v, crc))
                 g.crc = crc;
         }
     }
@@ -70,7 +70,7 @@ TMetaGame GameOf(const TCmpBlock &b)
             const QString k = key.toLower();
             if (k == QLatin1String("crc") && !g.crc) {
                 quint32 crc = 0;
-                if (ParseCrc(value, crc))
+                if (ParseMetaCrc(value, crc))
                     g.crc = crc;
             } else if (k == QLatin1String("serial") && g.serial.isEmpty()) {
                 g.serial = value.trimmed();
@@ -82,19 +82,19 @@ TMetaGame GameOf(const TCmpBlock &b)
     return g;
 }
 
-constexpr int kFieldCount = 5;
+constexpr int kMetaFieldCount = 5;
 
-QString *FieldOf(TMetaGame &g, int i)
+QString *MetaFieldOf(TMetaGame &g, int i)
 {
-    QString *const f[kFieldCount] = {&g.year, &g.month, &g.publisher, &g.developer, &g.genre};
+    QString *const f[kMetaFieldCount] = {&g.year, &g.month, &g.publisher, &g.developer, &g.genre};
     return f[i];
 }
-const QString &FieldOf(const TMetaGame &g, int i) { return *FieldOf(const_cast<TMetaGame &>(g), i); }
+const QString &MetaFieldOf(const TMetaGame &g, int i) { return *MetaFieldOf(const_cast<TMetaGame &>(g), i); }
 
-struct Stopped {};
+struct MetaImportStopped {};
 
 // A meta_db row in memory during an import.
-struct Row {
+struct MetaImportRow {
     qint64 rowid = 0; // 0: new
     TMetaGame game;
     bool changed = false;
@@ -110,7 +110,7 @@ QString MetaCleanYear(const QString &s)
 }
 
 namespace {
-QString CleanName(const QString &s)
+QString MetaCleanName(const QString &s)
 {
     const QString n = s.trimmed();
     return n == QLatin1String("???") ? QString() : n;
@@ -119,7 +119,7 @@ QString CleanName(const QString &s)
 
 QString MetaPublisherText(const QString &publisher, const QString &developer)
 {
-    const QString p = CleanName(publisher), d = CleanName(developer);
+    const QString p = MetaCleanName(publisher), d = MetaCleanName(developer);
     if (!p.isEmpty() && !d.isEmpty() && p.compare(d, Qt::CaseInsensitive) != 0)
         return p + QStringLiteral(" / ") + d;
     return p.isEmpty() ? d : p;
@@ -144,7 +144,7 @@ void ReadMetaLists(const QStringList &files, const std::function<void(const TMet
             if (b.kind.compare(QLatin1String("game"), Qt::CaseInsensitive) != 0
                 && b.kind.compare(QLatin1String("machine"), Qt::CaseInsensitive) != 0)
                 continue;
-            onGame(GameOf(b));
+            onGame(MetaGameOf(b));
             if (show && (++blocks & 255) == 0)
                 show(QFileInfo(path).fileName());
         }
@@ -177,7 +177,7 @@ TMetaImport ImportMetadata(const QStringList &files, int P, const std::function<
     try {
     RunInTransaction(LocalDB, [&] {
         // The platform's rows in memory, found by hash: one lookup per game of the files.
-        std::vector<Row> rows;
+        std::vector<MetaImportRow> rows;
         QHash<quint32, int> byCrc;
         QHash<QString, int> bySerial, byName;
         auto index = [&](int i) {
@@ -187,20 +187,20 @@ TMetaImport ImportMetadata(const QStringList &files, int P, const std::function<
             if (!g.serial.isEmpty())
                 bySerial.insert(g.serial, i);
             if (!g.name.isEmpty())
-                byName.insert(Key(g.name), i);
+                byName.insert(MetaKey(g.name), i);
         };
         for (TSQLiteTable t = LocalDB.GetTable(QStringLiteral("SELECT rowid,crc,serial,name,year,month,publisher,developer,"
                                                               "genre FROM meta_db WHERE platform = ? ORDER BY rowid DESC"),
                                                {P});
              !t.Eof(); t.Next()) {
-            Row row;
+            MetaImportRow row;
             row.rowid = t.FieldAsInteger(0);
             if (!t.FieldIsNull(1))
                 row.game.crc = quint32(t.FieldAsInteger(1));
             row.game.serial = t.FieldAsString(2);
             row.game.name = t.FieldAsString(3);
-            for (int i = 0; i < kFieldCount; ++i)
-                *FieldOf(row.game, i) = t.FieldAsString(4 + i);
+            for (int i = 0; i < kMetaFieldCount; ++i)
+                *MetaFieldOf(row.game, i) = t.FieldAsString(4 + i);
             rows.push_back(std::move(row));
             index(int(rows.size()) - 1); // newest first, so the oldest row of a key wins
         }
@@ -219,7 +219,7 @@ TMetaImport ImportMetadata(const QStringList &files, int P, const std::function<
                     at = bySerial.value(g.serial, -1);
                 if (at < 0 && !g.name.isEmpty()) {
                     // the same name with another checksum is another game (a variant)
-                    const int named = byName.value(Key(g.name), -1);
+                    const int named = byName.value(MetaKey(g.name), -1);
                     if (named >= 0) {
                         const TMetaGame &h = rows[size_t(named)].game;
                         if (!(g.crc && h.crc && *g.crc != *h.crc) && !(!g.serial.isEmpty() && !h.serial.isEmpty() && g.serial != h.serial))
@@ -227,14 +227,14 @@ TMetaImport ImportMetadata(const QStringList &files, int P, const std::function<
                     }
                 }
                 if (at < 0) {
-                    Row row;
+                    MetaImportRow row;
                     row.game = g;
                     row.changed = true;
                     rows.push_back(std::move(row));
                     index(int(rows.size()) - 1);
                     return;
                 }
-                Row &row = rows[size_t(at)];
+                MetaImportRow &row = rows[size_t(at)];
                 TMetaGame &h = row.game;
                 bool changed = false;
                 if (g.crc && !h.crc) {
@@ -249,10 +249,10 @@ TMetaImport ImportMetadata(const QStringList &files, int P, const std::function<
                     h.name = g.name;
                     changed = true;
                 }
-                for (int i = 0; i < kFieldCount; ++i) {
-                    const QString &v = FieldOf(g, i);
-                    if (!v.isEmpty() && *FieldOf(h, i) != v) {
-                        *FieldOf(h, i) = v;
+                for (int i = 0; i < kMetaFieldCount; ++i) {
+                    const QString &v = MetaFieldOf(g, i);
+                    if (!v.isEmpty() && *MetaFieldOf(h, i) != v) {
+                        *MetaFieldOf(h, i) = v;
                         changed = true;
                     }
                 }
@@ -261,20 +261,20 @@ TMetaImport ImportMetadata(const QStringList &files, int P, const std::function<
             },
             show);
         if (StopFlag)
-            throw Stopped{};
+            throw MetaImportStopped{};
 
         TSQLitePrepared insert(LocalDB, QStringLiteral("INSERT INTO meta_db(platform,crc,serial,name,year,month,publisher,"
                                                        "developer,genre)VALUES(?,?,?,?,?,?,?,?,?)"));
         TSQLitePrepared update(LocalDB, QStringLiteral("UPDATE meta_db SET crc = ?, serial = ?, name = ?, year = ?, month = ?,"
                                                        " publisher = ?, developer = ?, genre = ? WHERE rowid = ?"));
         auto orNull = [](const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); };
-        for (Row &row : rows) {
+        for (MetaImportRow &row : rows) {
             if (!row.changed)
                 continue;
             TMetaGame &g = row.game;
             QVariantList v{g.crc ? QVariant(qint64(*g.crc)) : QVariant(), orNull(g.serial), orNull(g.name)};
-            for (int i = 0; i < kFieldCount; ++i)
-                v << orNull(*FieldOf(g, i));
+            for (int i = 0; i < kMetaFieldCount; ++i)
+                v << orNull(*MetaFieldOf(g, i));
             if (row.rowid == 0) {
                 insert.Exec(QVariantList{P} + v);
                 ++r.added;
@@ -284,7 +284,7 @@ TMetaImport ImportMetadata(const QStringList &files, int P, const std::function<
             }
         }
     });
-    } catch (const Stopped &) {
+    } catch (const MetaImportStopped &) {
         r.added = r.completed = 0; // rolled back
     }
     return r;

@@ -14,12 +14,12 @@
 #include <QMenu>
 
 namespace {
-QString Tr(const char *text) { return QCoreApplication::translate("MetaImport", text); }
+QString MetaMenuTr(const char *text) { return QCoreApplication::translate("MetaImport", text); }
 
 void ImportMetaClick(TMainForm *form, int platform)
 {
-    const QStringList files = AskOpenFiles(form, Tr("Метаданные: %1").arg(SysName(platform)), AppDir,
-                                           Tr("DAT files (*.dat);;Все файлы (*)"));
+    const QStringList files = AskOpenFiles(form, MetaMenuTr("Метаданные: %1").arg(SysName(platform)), AppDir,
+                                           MetaMenuTr("DAT files (*.dat);;Все файлы (*)"));
     if (files.isEmpty())
         return;
     StopFlag = false;
@@ -29,7 +29,7 @@ void ImportMetaClick(TMainForm *form, int platform)
     TMetaImport r;
     const bool ok = Guard("ImportMetadata", [&] {
         r = ImportMetadata(files, platform, [&](const QString &file) {
-            ShowStatus(Tr("Метаданные: %1> %2").arg(SysCode(platform), file));
+            ShowStatus(MetaMenuTr("Метаданные: %1> %2").arg(SysCode(platform), file));
             if (tick.due())
                 ProcessMessages();
         });
@@ -37,25 +37,25 @@ void ImportMetaClick(TMainForm *form, int platform)
     EnableUI(true);
     if (!ok || pass.closing())
         return;
-    QString text = Tr("Метаданные, %1: игр в файлах: %2, добавлено записей: %3, дополнено: %4")
+    QString text = MetaMenuTr("Метаданные, %1: игр в файлах: %2, добавлено записей: %3, дополнено: %4")
                        .arg(SysCode(platform))
                        .arg(r.games)
                        .arg(r.added)
                        .arg(r.completed);
     if (StopFlag)
-        text += QStringLiteral("\r\n") + Tr("Прервано пользователем: ничего не записано.");
+        text += QStringLiteral("\r\n") + MetaMenuTr("Прервано пользователем: ничего не записано.");
     else if (r.games == 0)
         text += QStringLiteral("\r\n")
-            + Tr("В выбранных файлах не найдено ни одной игры (блоков game или machine): выберите списки метаданных.");
+            + MetaMenuTr("В выбранных файлах не найдено ни одной игры (блоков game или machine): выберите списки метаданных.");
     else if (r.withInfo == 0)
-        text += QStringLiteral("\r\n") + Tr("Ни у одной игры нет ни ключа (comment, name, crc, serial), ни данных.");
-    ShowMsg(text, Tr("Импорт метаданных"), MB_ICONINFORMATION);
+        text += QStringLiteral("\r\n") + MetaMenuTr("Ни у одной игры нет ни ключа (comment, name, crc, serial), ни данных.");
+    ShowMsg(text, MetaMenuTr("Импорт метаданных"), MB_ICONINFORMATION);
 }
 } // namespace
 
 void AddMetaImportMenu(TMainForm *form, QMenu *menu)
 {
-    QMenu *m = menu->addMenu(Tr("Импорт метаданных"));
+    QMenu *m = menu->addMenu(MetaMenuTr("Импорт метаданных"));
     m->setObjectName(QStringLiteral("miImportMeta"));
     for (int id = 1; id <= PlatformCount; ++id) {
         QAction *a = m->addAction(PlatformIcon(id), SysName(id));
