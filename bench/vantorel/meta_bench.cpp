@@ -124,6 +124,9 @@ int main(int argc, char **argv)
         LocalDB.ExecSQL(QStringLiteral("DROP TABLE IF EXISTS meta_db"));
         r = ImportMetadata(files, NES);
     });
+    // what the import spends before it writes: its reading of each game block
+    const qint64 reading = Best(3, [&] { ReadMetaLists(files, [](const TMetaGame &) {}); });
+    std::printf("of which reading the games into records: %.1f ms\n", reading / 1e6);
     const double importRatio = double(import) / double(plain);
     std::printf("import of 4 lists, %d game blocks: %.1f ms; plain read %.1f ms; ratio %.2f (limit 2.00); rows %d\n",
                 blocks, import / 1e6, plain / 1e6, importRatio, r.added);

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QUrl>
+#include <optional>
 
 namespace {
 QString MetaSourceTr(const char *text) { return QCoreApplication::translate("MetaSources", text); }
@@ -58,7 +59,8 @@ TMetaMatch MatchMetaTitles(int P, const std::function<bool()> &stopped)
             names << m.rows.back().name;
         }
     }
-    const TNameIndex nameIndex(names);
+    // The name rule's index costs a pass over every name: made when a title first needs it.
+    std::optional<TNameIndex> nameIndex;
 
     // The DAT names a verification found by checksum.
     QHash<qint64, QString> verified;
@@ -104,8 +106,11 @@ TMetaMatch MatchMetaTitles(int P, const std::function<bool()> &stopped)
             // by the DAT name where a verification gave one, else by the title's own name
             const QString key = title.datName.isEmpty() ? r.name : title.datName;
             title.meta = byName.value(key.trimmed().toLower(), -1);
-            if (title.meta < 0)
-                title.meta = nameIndex.Find(key);
+            if (title.meta < 0) {
+                if (!nameIndex)
+                    nameIndex.emplace(names);
+                title.meta = nameIndex->Find(key);
+            }
         }
         if (title.datName.isEmpty() && title.meta >= 0)
             title.datName = m.rows.at(title.meta).name;

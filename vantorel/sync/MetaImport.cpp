@@ -15,7 +15,7 @@
 namespace {
 bool ParseMetaCrc(const QString &text, quint32 &crc)
 {
-    const QString t = text.trimmed();
+    const QStringView t = QStringView(text).trimmed();
     if (t.size() != 8)
         return false;
     bool ok = false;
@@ -25,54 +25,56 @@ bool ParseMetaCrc(const QString &text, quint32 &crc)
 
 QString MetaKey(const QString &name) { return name.trimmed().toLower(); }
 
+bool Is(const QString &key, QLatin1String word) { return key.compare(word, Qt::CaseInsensitive) == 0; }
+
+// A value as stored: blanks around it cut, entities as the sites write them ("&amp;") decoded,
+// in names and in the fields alike.
+QString MetaValue(const QString &value)
+{
+    return value.contains(QLatin1Char('&')) ? HTMLDecode(value).trimmed() : value.trimmed();
+}
+
 TMetaGame MetaGameOf(const TCmpBlock &b)
 {
     TMetaGame g;
     g.line = b.line;
     QString comment, name;
     for (const auto &[key, value] : b.fields) {
-        const QString k = key.toLower();
-        // entities as the sites write them ("&amp;"), in names and in the fields alike
-        const QString v = value.contains(QLatin1Char('&')) ? HTMLDecode(value).trimmed() : value.trimmed();
-        if (v.isEmpty())
-            continue;
         // the first value of a key counts, as for a block's value()
-        auto take = [&](QString &field) {
-            if (field.isEmpty())
-                field = v;
-        };
-        if (k == QLatin1String("comment"))
-            take(comment);
-        else if (k == QLatin1String("name"))
-            take(name);
-        else if (k == QLatin1String("releaseyear"))
-            take(g.year);
-        else if (k == QLatin1String("releasemonth"))
-            take(g.month);
-        else if (k == QLatin1String("publisher"))
-            take(g.publisher);
-        else if (k == QLatin1String("developer"))
-            take(g.developer);
-        else if (k == QLatin1String("genre"))
-            take(g.genre);
-        else if (k == QLatin1String("serial"))
-            take(g.serial);
-        else if (k == QLatin1String("crc") && !g.crc) {
+        QString *field = nullptr;
+        if (Is(key, QLatin1String("comment")))
+            field = &comment;
+        else if (Is(key, QLatin1String("name")))
+            field = &name;
+        else if (Is(key, QLatin1String("releaseyear")))
+            field = &g.year;
+        else if (Is(key, QLatin1String("releasemonth")))
+            field = &g.month;
+        else if (Is(key, QLatin1String("publisher")))
+            field = &g.publisher;
+        else if (Is(key, QLatin1String("developer")))
+            field = &g.developer;
+        else if (Is(key, QLatin1String("genre")))
+            field = &g.genre;
+        else if (Is(key, QLatin1String("serial")))
+            field = &g.serial;
+        else if (Is(key, QLatin1String("crc")) && !g.crc) {
             quint32 crc = 0;
-            if (ParseMetaCrc(v, crc))
+            if (ParseMetaCrc(value, crc))
                 g.crc = crc;
         }
+        if (field && field->isEmpty())
+            *field = MetaValue(value);
     }
     for (const TCmpBlock &rom : b.children) {
-        if (rom.kind.compare(QLatin1String("rom"), Qt::CaseInsensitive) != 0)
+        if (!Is(rom.kind, QLatin1String("rom")))
             continue;
         for (const auto &[key, value] : rom.fields) {
-            const QString k = key.toLower();
-            if (k == QLatin1String("crc") && !g.crc) {
+            if (Is(key, QLatin1String("crc")) && !g.crc) {
                 quint32 crc = 0;
                 if (ParseMetaCrc(value, crc))
                     g.crc = crc;
-            } else if (k == QLatin1String("serial") && g.serial.isEmpty()) {
+            } else if (Is(key, QLatin1String("serial")) && g.serial.isEmpty()) {
                 g.serial = value.trimmed();
             }
         }
@@ -164,8 +166,9 @@ void EnsureMetaTable()
 {
     LocalDB.ExecSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS meta_db (platform INTEGER, crc INTEGER, serial TEXT, name TEXT,"
                                    " year TEXT, month TEXT, publisher TEXT, developer TEXT, genre TEXT)"));
-    LocalDB.ExecSQL(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_meta_db_crc ON meta_db (platform, crc)"));
-    LocalDB.ExecSQL(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_meta_db_name ON meta_db (platform, name)"));
+    // A platform's rows are read whole and matched in memory: the platform is the one key asked
+    // for, and an index in insertion order costs a bulk import little.
+    LocalDB.ExecSQL(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_meta_db_platform ON meta_db (platform)"));
 }
 
 TMetaImport ImportMetadata(const QStringList &files, int P, const std::function<void(const QString &)> &show)
@@ -236,19 +239,20 @@ TMetaImport ImportMetadata(const QStringList &files, int P, const std::function<
                 }
                 MetaImportRow &row = rows[size_t(at)];
                 TMetaGame &h = row.game;
-                bool changed = false;
+                bool changed = false, keys = false;
                 if (g.crc && !h.crc) {
                     h.crc = g.crc;
-                    changed = true;
+                    keys = true;
                 }
                 if (!g.serial.isEmpty() && h.serial.isEmpty()) {
                     h.serial = g.serial;
-                    changed = true;
+                    keys = true;
                 }
                 if (!g.name.isEmpty() && h.name != g.name) {
                     h.name = g.name;
-                    changed = true;
+                    keys = true;
                 }
+                changed = keys;
                 for (int i = 0; i < kMetaFieldCount; ++i) {
                     const QString &v = MetaFieldOf(g, i);
                     if (!v.isEmpty() && *MetaFieldOf(h, i) != v) {
@@ -257,7 +261,8 @@ TMetaImport ImportMetadata(const QStringList &files, int P, const std::function<
                     }
                 }
                 row.changed = row.changed || changed;
-                index(at);
+                if (keys)
+                    index(at);
             },
             show);
         if (StopFlag)
@@ -276,7 +281,8 @@ TMetaImport ImportMetadata(const QStringList &files, int P, const std::function<
             for (int i = 0; i < kMetaFieldCount; ++i)
                 v << orNull(*MetaFieldOf(g, i));
             if (row.rowid == 0) {
-                insert.Exec(QVariantList{P} + v);
+                v.prepend(P);
+                insert.Exec(v);
                 ++r.added;
             } else {
                 update.Exec(v << row.rowid);
