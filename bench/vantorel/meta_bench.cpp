@@ -18,6 +18,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 constexpr int NES = 1;
@@ -74,17 +75,30 @@ int PlainRead(const QStringList &files)
     return blocks;
 }
 
+qint64 CpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// The best of rounds, in wall time; cpu gets that round's processor time (the machine's other
+// work stretches wall time, and the commit waits for the disk).
 template <class F>
-qint64 Best(int rounds, F &&f)
+qint64 Best(int rounds, F &&f, qint64 *cpu = nullptr)
 {
     qint64 best = -1;
     for (int i = 0; i < rounds; ++i) {
         QElapsedTimer t;
+        const qint64 c0 = CpuNs();
         t.start();
         f();
         const qint64 ns = t.nsecsElapsed();
-        if (best < 0 || ns < best)
+        if (best < 0 || ns < best) {
             best = ns;
+            if (cpu)
+                *cpu = CpuNs() - c0;
+        }
     }
     return best;
 }
@@ -118,18 +132,21 @@ int main(int argc, char **argv)
         files << WriteList(dir.path(), field, games, g);
 
     int blocks = 0;
-    const qint64 plain = Best(3, [&] { blocks = PlainRead(files); });
+    qint64 plainCpu = 0, importCpu = 0;
+    const qint64 plain = Best(3, [&] { blocks = PlainRead(files); }, &plainCpu);
     TMetaImport r;
     const qint64 import = Best(3, [&] {
         LocalDB.ExecSQL(QStringLiteral("DROP TABLE IF EXISTS meta_db"));
         r = ImportMetadata(files, NES);
-    });
+    }, &importCpu);
     // what the import spends before it writes: its reading of each game block
     const qint64 reading = Best(3, [&] { ReadMetaLists(files, [](const TMetaGame &) {}); });
     std::printf("of which reading the games into records: %.1f ms\n", reading / 1e6);
     const double importRatio = double(import) / double(plain);
     std::printf("import of 4 lists, %d game blocks: %.1f ms; plain read %.1f ms; ratio %.2f (limit 2.00); rows %d\n",
                 blocks, import / 1e6, plain / 1e6, importRatio, r.added);
+    std::printf("processor time: import %.1f ms, plain read %.1f ms, ratio %.2f\n", importCpu / 1e6, plainCpu / 1e6,
+                double(importCpu) / double(plainCpu));
 
     // Titles: half found by checksum (a file name unlike the DAT name), a quarter by name only, the rest unknown.
     RunInTransaction(GamesDB, [&] {

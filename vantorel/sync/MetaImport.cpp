@@ -208,6 +208,15 @@ TMetaImport ImportMetadata(const QStringList &files, int P, const std::function<
             index(int(rows.size()) - 1); // newest first, so the oldest row of a key wins
         }
 
+        // Room for every game the largest list may hold (some 70 bytes a game), so the maps do
+        // not grow step by step during the reading.
+        qint64 largest = 0;
+        for (const QString &f : files)
+            largest = qMax(largest, QFileInfo(f).size());
+        const qsizetype room = qsizetype(rows.size()) + qsizetype(qMin<qint64>(largest / 64, 4'000'000));
+        rows.reserve(size_t(room));
+        byCrc.reserve(room);
+        byName.reserve(room);
         ReadMetaLists(
             files,
             [&](const TMetaGame &g) {
