@@ -280,7 +280,7 @@ TDatRenameResult UndoDatRename(const QString &logFile, const QString &appDir)
                    && f.size() == 4) {
             const qint64 id = f[1].toLongLong(&ok);
             if (f[0] == QStringLiteral("RENAME")) {
-                renames.push_back({id, f[2], f[3]});
+                renames.push_back({id, f[2], f[3], true, {}});
             } else {
                 // taken back or undone: the latest rename still standing of that title and names
                 for (auto it = renames.rbegin(); it != renames.rend(); ++it)
