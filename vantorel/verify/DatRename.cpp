@@ -279,6 +279,9 @@ TDatRenameResult UndoDatRename(const QString &logFile, const QString &appDir)
         } else if ((f[0] == QStringLiteral("RENAME") || f[0] == QStringLiteral("BACK") || f[0] == QStringLiteral("UNDONE"))
                    && f.size() == 4) {
             const qint64 id = f[1].toLongLong(&ok);
+            // an archive name from a log names a file of the platform's folder, never a path
+            ok = ok && DatPicturePathOk(f[2]) && !f[2].startsWith(QLatin1String("SCR/")) && DatPicturePathOk(f[3])
+                 && !f[3].startsWith(QLatin1String("SCR/"));
             if (f[0] == QStringLiteral("RENAME")) {
                 renames.push_back({id, f[2], f[3], true, {}});
             } else {

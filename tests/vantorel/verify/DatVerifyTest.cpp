@@ -297,6 +297,22 @@ TEST_F(DatCheckRunTest, RenameNeverReplacesCleansWhatTheFileSystemCannotHoldAndI
     EXPECT_EQ(UndoDatRename(r.log, AppDir).renamed, 0);
     EXPECT_EQ(QDir(dir).entryList(QDir::Files, QDir::Name), names);
     EXPECT_EQ(Pictures(), before);
+    // a log whose names lead out of the platform's folder moves nothing
+    for (const char *line : {"RENAME\t1\tnew\t../../escape\n", "RENAME\t1\t../../escape\tnew\n",
+                             "RENAME\t1\tSCR/new\tescape\n"}) {
+        const QString forged = AppDir + QStringLiteral("LOG/forged.log");
+        QFile out(forged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QByteArray("PLATFORM\t") + QByteArray::number(SNES) + "\n" + line);
+        out.close();
+        QFile::remove(AppDir + QStringLiteral("escape.7z"));
+        ASSERT_TRUE(QFile(AppDir + QStringLiteral("escape.7z")).open(QIODevice::WriteOnly));
+        const TDatRenameResult forgedUndo = UndoDatRename(forged, AppDir);
+        EXPECT_EQ(forgedUndo.renamed, 0) << line;
+        EXPECT_FALSE(forgedUndo.problems.isEmpty()) << line;
+        EXPECT_TRUE(QFile::exists(AppDir + QStringLiteral("escape.7z"))) << line;
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files, QDir::Name), names) << line;
+    }
     // and a sync finds every title's archive where the catalog says it is: nothing new, nothing gone
     const qint64 ids = Collection::Count(QStringLiteral("SELECT SUM(id) FROM games_7z"));
     Sync7z(SNES);
