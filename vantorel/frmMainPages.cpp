@@ -3,6 +3,7 @@
 #include "shell/Widgets.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QGridLayout>
@@ -271,6 +272,19 @@ void BuildBasePage(QWidget *ts)
     for (int i = 0; i < int(std::size(sources)); ++i) {
         auto *c = Chk(sources[i].name, QString::fromUtf8(sources[i].caption), i);
         c->setToolTip(QString::fromUtf8(sources[i].hint));
+        rg->addWidget(c, i / 2, i % 2);
+    }
+    // The sources that read no site's pages: the imported metadata lists, and pictures by DAT name.
+    const QPair<const char *, QPair<QString, QString>> listSources[] = {
+        {"chkScrap8", {QCoreApplication::translate("TMainForm", "Метаданные (офлайн)"),
+                       QCoreApplication::translate("TMainForm", "[только информация, из импортированных списков]")}},
+        {"chkScrap9", {QCoreApplication::translate("TMainForm", "Обложки по имени DAT"),
+                       QCoreApplication::translate("TMainForm", "[обложки,скрины]")}},
+    };
+    for (int k = 0; k < int(std::size(listSources)); ++k) {
+        const int i = int(std::size(sources)) + k;
+        auto *c = Chk(listSources[k].first, listSources[k].second.first, i);
+        c->setToolTip(listSources[k].second.second);
         rg->addWidget(c, i / 2, i % 2);
     }
     v->addWidget(src);

@@ -25,7 +25,11 @@ struct TTitleRef {
 void ExtractCommand(const QVector<TTitleRef> &rows, bool nes);
 
 class QLineEdit;
+class QProgressBar;
 class QWidget;
+
+// Archive progress on the download dialog's bar.
+void ArchiveProgress2(QProgressBar *prbDownload, qint64 value, qint64 maximum);
 
 // "Умол.": the standard switch string back into edtKMArgs and into KM7zArgs.
 void Reset7zArgs(QLineEdit *edtKMArgs);

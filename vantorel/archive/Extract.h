@@ -2,6 +2,7 @@
 // Catalog titles as containers: extraction with the user's options, the game
 // extraction for playing (TEMP as a cache), and the 7z command line.
 #include "Func.h"
+#include "archive/ArchiveView.h"
 #include <QHash>
 #include <QString>
 #include <functional>
@@ -9,19 +10,6 @@
 
 // Catalog members of one title: name (separators removed) -> mapper number text.
 using TMemberMap = QHash<QString, QString>;
-
-class QProgressBar;
-
-// Archive progress on the main window's second bar (nothing without a window).
-void ArchiveProgress(qint64 value, qint64 maximum);
-// Archive progress on the download dialog's bar.
-void ArchiveProgress2(QProgressBar *prbDownload, qint64 value, qint64 maximum);
-// The game list's file filter condition when "Фильтровать архивы" is on, else empty.
-QString CurrentFileFilter();
-// Shows text in lblInfo and the status bar and lets the window catch up.
-void ShowArchiveInfo(const QString &text);
-// The main progress bar and the taskbar entry.
-void MainProgress(qint64 value, qint64 maximum);
 
 // Members of title titleId as the extraction filter reads them; filter is appended
 // to the statement as it is (a condition the game list built).

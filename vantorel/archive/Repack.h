@@ -1,7 +1,7 @@
 #pragma once
 // Turning folders of game archives into 7z archives with the 7-Zip program.
-// No widgets: progress and texts go through the archive helpers (Extract.h), which
-// do nothing without a window.
+// No widgets: progress and texts go through the hooks the window installs (ArchiveView.h),
+// which do nothing without a window.
 #include <QString>
 
 struct TRepackOptions {
@@ -32,7 +32,3 @@ QString PackAndTest(const QString &switches, const QString &archive, const QStri
 void RepackTo7z(const QString &source, const QString &dest, const TRepackOptions &o);
 // "Redump Repack" from source into dest; the elapsed time of the summary is counted here.
 void RedumpRepack(const QString &source, const QString &dest, const QString &switches);
-
-// Window glue (nothing without a window): lblInfo alone, and pending window events.
-void ShowInfoLabel(const QString &text);
-void LetWindowBreathe();

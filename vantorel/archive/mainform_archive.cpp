@@ -1,4 +1,5 @@
 // Archive handlers of the main window.
+#include "archive/ArchiveView.h"
 #include "archive/ArchiveWindow.h"
 #include "archive/Extract.h"
 #include "browse/ListModel.h"
@@ -19,7 +20,9 @@
 #include <QProgressBar>
 #include <QThread>
 
-void ArchiveProgress(qint64 value, qint64 maximum)
+namespace {
+// The hooks of archive work (ArchiveView.h) on this window's controls.
+void SecondBarProgress(qint64 value, qint64 maximum)
 {
     if (!MainForm || !MainForm->prbBar2 || !OnWindowThread())
         return;
@@ -28,6 +31,45 @@ void ArchiveProgress(qint64 value, qint64 maximum)
     MainForm->prbBar2->setValue(pos);
     ProcessMessages();
 }
+
+QString FilesFilterWhenOn()
+{
+    if (!MainForm || !MainForm->chkFilterFiles || !MainForm->chkFilterFiles->isChecked())
+        return QString();
+    return MainForm->FileFilter;
+}
+
+void InfoLabelText(const QString &text)
+{
+    if (MainForm && MainForm->lblInfo && OnWindowThread())
+        MainForm->lblInfo->setText(text);
+}
+
+void PendingEvents()
+{
+    if (MainForm && OnWindowThread())
+        ProcessMessages();
+}
+
+void MainBarProgress(qint64 value, qint64 maximum)
+{
+    if (!MainForm || !OnWindowThread())
+        return;
+    if (MainForm->prbBar) {
+        const auto [max, pos] = ScaleArchiveProgress(value, maximum);
+        MainForm->prbBar->setMaximum(max);
+        MainForm->prbBar->setValue(pos);
+    }
+    if (MainForm->taskbar)
+        MainForm->taskbar->setProgress(value, maximum);
+}
+
+const TArchiveView windowArchiveView{.archiveProgress = &SecondBarProgress,
+                                     .mainProgress = &MainBarProgress,
+                                     .infoLabel = &InfoLabelText,
+                                     .breathe = &PendingEvents,
+                                     .fileFilter = &FilesFilterWhenOn};
+} // namespace
 
 void ArchiveProgress2(QProgressBar *prbDownload, qint64 value, qint64 maximum)
 {
@@ -41,35 +83,6 @@ void ArchiveProgress2(QProgressBar *prbDownload, qint64 value, qint64 maximum)
     prbDownload->setMaximum(int(maximum));
     prbDownload->setValue(int(value));
     ProcessMessages();
-}
-
-QString CurrentFileFilter()
-{
-    if (!MainForm || !MainForm->chkFilterFiles || !MainForm->chkFilterFiles->isChecked())
-        return QString();
-    return MainForm->FileFilter;
-}
-
-void ShowArchiveInfo(const QString &text)
-{
-    if (MainForm && MainForm->lblInfo && OnWindowThread())
-        MainForm->lblInfo->setText(text);
-    ShowStatus(text);
-    if (MainForm && OnWindowThread())
-        ProcessMessages();
-}
-
-void MainProgress(qint64 value, qint64 maximum)
-{
-    if (!MainForm || !OnWindowThread())
-        return;
-    if (MainForm->prbBar) {
-        const auto [max, pos] = ScaleArchiveProgress(value, maximum);
-        MainForm->prbBar->setMaximum(max);
-        MainForm->prbBar->setValue(pos);
-    }
-    if (MainForm->taskbar)
-        MainForm->taskbar->setProgress(value, maximum);
 }
 
 namespace {
@@ -87,6 +100,7 @@ QVector<int> SelectedRows(const QTreeView *list)
 
 void WireArchive(TMainForm *f)
 {
+    SetArchiveView(&windowArchiveView); // archive work shows itself on this window from now on
     if (QAction *n6 = f->findChild<QAction *>(QStringLiteral("N6")))
         QObject::connect(n6, &QAction::triggered, f, [f] { N6Click(f); });
     auto *edt = f->findChild<QLineEdit *>(QStringLiteral("edtKMArgs"));

@@ -12,18 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-void ShowInfoLabel(const QString &text)
-{
-    if (MainForm && MainForm->lblInfo && OnWindowThread())
-        MainForm->lblInfo->setText(text);
-}
-
-void LetWindowBreathe()
-{
-    if (MainForm && OnWindowThread())
-        ProcessMessages();
-}
-
 namespace {
 QString Switches(const TMainForm *f)
 {

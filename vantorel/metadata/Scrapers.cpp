@@ -1,5 +1,6 @@
 #include "metadata/Scrapers.h"
 #include "metadata/ScrapText.h"
+#include "metadata/MetaSources.h"
 
 #include "Func.h"
 #include "catalog/Catalog.h"
@@ -23,7 +24,7 @@
 namespace {
 std::atomic<int> retryDelayMs{10000};
 QMutex sourcesMutex;
-std::array<ScrapSource, 7> sources;
+std::array<ScrapSource, 9> sources;
 GameFAQsRoutine getGameFAQs;
 
 QString OneLine(QString s)
@@ -49,6 +50,10 @@ ScrapSource ScrapSourceRoutine(int index)
     QMutexLocker lock(&sourcesMutex);
     if (index == 6 && !sources[6])
         return [](TScarpers &w, int id) { return GetLocalDB(w, id); };
+    if (index == 7 && !sources[7])
+        return [](TScarpers &w, int id) { return GetOfflineMeta(w, id); };
+    if (index == 8 && !sources[8])
+        return [](TScarpers &w, int id) { return GetDatThumbnails(w, id); };
     if (index == 0 && !sources[0] && getGameFAQs)
         return [](TScarpers &w, int id) { return GameFAQsByPlatform(w, id, true); };
     if (index < 0 || index >= int(sources.size()))
@@ -60,6 +65,10 @@ QString ScrapReportPrefix(int index)
 {
     static const char *const prefixes[] = {"GameFAQs > ", "TV-Games > ", "MobyGames > ", "Emu-Russia > ",
                                            "AdvanScene > ", "TheGamesDB > ", "Локальная база > "};
+    if (index == 7)
+        return QCoreApplication::translate("Scrapers", "Метаданные (офлайн) > ");
+    if (index == 8)
+        return QCoreApplication::translate("Scrapers", "Обложки по имени DAT > ");
     return index >= 0 && index < int(std::size(prefixes)) ? QString::fromUtf8(prefixes[index]) : QString();
 }
 
@@ -381,7 +390,10 @@ bool TScarpers::GetArt(const QString &url, const QString &target)
     try {
         QDir().mkpath(AppDir + QStringLiteral("TEMP"));
         const QString temp = AppDir + QStringLiteral("TEMP/img.jpg");
-        GetInetFile(url, temp);
+        if (quietMisses_ > 0)
+            FetchPictureOrMiss(url, temp);
+        else
+            GetInetFile(url, temp);
         if (QFileInfo::exists(temp)) {
             QDir().mkpath(QFileInfo(target).path());
             Sync([&] {
@@ -394,6 +406,37 @@ bool TScarpers::GetArt(const QString &url, const QString &target)
         LogLine(QStringLiteral("GetArt: \r\n") + url + QStringLiteral("\r\n") + What(e));
     }
     return QFileInfo::exists(target);
+}
+
+void TScarpers::FetchPictureOrMiss(const QString &url, const QString &file)
+{
+    QFile::remove(file);
+    QByteArray body;
+    try {
+        HttpRequest r;
+        r.transport = HttpTransport::System;
+        r.limit = FetchLimits::Picture;
+        r.progress.stopped = [this] { return Stopped(); };
+        HttpFetch(url, r, [&body](const QByteArray &piece) { body += piece; });
+    } catch (const EHttp &e) {
+        if (e.kind == EHttp::Status && (e.status == 404 || e.status == 410))
+            return; // no picture of that name
+        if (e.kind != EHttp::Stopped)
+            LogLine(QStringLiteral("GetInetFile ") + url + QStringLiteral(" ") + OneLine(What(e)));
+        return;
+    }
+    // An error page or a portal's answer in place of the picture is not stored.
+    const bool picture = body.startsWith("\x89PNG\r\n\x1a\n") || body.startsWith("\xff\xd8\xff") || body.startsWith("GIF8");
+    if (!picture) {
+        LogLine(QCoreApplication::translate("Scrapers", "GetArt: %1\r\nответ сервера не картинка, не сохранен").arg(url));
+        return;
+    }
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(body) != body.size()) {
+        f.close();
+        QFile::remove(file);
+        LogLine(QStringLiteral("GetInetFile ") + file + QStringLiteral(" ") + f.errorString());
+    }
 }
 
 QString GameFAQsSiteCode(int id)

@@ -109,6 +109,19 @@ public:
 
     bool GetInetFile(const QString &url, const QString &file);
     bool GetArt(const QString &url, const QString &target);
+    // While one lives, GetArt (and GetScreens) take a missing picture (404, 410) as a miss
+    // without a log line, and an answer that is no picture as nothing fetched: for servers
+    // asked by name, where many names have no picture of a kind.
+    class QuietMisses {
+    public:
+        explicit QuietMisses(TScarpers &w) : w_(w) { ++w_.quietMisses_; }
+        ~QuietMisses() { --w_.quietMisses_; }
+        QuietMisses(const QuietMisses &) = delete;
+        QuietMisses &operator=(const QuietMisses &) = delete;
+
+    private:
+        TScarpers &w_;
+    };
 
     const TScrapOptions &options() const { return opt_; }
     bool bbtn = true;     // data run
@@ -126,6 +139,8 @@ private:
     // The window steps: through the helper from the worker, at once on any other thread.
     void Sync(const std::function<void()> &f);
     void Post(const std::function<void()> &f); // the same without waiting for it
+    void FetchPictureOrMiss(const QString &url, const QString &file);
+    int quietMisses_ = 0;
     TScrapSteps steps_;
     TScrapOptions opt_;
     std::unique_ptr<TScrapHttp> http_;
@@ -139,8 +154,8 @@ int SetScrapRetryDelay(int ms);
 
 // A source routine: platform id -> report text (without the source's prefix).
 using ScrapSource = std::function<QString(TScarpers &w, int id)>;
-// Routine of a source index; the local database (6) is built in, the web sources plug in
-// here. A source without a routine adds nothing to the report.
+// Routine of a source index; the local database (6), the metadata lists (7) and the pictures
+// by DAT name (8) are built in, the web sources plug in here. A source without a routine adds nothing to the report.
 void SetScrapSource(int index, ScrapSource routine);
 ScrapSource ScrapSourceRoutine(int index);
 QString ScrapReportPrefix(int index);

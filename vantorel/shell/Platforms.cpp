@@ -3,6 +3,7 @@
 #include "shell/Reporting.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -150,6 +151,9 @@ QVector<int> ScraperCoverage(const QString &source)
     if (source == QLatin1String("AdvanScene"))
         return {4, 5, 16};
     if (source == QStringLiteral("Локальная база"))
+        return range(1, 24);
+    if (source == QCoreApplication::translate("TMainForm", "Метаданные (офлайн)")
+        || source == QCoreApplication::translate("TMainForm", "Обложки по имени DAT"))
         return range(1, 24);
     return {};
 }

@@ -5,11 +5,14 @@
 #include "shell/FileOps.h"
 #include "shell/Platforms.h"
 #include "sync/CmpText.h"
+#include "sync/MetaImport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSet>
+#include <vector>
 
 namespace {
 // A member path without the extension of its last part ('/' and '\' both separate).
@@ -133,87 +136,77 @@ bool EmptyField(const TSQLiteTable &t, int col)
     return t.FieldIsNull(col) || t.FieldAsString(col).isEmpty();
 }
 
-// Placeholders the catalog keeps as NULL are not worth writing.
-QString CleanYear(const QString &s)
-{
-    const QString y = s.trimmed();
-    if (y.isEmpty() || y == QLatin1String("0") || y == QLatin1String("TBA") || y.contains(QLatin1Char('x'), Qt::CaseInsensitive))
-        return QString();
-    return y;
-}
-
-QString CleanName(const QString &s)
-{
-    const QString n = s.trimmed();
-    return n == QLatin1String("???") ? QString() : n;
-}
-
-// "publisher / developer" when both are known and differ, as the scrapers write them.
-QString PublisherText(const QString &publisher, const QString &developer)
-{
-    const QString p = CleanName(publisher), d = CleanName(developer);
-    if (!p.isEmpty() && !d.isEmpty() && p.compare(d, Qt::CaseInsensitive) != 0)
-        return p + QStringLiteral(" / ") + d;
-    return p.isEmpty() ? d : p;
-}
-
 QVariant OrNull(const QString &s)
 {
     return s.isEmpty() ? QVariant() : QVariant(s);
 }
+
+// One game of the lists as local_db takes it: what the first file that gives a field says.
+struct TReleaseGame {
+    QString name, year, publisher, developer;
+};
 } // namespace
 
+// The metadata import's reading, with local_db, keyed by name alone, as the target.
 TReleaseImport ImportReleaseInfo(const QStringList &files, int P, const TAuxShow &show)
 {
     if (SysCode(P).isEmpty())
         throw EVantorel(QCoreApplication::translate("AuxLists", "Нет платформы %1").arg(P));
     TReleaseImport r;
+    // The lists a platform is published in give a game's fields in separate files: they are
+    // gathered per name before anything is written.
+    std::vector<TReleaseGame> games;
+    QHash<QString, int> byName;
+    ReadMetaLists(files, [&](const TMetaGame &g) {
+        ++r.games;
+        const QString year = MetaCleanYear(g.year);
+        if (g.name.isEmpty() || (year.isEmpty() && MetaPublisherText(g.publisher, g.developer).isEmpty()))
+            return;
+        ++r.withInfo;
+        const QString key = LowerAZ(g.name);
+        auto it = byName.constFind(key);
+        if (it == byName.constEnd()) {
+            it = byName.insert(key, int(games.size()));
+            games.push_back({g.name, {}, {}, {}});
+        }
+        TReleaseGame &t = games[size_t(*it)];
+        if (t.year.isEmpty())
+            t.year = year;
+        if (t.publisher.isEmpty() && t.developer.isEmpty()) {
+            t.publisher = g.publisher;
+            t.developer = g.developer;
+        } else if (t.developer.isEmpty()) {
+            t.developer = g.developer;
+        } else if (t.publisher.isEmpty()) {
+            t.publisher = g.publisher;
+        }
+    });
     RunInTransaction(LocalDB, [&] {
-        for (const QString &path : files) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                throw EVantorel(QCoreApplication::translate("AuxLists", "Не удалось открыть файл \"%1\". %2")
-                                    .arg(QDir::toNativeSeparators(path), file.errorString()));
-            TCmpTextReader reader(&file);
-            TCmpBlock b;
-            while (!StopFlag && reader.readNext(b)) {
-                if (b.kind != QLatin1String("game") && b.kind != QLatin1String("machine"))
-                    continue;
-                ++r.games;
-                const QString name = b.value(QLatin1String("name")).trimmed();
-                const QString year = CleanYear(b.value(QLatin1String("releaseyear")));
-                const QString publisher =
-                    PublisherText(b.value(QLatin1String("publisher")), b.value(QLatin1String("developer")));
-                if (name.isEmpty() || (year.isEmpty() && publisher.isEmpty()))
-                    continue;
-                ++r.withInfo;
-                Show(show, name);
-                TSQLiteTable t = LocalDB.GetTable(
-                    QStringLiteral("SELECT rowid,year,publisher FROM local_db WHERE LOWER(name) = ? AND platform = ?"),
-                    {LowerAZ(name), P});
-                if (t.Count() == 0) {
-                    LocalDB.ExecSQL(QStringLiteral("INSERT INTO local_db(name,platform,year,publisher)VALUES(?,?,?,?)"),
-                                    {name, P, OrNull(year), OrNull(publisher)});
-                    ++r.added;
-                    continue;
-                }
-                const bool setYear = EmptyField(t, 1) && !year.isEmpty();
-                const bool setPublisher = EmptyField(t, 2) && !publisher.isEmpty();
-                if (!setYear && !setPublisher)
-                    continue;
-                const qint64 row = t.FieldAsInteger(0);
-                if (setYear)
-                    LocalDB.ExecSQL(QStringLiteral("UPDATE local_db SET year = ? WHERE rowid = ?"), {year, row});
-                if (setPublisher)
-                    LocalDB.ExecSQL(QStringLiteral("UPDATE local_db SET publisher = ? WHERE rowid = ?"), {publisher, row});
-                ++r.completed;
+        for (const TReleaseGame &g : games) {
+            if (StopFlag)
+                break;
+            const QString &name = g.name;
+            const QString publisher = MetaPublisherText(g.publisher, g.developer);
+            Show(show, name);
+            TSQLiteTable t = LocalDB.GetTable(
+                QStringLiteral("SELECT rowid,year,publisher FROM local_db WHERE LOWER(name) = ? AND platform = ?"),
+                {LowerAZ(name), P});
+            if (t.Count() == 0) {
+                LocalDB.ExecSQL(QStringLiteral("INSERT INTO local_db(name,platform,year,publisher)VALUES(?,?,?,?)"),
+                                {name, P, OrNull(g.year), OrNull(publisher)});
+                ++r.added;
+                continue;
             }
-            if (reader.hasError())
-                throw EVantorel(QCoreApplication::translate("AuxLists", "%1: ошибка в строке %2, столбце %3: %4")
-                                    .arg(QDir::toNativeSeparators(path))
-                                    .arg(reader.lineNumber())
-                                    .arg(reader.columnNumber())
-                                    .arg(reader.errorString()));
+            const bool setYear = EmptyField(t, 1) && !g.year.isEmpty();
+            const bool setPublisher = EmptyField(t, 2) && !publisher.isEmpty();
+            if (!setYear && !setPublisher)
+                continue;
+            const qint64 row = t.FieldAsInteger(0);
+            if (setYear)
+                LocalDB.ExecSQL(QStringLiteral("UPDATE local_db SET year = ? WHERE rowid = ?"), {g.year, row});
+            if (setPublisher)
+                LocalDB.ExecSQL(QStringLiteral("UPDATE local_db SET publisher = ? WHERE rowid = ?"), {publisher, row});
+            ++r.completed;
         }
     });
     return r;

@@ -13,6 +13,7 @@
 #include "sync/Mame.h"
 #include "shell/Busy.h"
 #include "verify/DatVerify.h"
+#include "sync/MetaMenu.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -91,6 +92,7 @@ void TMainForm::wireMame()
     connect(zx, &QAction::triggered, this, [this] { btnGetZXClick(); });
     PlatformMenu(pmMaint, QString::fromUtf8(QT_TR_NOOP("Годы и издатели из файлов")), "miReleaseInfo",
                  [this](int id) { ImportReleaseInfoClick(id); });
+    AddMetaImportMenu(this, pmMaint);
     // The rest of the hidden group: its buttons are disabled, so the actions call the handlers,
     // and its catalog switch for the GameFAQs run follows the box both ways.
     pmMaint->addSeparator();

@@ -20,6 +20,7 @@ const HostEntry &Entry(Host h)
         {"BoxArt", "https://gamefaqs.gamespot.com"},
         {"WebSearch", "https://www.google.com"},
         {"ImageSearch", "https://www.google.com"},
+        {"Thumbnails", "https://thumbnails.libretro.com"},
     };
     return table[static_cast<int>(h)];
 }

@@ -16,6 +16,7 @@ enum class Host {
     BoxArt,       // the catalog's box-art pictures
     WebSearch,
     ImageSearch,
+    Thumbnails,   // pictures by DAT name: <host>/<system>/Named_Boxarts/<game>.png
 };
 
 inline QString HostsSection() { return QStringLiteral("hosts"); }

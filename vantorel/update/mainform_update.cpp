@@ -3,11 +3,11 @@
 #include "catalog/Catalog.h"
 #include "frmDownload.h"
 #include "frmMain.h"
+#include "shell/Background.h"
 #include "shell/Dialogs.h"
 #include "shell/FileOps.h"
 #include "shell/IniFile.h"
 #include "shell/Reporting.h"
-#include "shell/Workers.h"
 #include "update/Hosts.h"
 #include "update/Signature.h"
 #include "update/UpdateCheck.h"
@@ -303,22 +303,23 @@ void StartUpdateCheck(TMainForm *f)
     QPointer<TMainForm> form(f);
     // The version answer is awaited off the window thread, so the window is usable whatever the
     // server does; closing the window (which joins this worker) or "СТОП" ends the wait.
-    QThread *worker = QThread::create([form, server] {
+    auto *worker = new TBackground([form, server](TBackground &self) {
         std::optional<VersionOffer> offer;
         QString failure;
         bool stopped = false;
         try {
-            offer = FetchVersionOffer(server, [] { return bool(StopFlag); });
+            offer = FetchVersionOffer(server, [&self] { return self.Stopped(); });
         } catch (const EHttp &e) {
             stopped = e.kind == EHttp::Stopped;
             failure = QString::fromUtf8(e.what());
         } catch (const std::exception &e) {
             failure = QString::fromUtf8(e.what());
         }
+        // Queued to the form rather than handed over by the helper: the offer may open boxes, and
+        // the worker must not wait on them.
         QMetaObject::invokeMethod(
             form, [=] { PutOffer(form, server, offer, failure, stopped); }, Qt::QueuedConnection);
     });
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    RegisterWorker(worker);
-    worker->start();
+    worker->Start();
 }

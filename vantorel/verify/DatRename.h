@@ -18,14 +18,16 @@ QString DatArchiveName(const QString &datGame);
 
 // Renames every archive title of the platform whose last verdict is "verified under another
 // name" (games_dat) to its DAT game's name: ROMs7z/<CODE>/<title>.7z -> <game>.7z, and the
-// catalog title with it. An existing file is never replaced (that title is refused). Each step
-// is a line of LOG/DatRename-<CODE>-<time>.log, written as it happens. The catalog changes in
-// one transaction; when it fails, the files renamed so far are renamed back.
+// catalog title with it, and its pictures (cover and screenshots under IMAGES/<CODE>/) to the
+// new name. An existing file is never replaced: a title whose archive name is taken, or that has
+// pictures while the new name has some too, is refused. Each step is a line of
+// LOG/DatRename-<CODE>-<time>.log, written as it happens. The catalog changes in one
+// transaction; when it fails, the archives and pictures renamed so far are renamed back.
 TDatRenameResult RenameToDat(int platform, const QString &appDir);
 
-// Renames back what a rename log lists, last first, and puts the catalog titles back (one
-// transaction). A file that is gone, or whose old name is taken again, stays as it is and is
-// reported. What was undone is appended to the log, so a second undo does nothing.
+// Renames back what a rename log lists (archives and their pictures), last first, and puts the
+// catalog titles back (one transaction). A file that is gone, or whose old name is taken again,
+// stays as it is and is reported; the pictures of an archive that stays stay with it. What was undone is appended to the log, so a second undo does nothing.
 TDatRenameResult UndoDatRename(const QString &logFile, const QString &appDir);
 
 // The most recent rename log of the platform under appDir, empty when none.

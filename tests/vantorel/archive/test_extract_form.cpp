@@ -98,6 +98,7 @@ TEST_F(ExtractForm, CancelRaisesTheStopFlag)
     EXPECT_TRUE(StopFlag);
 }
 
+#include "archive/ArchiveWindow.h"
 #include "archive/Extract.h"
 #include "frmMain.h"
 #include <QProgressBar>

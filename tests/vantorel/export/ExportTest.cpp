@@ -3,6 +3,7 @@
 #include "frmMain.h"
 #include "metadata/Artwork.h"
 #include "shell/Dialogs.h"
+#include "MenuClick.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -477,29 +478,8 @@ TEST_F(ExportTest, WindowExportsFromTheMaintenanceMenu)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         auto *button = form.findChild<QToolButton *>(QStringLiteral("btnMaint"));
         ASSERT_TRUE(button);
-        // to the database page, as a user does: a click on its tab
-        for (QWidget *w = button; w; w = w->parentWidget()) {
-            if (auto *tabs = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr)) {
-                const int page = tabs->indexOf(w);
-                if (page >= 0)
-                    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(page).center());
-            }
-        }
-        ASSERT_TRUE(button->isVisible());
-        // The menu opens on the press and runs its own loop: the click on its entry is made there.
-        bool clicked = false;
-        QTimer::singleShot(0, &form, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            QAction *entry = form.findChild<QAction *>(QStringLiteral("miExport"));
-            if (!menu || !entry) {
-                if (menu)
-                    menu->close();
-                return;
-            }
-            clicked = true;
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
-        });
-        QTest::mouseClick(button, Qt::LeftButton);
+        // to the database page by a click on its tab, then the button and the menu entry
+        const bool clicked = testsupport::ClickMenuEntry(button, QStringLiteral("miExport"));
         MainForm = nullptr;
         SetFormRunner(oldRunner);
         SetFolderAsker(oldFolder);

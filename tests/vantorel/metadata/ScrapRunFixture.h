@@ -31,7 +31,8 @@ protected:
     {
         QDir().mkpath(AppDir + QStringLiteral("CFG"));
         OpenSettingsFile(AppDir, QStringLiteral("Default"));
-        for (Host h : {Host::GameFAQs, Host::TVGames, Host::MobyGames, Host::EmuRussia, Host::AdvanScene, Host::TheGamesDB})
+        for (Host h : {Host::GameFAQs, Host::TVGames, Host::MobyGames, Host::EmuRussia, Host::AdvanScene, Host::TheGamesDB,
+                       Host::Thumbnails})
             SettingsFile->WriteString(HostsSection(), HostKey(h), server.Url(QString()));
         form = new TMainForm;
         MainForm = form;

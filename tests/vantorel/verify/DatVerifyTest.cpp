@@ -6,6 +6,7 @@
 #include "verify/DatVerify.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <string>
 
@@ -159,6 +160,23 @@ protected:
         return t.Eof() ? QStringLiteral("none") : t.FieldAsString(0);
     }
     static QString S(TDatState s, const char *game) { return QString::number(int(s)) + QLatin1Char('|') + QString::fromUtf8(game); }
+    // The platform's pictures, IMAGES/SNES/<cover>.jpg and IMAGES/SNES/SCR/<shot>.jpg
+    static QString Images() { return AppDir + QStringLiteral("IMAGES/SNES/"); }
+    static void Picture(const char *path) { Collection::Write(Images() + QString::fromUtf8(path), QByteArray("picture of ") + path); }
+    static QByteArray Read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    }
+    static QStringList Pictures()
+    {
+        QStringList out;
+        QDirIterator it(Images(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << QDir(Images()).relativeFilePath(it.next());
+        out.sort();
+        return out;
+    }
 
     Collection c;
     QString good, bad;
@@ -226,6 +244,11 @@ TEST_F(DatCheckRunTest, RenameNeverReplacesCleansWhatTheFileSystemCannotHoldAndI
     // "beta" would become the name of a file that is already there
     const QString dir = Collection::Roms7z(SNES);
     Collection::Write(dir + QStringLiteral("Beta & Kim's Quest.7z"), "someone else's file");
+    // pictures go with their titles; "my gammas" is another title, "beta" stays where it is
+    for (const char *p : {"my gamma.jpg", "SCR/my gamma_0.jpg", "SCR/my gamma_1.jpg", "SCR/delta_0.jpg", "beta.jpg",
+                          "SCR/my gammas_0.jpg"})
+        Picture(p);
+    const QStringList before = Pictures();
 
     const TDatRenameResult r = RenameToDat(SNES, AppDir);
     EXPECT_EQ(r.renamed, 2);
@@ -249,6 +272,10 @@ TEST_F(DatCheckRunTest, RenameNeverReplacesCleansWhatTheFileSystemCannotHoldAndI
     EXPECT_NE(text.indexOf(QStringLiteral("\tDelta: Part 2\tDelta  Part 2\n")), -1) << text.toStdString();
     EXPECT_NE(text.indexOf(QStringLiteral("\nREFUSED\t")), -1) << text.toStdString();
     EXPECT_EQ(LastDatRenameLog(SNES, AppDir), r.log);
+    EXPECT_EQ(Pictures(), (QStringList{QStringLiteral("Gamma (USA).jpg"), QStringLiteral("SCR/Delta  Part 2_0.jpg"),
+                                       QStringLiteral("SCR/Gamma (USA)_0.jpg"), QStringLiteral("SCR/Gamma (USA)_1.jpg"),
+                                       QStringLiteral("SCR/my gammas_0.jpg"), QStringLiteral("beta.jpg")}));
+    EXPECT_EQ(Read(Images() + QStringLiteral("SCR/Gamma (USA)_1.jpg")), QByteArray("picture of SCR/my gamma_1.jpg"));
 
     // a second verification sees the renamed titles under their DAT names
     RunDatCheck(SNES, {good}, {}, nullptr);
@@ -264,13 +291,74 @@ TEST_F(DatCheckRunTest, RenameNeverReplacesCleansWhatTheFileSystemCannotHoldAndI
     EXPECT_EQ(State(QStringLiteral("my gamma")), S(TDatState::VerifiedRenamed, "Gamma (USA)"));
     EXPECT_EQ(State(QStringLiteral("delta")), S(TDatState::VerifiedRenamed, "Delta: Part 2"));
     EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games_7z WHERE name IN ('Gamma (USA)','Delta  Part 2')")), 0);
+    EXPECT_EQ(Pictures(), before);
+    EXPECT_EQ(Read(Images() + QStringLiteral("SCR/my gamma_1.jpg")), QByteArray("picture of SCR/my gamma_1.jpg"));
     // a second undo finds nothing left to undo
     EXPECT_EQ(UndoDatRename(r.log, AppDir).renamed, 0);
     EXPECT_EQ(QDir(dir).entryList(QDir::Files, QDir::Name), names);
+    EXPECT_EQ(Pictures(), before);
+    // a log whose names lead out of the platform's folder moves nothing
+    for (const char *line : {"RENAME\t1\tnew\t../../escape\n", "RENAME\t1\t../../escape\tnew\n",
+                             "RENAME\t1\tSCR/new\tescape\n"}) {
+        const QString forged = AppDir + QStringLiteral("LOG/forged.log");
+        QFile out(forged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QByteArray("PLATFORM\t") + QByteArray::number(SNES) + "\n" + line);
+        out.close();
+        QFile::remove(AppDir + QStringLiteral("escape.7z"));
+        ASSERT_TRUE(QFile(AppDir + QStringLiteral("escape.7z")).open(QIODevice::WriteOnly));
+        const TDatRenameResult forgedUndo = UndoDatRename(forged, AppDir);
+        EXPECT_EQ(forgedUndo.renamed, 0) << line;
+        EXPECT_FALSE(forgedUndo.problems.isEmpty()) << line;
+        EXPECT_TRUE(QFile::exists(AppDir + QStringLiteral("escape.7z"))) << line;
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files, QDir::Name), names) << line;
+    }
     // and a sync finds every title's archive where the catalog says it is: nothing new, nothing gone
     const qint64 ids = Collection::Count(QStringLiteral("SELECT SUM(id) FROM games_7z"));
     Sync7z(SNES);
     EXPECT_EQ(Collection::Count(QStringLiteral("SELECT SUM(id) FROM games_7z")), ids);
+}
+
+// A picture under the new name is never replaced: that title keeps its name. And when the
+// catalog refuses a new name, every archive and picture moved so far goes back.
+TEST_F(DatCheckRunTest, RenameNeverMixesPicturesAndPutsThemBackWhenTheCatalogFails)
+{
+    ASSERT_TRUE(RunDatCheck(SNES, {good}, {}, nullptr).errors.empty());
+    const QString dir = Collection::Roms7z(SNES);
+    for (const char *p : {"my gamma.jpg", "SCR/my gamma_0.jpg", "SCR/Gamma (USA)_3.jpg", "delta.jpg"})
+        Picture(p);
+
+    const TDatRenameResult r = RenameToDat(SNES, AppDir);
+    EXPECT_EQ(r.renamed, 2); // beta and delta
+    EXPECT_EQ(r.refused, 1);
+    EXPECT_EQ(Pictures(), (QStringList{QStringLiteral("Delta  Part 2.jpg"), QStringLiteral("SCR/Gamma (USA)_3.jpg"),
+                                       QStringLiteral("SCR/my gamma_0.jpg"), QStringLiteral("my gamma.jpg")}));
+    EXPECT_EQ(Read(Images() + QStringLiteral("SCR/Gamma (USA)_3.jpg")), QByteArray("picture of SCR/Gamma (USA)_3.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("my gamma.7z")));
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("Gamma (USA).7z")));
+    EXPECT_EQ(State(QStringLiteral("my gamma")), S(TDatState::VerifiedRenamed, "Gamma (USA)"));
+    EXPECT_NE(Read(r.log).indexOf("\tmy gamma\tGamma (USA)\tpictures of the new name exist\n"), -1) << Read(r.log).toStdString();
+    EXPECT_NE(r.problems.join(QLatin1Char('\n')).indexOf(QStringLiteral("картинки с таким именем уже есть")), -1);
+    ASSERT_EQ(UndoDatRename(r.log, AppDir).renamed, 2);
+
+    // now the way is clear, but the catalog refuses the last title's new name
+    QFile::remove(Images() + QStringLiteral("SCR/Gamma (USA)_3.jpg"));
+    GamesDB.ExecSQL(QStringLiteral("CREATE TRIGGER refuse_gamma BEFORE UPDATE OF name ON games_7z "
+                                   "WHEN NEW.name = 'Gamma (USA)' BEGIN SELECT RAISE(ABORT, 'catalog refused'); END"));
+    const QStringList pictures = Pictures(), archives = QDir(dir).entryList(QDir::Files, QDir::Name);
+    const QString titles = Collection::Column(QStringLiteral("SELECT name FROM games_7z ORDER BY id")).join(QLatin1Char('|'));
+    const TDatRenameResult failed = RenameToDat(SNES, AppDir);
+    GamesDB.ExecSQL(QStringLiteral("DROP TRIGGER refuse_gamma"));
+    EXPECT_EQ(failed.renamed, 0);
+    EXPECT_NE(failed.problems.join(QLatin1Char('\n')).indexOf(QStringLiteral("catalog refused")), -1)
+        << failed.problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Pictures(), pictures);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files, QDir::Name), archives);
+    EXPECT_EQ(Collection::Column(QStringLiteral("SELECT name FROM games_7z ORDER BY id")).join(QLatin1Char('|')), titles);
+    // everything was taken back at once: its log leaves nothing to undo
+    EXPECT_EQ(UndoDatRename(failed.log, AppDir).renamed, 0);
+    EXPECT_EQ(Pictures(), pictures);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files, QDir::Name), archives);
 }
 
 } // namespace

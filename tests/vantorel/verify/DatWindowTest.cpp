@@ -1,7 +1,8 @@
-// "Проверка по DAT" as a user reaches it: the maintenance menu, DAT files chosen per platform,
+// "Проверка по DAT" as a user reaches it: the maintenance menu by clicks, DAT files chosen per platform,
 // a run started by a click, then the list's "DAT" column and its filter.
 #include "../sync/CollectionFixture.h"
 #include "DatFixtures.h"
+#include "MenuClick.h"
 #include "browse/ListModel.h"
 #include "browse/ShowFiles.h"
 #include "frmMain.h"
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <QThread>
+#include <QToolButton>
 #include <atomic>
 
 using fixtures::Collection;
@@ -148,8 +150,11 @@ TEST_F(DatWindowTest, DatsChosenPerPlatformRunByClickThenTheListMarksAndFiltersT
     QAction *menu = form->findChild<QAction *>(QStringLiteral("miDatCheck"));
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(form->pmMaint->actions().contains(menu));
-    menu->trigger();
+    // reached as a user does: the maintenance button clicked, then its entry on the menu
+    const bool clicked = testsupport::ClickMenuEntry(Child<QToolButton>(form, QStringLiteral("btnMaint")),
+                                                     QStringLiteral("miDatCheck"));
     SetFormRunner(oldForm);
+    ASSERT_TRUE(clicked);
     Wait();
 
     EXPECT_EQ(asked, (QStringList{QStringLiteral("DAT-файлы для ") + SysName(SNES), QStringLiteral("DAT-файлы для ") + SysName(GEN)}));
