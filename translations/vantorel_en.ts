@@ -149,11 +149,11 @@
     </message>
     <message>
         <source>Не удалось открыть файл &quot;%1&quot;. %2</source>
-        <translation>Could not open the file &quot;%1&quot;. %2</translation>
+        <translation type="vanished">Could not open the file &quot;%1&quot;. %2</translation>
     </message>
     <message>
         <source>%1: ошибка в строке %2, столбце %3: %4</source>
-        <translation>%1: error at line %2, column %3: %4</translation>
+        <translation type="vanished">%1: error at line %2, column %3: %4</translation>
     </message>
 </context>
 <context>
@@ -344,6 +344,18 @@
     <message>
         <source>Журнал %1 не открыт для записи: %2</source>
         <translation>Log %1 could not be opened for writing: %2</translation>
+    </message>
+    <message>
+        <source>Картинка %1 не возвращена к имени %2: %3</source>
+        <translation>Picture %1 not renamed back to %2: %3</translation>
+    </message>
+    <message>
+        <source>картинки с таким именем уже есть</source>
+        <translation>pictures of that name already exist</translation>
+    </message>
+    <message>
+        <source>имя картинки невозможно записать в журнал</source>
+        <translation>the picture&apos;s name cannot be written to the log</translation>
     </message>
 </context>
 <context>
@@ -806,6 +818,80 @@ P: %3</translation>
     </message>
 </context>
 <context>
+    <name>MetaImport</name>
+    <message>
+        <source>Не удалось открыть файл &quot;%1&quot;. %2</source>
+        <translation>Could not open the file &quot;%1&quot;. %2</translation>
+    </message>
+    <message>
+        <source>%1: ошибка в строке %2, столбце %3: %4</source>
+        <translation>%1: error at line %2, column %3: %4</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать файл &quot;%1&quot;. %2</source>
+        <translation>Could not read the file &quot;%1&quot;. %2</translation>
+    </message>
+    <message>
+        <source>Нет платформы %1</source>
+        <translation>No platform %1</translation>
+    </message>
+    <message>
+        <source>Метаданные: %1</source>
+        <translation>Metadata: %1</translation>
+    </message>
+    <message>
+        <source>DAT files (*.dat);;Все файлы (*)</source>
+        <translation>DAT files (*.dat);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Метаданные: %1&gt; %2</source>
+        <translation>Metadata: %1&gt; %2</translation>
+    </message>
+    <message>
+        <source>Метаданные, %1: игр в файлах: %2, добавлено записей: %3, дополнено: %4</source>
+        <translation>Metadata, %1: games in the files: %2, entries added: %3, completed: %4</translation>
+    </message>
+    <message>
+        <source>Прервано пользователем: ничего не записано.</source>
+        <translation>Stopped by the user: nothing was written.</translation>
+    </message>
+    <message>
+        <source>В выбранных файлах не найдено ни одной игры (блоков game или machine): выберите списки метаданных.</source>
+        <translation>No game (game or machine block) was found in the chosen files: choose metadata lists.</translation>
+    </message>
+    <message>
+        <source>Ни у одной игры нет ни ключа (comment, name, crc, serial), ни данных.</source>
+        <translation>No game has a key (comment, name, crc, serial) or any data.</translation>
+    </message>
+    <message>
+        <source>Импорт метаданных</source>
+        <translation>Import metadata</translation>
+    </message>
+</context>
+<context>
+    <name>MetaSources</name>
+    <message>
+        <source>%1 (НЕТ СПИСКОВ МЕТАДАННЫХ)</source>
+        <translation>%1 (NO METADATA LISTS)</translation>
+    </message>
+    <message>
+        <source>Метаданные (офлайн): %1&gt; I:[%2] %3</source>
+        <translation>Metadata (offline): %1&gt; I:[%2] %3</translation>
+    </message>
+    <message>
+        <source>%1: По CRC: [%2] По имени: [%3] Информация: [%4]</source>
+        <translation>%1: By CRC: [%2] By name: [%3] Info: [%4]</translation>
+    </message>
+    <message>
+        <source>Обложки по имени DAT: %1&gt; P:[%2] S:[%3] %4</source>
+        <translation>Box art by DAT name: %1&gt; P:[%2] S:[%3] %4</translation>
+    </message>
+    <message>
+        <source>%1: Имя DAT: [%2] Обложка: [%3] Скриншоты: [%4]</source>
+        <translation>%1: DAT name: [%2] Box art: [%3] Screenshots: [%4]</translation>
+    </message>
+</context>
+<context>
     <name>NesFiles</name>
     <message>
         <source>Не удалось удалить %1</source>
@@ -1092,6 +1178,23 @@ Could not write the error log %1: %2</translation>
     <message>
         <source>Нет запроса для подготовки</source>
         <translation>No query to prepare</translation>
+    </message>
+</context>
+<context>
+    <name>Scrapers</name>
+    <message>
+        <source>Метаданные (офлайн) &gt; </source>
+        <translation>Metadata (offline) &gt; </translation>
+    </message>
+    <message>
+        <source>Обложки по имени DAT &gt; </source>
+        <translation>Box art by DAT name &gt; </translation>
+    </message>
+    <message>
+        <source>GetArt: %1<byte value="xd"/>
+ответ сервера не картинка, не сохранен</source>
+        <translation>GetArt: %1<byte value="xd"/>
+the server&apos;s answer is not a picture, not saved</translation>
     </message>
 </context>
 <context>
@@ -3012,6 +3115,18 @@ please choose another folder</translation>
     <message>
         <source>Номер записи «%1» не является целым числом</source>
         <translation>The record number &quot;%1&quot; is not a whole number</translation>
+    </message>
+    <message>
+        <source>Метаданные (офлайн)</source>
+        <translation>Metadata (offline)</translation>
+    </message>
+    <message>
+        <source>[только информация, из импортированных списков]</source>
+        <translation>[info only, from imported lists]</translation>
+    </message>
+    <message>
+        <source>Обложки по имени DAT</source>
+        <translation>Box art by DAT name</translation>
     </message>
 </context>
 <context>

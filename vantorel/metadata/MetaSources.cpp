@@ -16,8 +16,6 @@
 #include <optional>
 
 namespace {
-QString MetaSourceTr(const char *text) { return QCoreApplication::translate("MetaSources", text); }
-
 // Sheets, track lists and notes beside a disc's images: no game member of their own.
 bool IsDiscGameMember(const QString &name)
 {
@@ -144,7 +142,7 @@ QString GetOfflineMeta(TScarpers &w, int id)
     const TScrapOptions &opt = w.options();
     const TMetaMatch m = MatchMetaTitles(id, [&w] { return w.Stopped(); });
     if (m.rows.isEmpty())
-        return MetaSourceTr("%1 (НЕТ СПИСКОВ МЕТАДАННЫХ)").arg(code);
+        return QCoreApplication::translate("MetaSources", "%1 (НЕТ СПИСКОВ МЕТАДАННЫХ)").arg(code);
     int byCrc = 0, byName = 0, info = 0;
     w.MainReset(int(m.titles.size()));
     try {
@@ -170,7 +168,7 @@ QString GetOfflineMeta(TScarpers &w, int id)
                 setPublisher.Exec({publisher, t.id});
             if (takeYear || takePublisher) {
                 ++info;
-                w.Status(MetaSourceTr("Метаданные (офлайн): %1> I:[%2] %3").arg(code).arg(info).arg(t.name));
+                w.Status(QCoreApplication::translate("MetaSources", "Метаданные (офлайн): %1> I:[%2] %3").arg(code).arg(info).arg(t.name));
             }
         }
     });
@@ -178,7 +176,7 @@ QString GetOfflineMeta(TScarpers &w, int id)
         w.LogLine(QStringLiteral("GetOfflineMeta: ") + QString::fromUtf8(e.what()));
         byCrc = byName = info = 0; // rolled back
     }
-    return MetaSourceTr("%1: По CRC: [%2] По имени: [%3] Информация: [%4]").arg(code).arg(byCrc).arg(byName).arg(info);
+    return QCoreApplication::translate("MetaSources", "%1: По CRC: [%2] По имени: [%3] Информация: [%4]").arg(code).arg(byCrc).arg(byName).arg(info);
 }
 
 QString GetDatThumbnails(TScarpers &w, int id)
@@ -203,7 +201,7 @@ QString GetDatThumbnails(TScarpers &w, int id)
             if (t.datName.isEmpty())
                 continue;
             ++named;
-            w.Status(MetaSourceTr("Обложки по имени DAT: %1> P:[%2] S:[%3] %4").arg(code).arg(covers).arg(screens).arg(t.datName));
+            w.Status(QCoreApplication::translate("MetaSources", "Обложки по имени DAT: %1> P:[%2] S:[%3] %4").arg(code).arg(covers).arg(screens).arg(t.datName));
             const QString cover = CoverPath(code, t.name);
             if (opt.syncImg && !QFileInfo::exists(cover)
                 && w.GetArt(ThumbnailUrl(host, system, QStringLiteral("Named_Boxarts"), t.datName), cover))
@@ -214,5 +212,5 @@ QString GetDatThumbnails(TScarpers &w, int id)
                                         [&](int k) { return ScreenshotPath(code, t.name, k); });
         }
     }
-    return MetaSourceTr("%1: Имя DAT: [%2] Обложка: [%3] Скриншоты: [%4]").arg(code).arg(named).arg(covers).arg(screens);
+    return QCoreApplication::translate("MetaSources", "%1: Имя DAT: [%2] Обложка: [%3] Скриншоты: [%4]").arg(code).arg(named).arg(covers).arg(screens);
 }

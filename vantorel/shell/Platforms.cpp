@@ -150,7 +150,7 @@ QVector<int> ScraperCoverage(const QString &source)
         return {1, 2, 3, 6, 13, 14, 15, 16, 17};
     if (source == QLatin1String("AdvanScene"))
         return {4, 5, 16};
-    if (source == QStringLiteral("Локальная база"))
+    if (source == QCoreApplication::translate("TMainForm", "Локальная база")) // the box's caption, in the language shown
         return range(1, 24);
     if (source == QCoreApplication::translate("TMainForm", "Метаданные (офлайн)")
         || source == QCoreApplication::translate("TMainForm", "Обложки по имени DAT"))

@@ -4,6 +4,7 @@
 #include "archive/Archive.h"
 #include "catalog/Maintenance.h"
 #include "catalog/SQLite.h"
+#include "shell/Platforms.h"
 #include "shell/QtTranslation.h"
 
 #include <QCoreApplication>
@@ -70,6 +71,23 @@ TEST_F(LowerLayerTexts, FailuresSpeakTheChosenLanguage)
         ASSERT_TRUE(SetLanguage(QStringLiteral("en")));
         const QString en = c.text();
         EXPECT_TRUE(en.startsWith(c.english)) << c.what << ": " << en.toStdString();
+    }
+}
+
+// The scraper's boxes underline the platforms a source covers, found by the caption the box shows:
+// a translated caption finds the same platforms as the Russian one.
+class CaptionLookups : public LowerLayerTexts {};
+
+TEST_F(CaptionLookups, SourceCoverageFollowsTheShownCaption)
+{
+    for (const char *source : {"Локальная база", "Метаданные (офлайн)", "Обложки по имени DAT"}) {
+        ASSERT_TRUE(SetLanguage(QStringLiteral("ru")));
+        const QVector<int> ru = ScraperCoverage(QCoreApplication::translate("TMainForm", source));
+        EXPECT_EQ(ru.size(), 24) << source;
+        ASSERT_TRUE(SetLanguage(QStringLiteral("en")));
+        const QString shown = QCoreApplication::translate("TMainForm", source);
+        EXPECT_NE(shown, QString::fromUtf8(source)) << source; // the box is in English
+        EXPECT_EQ(ScraperCoverage(shown), ru) << source;
     }
 }
 
