@@ -46,6 +46,12 @@ TMetaMatch MatchMetaTitles(int P, const std::function<bool()> &stopped)
     QHash<QString, int> byName;
     QStringList names;
     if (MetaTableExists(LocalDB, QStringLiteral("meta_db"))) {
+        // sized once: the maps do not grow step by step
+        const qsizetype count = qsizetype(LocalDB.GetInt64(QStringLiteral("SELECT COUNT(*) FROM meta_db WHERE platform = ?"), 0, {P}));
+        m.rows.reserve(count);
+        byCrc.reserve(count);
+        byName.reserve(count);
+        names.reserve(count);
         for (TSQLiteTable t = LocalDB.GetTable(QStringLiteral("SELECT crc,name,year,publisher,developer,genre FROM meta_db"
                                                               " WHERE platform = ? ORDER BY rowid"),
                                                {P});
