@@ -1,6 +1,9 @@
 // The metadata lists: importing the four field lists of a platform (release year, publisher,
-// developer, genre) against one plain read of the same files by the same reader, and a run of
-// the offline metadata source over a platform's titles.
+// developer, genre) against one plain read of the same files, and a run of the offline metadata
+// source over a platform's titles. The plain read is the list reader's tokenizer alone: every
+// byte of the files read once through the same buffered stream and cut into its words and
+// quoted texts, with no blocks, records or database. The bytes read with no scan at all are
+// shown beside it.
 // Usage: vantorel_meta_bench [games=20000] [titles=20000]
 // Exits 1 when the import takes more than 2 times the plain read or the run 1 second or more.
 #include "Func.h"
@@ -18,6 +21,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 #include <ctime>
 
 namespace {
@@ -60,19 +64,47 @@ QString WriteList(const QString &dir, const char *field, const std::vector<Game>
     return path;
 }
 
-// Every game block of the files through the same reader, nothing else done.
+// Every token of the files through the reader's tokenizer, nothing else done; the count of
+// "game" words, so the work cannot be left out.
 int PlainRead(const QStringList &files)
+{
+    int games = 0;
+    QByteArray bytes;
+    for (const QString &path : files) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        TCmpTextReader reader(&f);
+        while (reader.readToken(bytes) != TCmpToken::End)
+            games += bytes == "game";
+    }
+    return games;
+}
+
+// Every block of the files as texts: the reader's general form, for comparison.
+int BlocksRead(const QStringList &files)
 {
     int blocks = 0;
     for (const QString &path : files) {
         QFile f(path);
         f.open(QIODevice::ReadOnly);
         TCmpTextReader reader(&f);
-        TCmpBlock b;
-        while (reader.readNext(b))
-            ++blocks;
+        for (TCmpBlock b; reader.readNext(b);)
+            blocks += b.kind == QLatin1String("game");
     }
     return blocks;
+}
+
+// The files' bytes alone, in the reader's chunks.
+qint64 BytesRead(const QStringList &files)
+{
+    qint64 total = 0;
+    for (const QString &path : files) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        for (QByteArray chunk; !(chunk = f.read(1 << 16)).isEmpty();)
+            total += chunk.size() + uchar(chunk.back());
+    }
+    return total;
 }
 
 qint64 CpuNs()
@@ -84,11 +116,14 @@ qint64 CpuNs()
 
 // The best of rounds, in wall time; cpu gets that round's processor time (the machine's other
 // work stretches wall time, and the commit waits for the disk).
+// prepare runs before each round, untimed.
 template <class F>
-qint64 Best(int rounds, F &&f, qint64 *cpu = nullptr)
+qint64 Best(int rounds, F &&f, qint64 *cpu = nullptr, const std::function<void()> &prepare = {})
 {
     qint64 best = -1;
     for (int i = 0; i < rounds; ++i) {
+        if (prepare)
+            prepare();
         QElapsedTimer t;
         const qint64 c0 = CpuNs();
         t.start();
@@ -132,18 +167,20 @@ int main(int argc, char **argv)
         files << WriteList(dir.path(), field, games, g);
 
     int blocks = 0;
-    qint64 plainCpu = 0, importCpu = 0;
-    const qint64 plain = Best(3, [&] { blocks = PlainRead(files); }, &plainCpu);
+    qint64 plainCpu = 0, importCpu = 0, bytes = 0;
+    const qint64 raw = Best(5, [&] { bytes = BytesRead(files); });
+    const qint64 plain = Best(5, [&] { blocks = PlainRead(files); }, &plainCpu);
+    std::printf("files: %.1f MB; their bytes alone read in %.1f ms\n", double(bytes) / 1e6, raw / 1e6);
     TMetaImport r;
-    const qint64 import = Best(3, [&] {
-        LocalDB.ExecSQL(QStringLiteral("DROP TABLE IF EXISTS meta_db"));
-        r = ImportMetadata(files, NES);
-    }, &importCpu);
+    const qint64 import = Best(5, [&] { r = ImportMetadata(files, NES); }, &importCpu,
+                               [] { LocalDB.ExecSQL(QStringLiteral("DROP TABLE IF EXISTS meta_db")); });
     // what the import spends before it writes: its reading of each game block
     const qint64 reading = Best(3, [&] { ReadMetaLists(files, [](const TMetaGame &) {}); });
-    std::printf("of which reading the games into records: %.1f ms\n", reading / 1e6);
+    const qint64 asTexts = Best(3, [&] { BlocksRead(files); });
+    std::printf("for comparison: the files read into blocks of texts %.1f ms; the import's reading of the games"
+                " into records %.1f ms\n", asTexts / 1e6, reading / 1e6);
     const double importRatio = double(import) / double(plain);
-    std::printf("import of 4 lists, %d game blocks: %.1f ms; plain read %.1f ms; ratio %.2f (limit 2.00); rows %d\n",
+    std::printf("import of 4 lists, %d game blocks: %.1f ms; plain read (tokenizer) %.1f ms; ratio %.2f (limit 2.00); rows %d\n",
                 blocks, import / 1e6, plain / 1e6, importRatio, r.added);
     std::printf("processor time: import %.1f ms, plain read %.1f ms, ratio %.2f\n", importCpu / 1e6, plainCpu / 1e6,
                 double(importCpu) / double(plainCpu));
@@ -161,13 +198,15 @@ int main(int argc, char **argv)
         }
     });
     QString report;
-    const qint64 run = Best(3, [&] {
-        GamesDB.ExecSQL(QStringLiteral("UPDATE games_7z SET year = NULL, publisher = NULL"));
+    qint64 runCpu = 0;
+    const qint64 run = Best(5, [&] {
         TScarpers w(true, TScrapSteps{});
         report = GetOfflineMeta(w, NES);
-    });
-    std::printf("offline metadata run over %d titles: %.1f ms (limit 1000 ms): %s\n", titleCount, run / 1e6,
-                report.toUtf8().constData());
+    }, &runCpu, [] { GamesDB.ExecSQL(QStringLiteral("UPDATE games_7z SET year = NULL, publisher = NULL")); });
+    const qint64 match = Best(3, [&] { MatchMetaTitles(NES); });
+    std::printf("offline metadata run over %d titles: %.1f ms (limit 1000 ms), processor %.1f ms, of which matching"
+                " %.1f ms: %s\n",
+                titleCount, run / 1e6, runCpu / 1e6, match / 1e6, report.toUtf8().constData());
     const bool ok = importRatio <= 2.0 && run < 1'000'000'000;
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;

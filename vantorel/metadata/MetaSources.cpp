@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QUrl>
 #include <optional>
+#include <vector>
 
 namespace {
 // Sheets, track lists and notes beside a disc's images: no game member of their own.
@@ -43,6 +44,12 @@ TMetaMatch MatchMetaTitles(int P, const std::function<bool()> &stopped)
     QHash<QString, int> byName;
     QStringList names;
     if (MetaTableExists(LocalDB, QStringLiteral("meta_db"))) {
+        // sized once: the maps do not grow step by step
+        const qsizetype count = qsizetype(LocalDB.GetInt64(QStringLiteral("SELECT COUNT(*) FROM meta_db WHERE platform = ?"), 0, {P}));
+        m.rows.reserve(count);
+        byCrc.reserve(count);
+        byName.reserve(count);
+        names.reserve(count);
         for (TSQLiteTable t = LocalDB.GetTable(QStringLiteral("SELECT crc,name,year,publisher,developer,genre FROM meta_db"
                                                               " WHERE platform = ? ORDER BY rowid"),
                                                {P});
@@ -69,18 +76,27 @@ TMetaMatch MatchMetaTitles(int P, const std::function<bool()> &stopped)
             if (!t.FieldAsString(1).isEmpty())
                 verified.insert(t.FieldAsInteger(0), t.FieldAsString(1));
 
-    // Members' checksums in member order; a disc keeps only its first game member.
-    QHash<qint64, QVector<quint32>> crcs;
+    // Members' checksums in member order, one run per title in one array; a disc keeps only its
+    // first game member.
+    std::vector<quint32> crcList;
+    QHash<qint64, QPair<int, int>> crcs; // title -> start and count in crcList
     if (!byCrc.isEmpty() && GamesHaveCrc()) {
         const bool disc = IsDiscPlatform(P);
+        qint64 id = -1;
+        QPair<int, int> *run = nullptr;
         for (TSQLiteTable t = GamesDB.GetTable(QStringLiteral("SELECT id_z7,name,crc FROM games WHERE platform = ?"
                                                               " AND crc IS NOT NULL ORDER BY id_z7,name"),
                                                {P});
              !t.Eof(); t.Next()) {
-            QVector<quint32> &list = crcs[t.FieldAsInteger(0)];
-            if (disc && (!list.isEmpty() || !IsDiscGameMember(t.FieldAsString(1))))
+            if (const qint64 next = t.FieldAsInteger(0); next != id || !run) {
+                id = next;
+                run = &crcs[id];
+                *run = {int(crcList.size()), 0};
+            }
+            if (disc && (run->second > 0 || !IsDiscGameMember(t.FieldAsString(1))))
                 continue;
-            list << quint32(t.FieldAsInteger(2));
+            crcList.push_back(quint32(t.FieldAsInteger(2)));
+            ++run->second;
         }
     }
 
@@ -93,8 +109,9 @@ TMetaMatch MatchMetaTitles(int P, const std::function<bool()> &stopped)
         title.yearEmpty = r.yearEmpty;
         title.publisherEmpty = r.publisherEmpty;
         title.datName = verified.value(r.id);
-        for (quint32 crc : crcs.value(r.id)) {
-            if (const auto it = byCrc.constFind(crc); it != byCrc.constEnd()) {
+        const QPair<int, int> run = crcs.value(r.id);
+        for (int i = run.first; i < run.first + run.second; ++i) {
+            if (const auto it = byCrc.constFind(crcList[size_t(i)]); it != byCrc.constEnd()) {
                 title.meta = *it;
                 title.byCrc = true;
                 break;

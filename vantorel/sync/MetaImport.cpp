@@ -13,33 +13,60 @@
 #include <vector>
 
 namespace {
-bool ParseMetaCrc(const QString &text, quint32 &crc)
+// A list's key word against a lower-case one, letter case aside.
+bool Is(QByteArrayView key, QLatin1String word)
 {
-    const QStringView t = QStringView(text).trimmed();
+    return key.size() == word.size() && qstrnicmp(key.data(), word.data(), size_t(word.size())) == 0;
+}
+
+QByteArrayView TrimmedBytes(QByteArrayView v)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
+    while (!v.isEmpty() && blank(v.front()))
+        v = v.sliced(1);
+    while (!v.isEmpty() && blank(v.back()))
+        v.chop(1);
+    return v;
+}
+
+bool ParseMetaCrc(QByteArrayView text, quint32 &crc)
+{
+    const QByteArrayView t = TrimmedBytes(text);
     if (t.size() != 8)
         return false;
     bool ok = false;
-    crc = t.toUInt(&ok, 16);
+    crc = QByteArray::fromRawData(t.data(), t.size()).toUInt(&ok, 16);
     return ok;
 }
 
 QString MetaKey(const QString &name) { return name.trimmed().toLower(); }
 
-bool Is(const QString &key, QLatin1String word) { return key.compare(word, Qt::CaseInsensitive) == 0; }
-
 // A value as stored: blanks around it cut, entities as the sites write them ("&amp;") decoded,
 // in names and in the fields alike.
-QString MetaValue(const QString &value)
+QString MetaText(QByteArrayView bytes)
 {
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80)
+            return DecodeListText(bytes.toByteArray());
+    return QString::fromLatin1(bytes); // plain ASCII, the common case: no copy of the bytes first
+}
+
+QString MetaValue(QByteArrayView bytes)
+{
+    const QString value = MetaText(bytes);
     return value.contains(QLatin1Char('&')) ? HTMLDecode(value).trimmed() : value.trimmed();
 }
 
-TMetaGame MetaGameOf(const TCmpBlock &b)
+// Only the texts the import keeps are decoded; keys are compared as bytes.
+void MetaGameOf(const TCmpRawBlock &b, TMetaGame &g)
 {
-    TMetaGame g;
+    g = TMetaGame();
     g.line = b.line;
     QString comment, name;
-    for (const auto &[key, value] : b.fields) {
+    for (const TCmpRawBlock::Field &f : b.fields) {
+        if (f.parent >= 0 || f.isBlock())
+            continue;
+        const QByteArrayView key = b.key(f);
         // the first value of a key counts, as for a block's value()
         QString *field = nullptr;
         if (Is(key, QLatin1String("comment")))
@@ -60,28 +87,33 @@ TMetaGame MetaGameOf(const TCmpBlock &b)
             field = &g.serial;
         else if (Is(key, QLatin1String("crc")) && !g.crc) {
             quint32 crc = 0;
-            if (ParseMetaCrc(value, crc))
+            if (ParseMetaCrc(b.value(f), crc))
                 g.crc = crc;
         }
         if (field && field->isEmpty())
-            *field = MetaValue(value);
+            *field = MetaValue(b.value(f));
     }
-    for (const TCmpBlock &rom : b.children) {
-        if (!Is(rom.kind, QLatin1String("rom")))
+    // then the rom blocks' own fields (not those of blocks further in)
+    for (size_t i = 0; i < b.fields.size(); ++i) {
+        const TCmpRawBlock::Field &rom = b.fields[i];
+        if (rom.parent >= 0 || !rom.isBlock() || !Is(b.key(rom), QLatin1String("rom")))
             continue;
-        for (const auto &[key, value] : rom.fields) {
-            if (Is(key, QLatin1String("crc")) && !g.crc) {
+        for (size_t j = i + 1; j < b.fields.size() && b.fields[j].parent >= int(i); ++j) {
+            const TCmpRawBlock::Field &f = b.fields[j];
+            if (f.parent != int(i) || f.isBlock())
+                continue;
+            const QByteArrayView key = b.key(f);
+            if (Is(key, QLatin1String("crc"))) {
                 quint32 crc = 0;
-                if (ParseMetaCrc(value, crc))
+                if (!g.crc && ParseMetaCrc(b.value(f), crc))
                     g.crc = crc;
             } else if (Is(key, QLatin1String("serial")) && g.serial.isEmpty()) {
-                g.serial = value.trimmed();
+                g.serial = MetaText(b.value(f)).trimmed();
             }
         }
     }
     // Lists keyed by "comment" carry the DAT name there; the others in "name".
     g.name = comment.isEmpty() ? name : comment;
-    return g;
 }
 
 constexpr int kMetaFieldCount = 5;
@@ -100,6 +132,7 @@ struct MetaImportRow {
     qint64 rowid = 0; // 0: new
     TMetaGame game;
     bool changed = false;
+    int indexed = 0; // when it was last indexed by its keys (1, 2, ...)
 };
 } // namespace
 
@@ -140,13 +173,14 @@ void ReadMetaLists(const QStringList &files, const std::function<void(const TMet
             throw EVantorel(QCoreApplication::translate("MetaImport", "Не удалось открыть файл \"%1\". %2")
                                 .arg(QDir::toNativeSeparators(path), file.errorString()));
         TCmpTextReader reader(&file);
-        TCmpBlock b;
+        TCmpRawBlock b;
+        TMetaGame g;
         unsigned blocks = 0;
-        while (!StopFlag && reader.readNext(b)) {
-            if (b.kind.compare(QLatin1String("game"), Qt::CaseInsensitive) != 0
-                && b.kind.compare(QLatin1String("machine"), Qt::CaseInsensitive) != 0)
+        while (!StopFlag && reader.readNextRaw(b)) {
+            if (!Is(b.kind(), QLatin1String("game")) && !Is(b.kind(), QLatin1String("machine")))
                 continue;
-            onGame(MetaGameOf(b));
+            MetaGameOf(b, g);
+            onGame(g);
             if (show && (++blocks & 255) == 0)
                 show(QFileInfo(path).fileName());
         }
@@ -182,15 +216,48 @@ TMetaImport ImportMetadata(const QStringList &files, int P, const std::function<
         // The platform's rows in memory, found by hash: one lookup per game of the files.
         std::vector<MetaImportRow> rows;
         QHash<quint32, int> byCrc;
-        QHash<QString, int> bySerial, byName;
+        QHash<QString, int> bySerial;
+        // By name, the last row indexed with it. A game whose checksum no row has can only join a
+        // row without one (a row with another checksum is a variant), so at first only those rows
+        // are indexed by name: lists keyed by checksum then cost no name keys at all. A game with
+        // no checksum may join any row; the map of every name is made when the first one comes.
+        QHash<QString, int> byNameNoCrc, byName;
+        bool allNames = false;
+        int indexed = 0;
         auto index = [&](int i) {
-            const TMetaGame &g = rows[size_t(i)].game;
+            MetaImportRow &row = rows[size_t(i)];
+            const TMetaGame &g = row.game;
+            row.indexed = ++indexed;
             if (g.crc)
                 byCrc.insert(*g.crc, i);
             if (!g.serial.isEmpty())
                 bySerial.insert(g.serial, i);
-            if (!g.name.isEmpty())
-                byName.insert(MetaKey(g.name), i);
+            if (!g.name.isEmpty() && (!g.crc || allNames)) {
+                const QString key = MetaKey(g.name);
+                if (!g.crc)
+                    byNameNoCrc.insert(key, i);
+                if (allNames)
+                    byName.insert(key, i);
+            }
+        };
+        auto named = [&](const TMetaGame &g) {
+            if (g.crc && !allNames)
+                return byNameNoCrc.value(MetaKey(g.name), -1);
+            if (!allNames) {
+                allNames = true;
+                byName.reserve(qsizetype(rows.capacity()));
+                for (int i = 0; i < int(rows.size()); ++i) {
+                    const MetaImportRow &row = rows[size_t(i)];
+                    if (row.game.name.isEmpty())
+                        continue;
+                    int &at = byName[MetaKey(row.game.name)];
+                    if (at == 0 || rows[size_t(at - 1)].indexed < row.indexed)
+                        at = i + 1; // one above the row while the map is made: 0 is no row yet
+                }
+                for (int &at : byName)
+                    --at;
+            }
+            return byName.value(MetaKey(g.name), -1);
         };
         for (TSQLiteTable t = LocalDB.GetTable(QStringLiteral("SELECT rowid,crc,serial,name,year,month,publisher,developer,"
                                                               "genre FROM meta_db WHERE platform = ? ORDER BY rowid DESC"),
@@ -216,7 +283,6 @@ TMetaImport ImportMetadata(const QStringList &files, int P, const std::function<
         const qsizetype room = qsizetype(rows.size()) + qsizetype(qMin<qint64>(largest / 64, 4'000'000));
         rows.reserve(size_t(room));
         byCrc.reserve(room);
-        byName.reserve(room);
         ReadMetaLists(
             files,
             [&](const TMetaGame &g) {
@@ -231,11 +297,11 @@ TMetaImport ImportMetadata(const QStringList &files, int P, const std::function<
                     at = bySerial.value(g.serial, -1);
                 if (at < 0 && !g.name.isEmpty()) {
                     // the same name with another checksum is another game (a variant)
-                    const int named = byName.value(MetaKey(g.name), -1);
-                    if (named >= 0) {
-                        const TMetaGame &h = rows[size_t(named)].game;
+                    const int byItsName = named(g);
+                    if (byItsName >= 0) {
+                        const TMetaGame &h = rows[size_t(byItsName)].game;
                         if (!(g.crc && h.crc && *g.crc != *h.crc) && !(!g.serial.isEmpty() && !h.serial.isEmpty() && g.serial != h.serial))
-                            at = named;
+                            at = byItsName;
                     }
                 }
                 if (at < 0) {
@@ -282,15 +348,19 @@ TMetaImport ImportMetadata(const QStringList &files, int P, const std::function<
         TSQLitePrepared update(LocalDB, QStringLiteral("UPDATE meta_db SET crc = ?, serial = ?, name = ?, year = ?, month = ?,"
                                                        " publisher = ?, developer = ?, genre = ? WHERE rowid = ?"));
         auto orNull = [](const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); };
+        QVariantList v;
+        v.reserve(10);
         for (MetaImportRow &row : rows) {
             if (!row.changed)
                 continue;
             TMetaGame &g = row.game;
-            QVariantList v{g.crc ? QVariant(qint64(*g.crc)) : QVariant(), orNull(g.serial), orNull(g.name)};
+            v.clear();
+            if (row.rowid == 0)
+                v << P;
+            v << (g.crc ? QVariant(qint64(*g.crc)) : QVariant()) << orNull(g.serial) << orNull(g.name);
             for (int i = 0; i < kMetaFieldCount; ++i)
                 v << orNull(*MetaFieldOf(g, i));
             if (row.rowid == 0) {
-                v.prepend(P);
                 insert.Exec(v);
                 ++r.added;
             } else {

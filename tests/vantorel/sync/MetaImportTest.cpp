@@ -130,6 +130,28 @@ game ( comment "Don't Stop (Europe)" publisher "Other" rom ( serial "SLES-00002"
                                      QStringLiteral("Tom & Jerry: \"Live\" (USA)|-|SLUS-00001|1995|Firm & Sons|-|-")}));
 }
 
+TEST_F(MetaImportTest, ChecksumListAfterANameKeyedOneJoinsItsRowsAndKeepsVariantsApart)
+{
+    // name-keyed rows first: no checksum yet
+    ImportMetadata({File("developers.dat", kDevelopers)}, NES);
+    // the checksum list finds them by name (letter case aside); a second checksum under a known
+    // name is a variant of its own, and a third list finds each by its checksum
+    const TMetaImport r = ImportMetadata(
+        {File("years.dat", kYears),
+         File("variant.dat", "game ( comment \"Contra (USA)\" releaseyear \"1990\" rom ( crc 22222222 ) )\n"
+                             "game ( comment \"contra (usa)\" publisher \"Konami\" rom ( crc 7D6B4C6E ) )\n"
+                             "game ( comment \"Contra (USA)\" publisher \"Ultra\" rom ( crc 22222222 ) )\n")},
+        NES);
+    EXPECT_EQ(r.added, 2);
+    EXPECT_EQ(r.completed, 2);
+    EXPECT_EQ(Rows(NES), (QStringList{
+                             QStringLiteral("Contra (USA)|22222222|-|1990|Ultra|-|-"),
+                             QStringLiteral("Gradius (USA)|1A2B3C4D|-|1986|-|Konami Kaihatsu|-"),
+                             QStringLiteral("Only Year (USA)|0BADF00D|-|1990|-|-|-"),
+                             QStringLiteral("contra (usa)|7D6B4C6E|-|1988|Konami|Konami|-"),
+                         }));
+}
+
 TEST_F(MetaImportTest, MalformedListKeepsTheEarlierRows)
 {
     ImportMetadata({File("years.dat", kYears), File("publishers.dat", kPublishers)}, NES);
