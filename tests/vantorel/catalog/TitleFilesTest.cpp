@@ -1,6 +1,7 @@
 // Every file of a platform's titles with its CRC-32: archive members as sync recorded them,
 // files of unpacked titles hashed on demand and cached by size and modification time.
 #include "../sync/CollectionFixture.h"
+#include "../sync/OlderGamesDb.h"
 #include "../sync/SevenZipWithoutCrc.h"
 #include "catalog/Maintenance.h"
 #include "catalog/TitleFiles.h"
@@ -172,19 +173,10 @@ TEST_F(TitleFilesTest, OlderCatalogOpensAndGainsTheTables)
     GamesDB.Close();
     const QString path = AppDir + QStringLiteral("DB/GAMES.DB");
     ASSERT_TRUE(QFile::remove(path));
-    {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-        const char *sql =
-            "CREATE TABLE games_7z (id INTEGER PRIMARY KEY, name TEXT, platform INTEGER, year TEXT, publisher TEXT,"
-            " size INTEGER, [7z] INTEGER DEFAULT 1);"
-            "CREATE TABLE games (id_z7 INTEGER, name TEXT, platform INTEGER, size INTEGER, info TEXT, fav INTEGER,"
-            " [7z] INTEGER DEFAULT 1);"
-            "INSERT INTO games_7z(id,name,platform,size)VALUES(3,'Old',8,100);"
-            "INSERT INTO games(id_z7,name,platform,size,info,fav)VALUES(3,'Old',8,5352,'0',1);";
-        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-    }
+    ASSERT_TRUE(fixtures::WriteOlderGamesDb(
+        path,
+        "INSERT INTO games_7z(id,name,platform,size)VALUES(3,'Old',8,100);"
+        "INSERT INTO games(id_z7,name,platform,size,info,fav)VALUES(3,'Old',8,5352,'0',1);"));
     GamesDB.Open(path);
     EnsureCatalogSchema(GamesDB, CatalogFile::Games);
     EXPECT_TRUE(GamesDB.TableExists(QStringLiteral("games_files")));

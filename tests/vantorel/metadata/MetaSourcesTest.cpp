@@ -284,9 +284,9 @@ TEST(ThumbnailName, EachReservedCharacterBecomesAnUnderscore)
 {
     EXPECT_EQ(ThumbnailName(QStringLiteral("A&B*C/D:E`F<G>H?I\\J|K\"L (USA) [b]")),
               QStringLiteral("A_B_C_D_E_F_G_H_I_J_K_L (USA) [b]"));
-    EXPECT_EQ(ThumbnailUrl(QStringLiteral("http://h"), QStringLiteral("Sega - Mega Drive - Genesis"),
+    EXPECT_EQ(ThumbnailUrl(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("Sega - Mega Drive - Genesis"),
                            QStringLiteral("Named_Titles"), QStringLiteral("Sonic #1: 100% (USA)")),
-              QStringLiteral("http://h/Sega%20-%20Mega%20Drive%20-%20Genesis/Named_Titles/Sonic%20%231_%20100%25%20(USA).png"));
+              QStringLiteral("http://127.0.0.1:1/Sega%20-%20Mega%20Drive%20-%20Genesis/Named_Titles/Sonic%20%231_%20100%25%20(USA).png"));
 }
 
 } // namespace

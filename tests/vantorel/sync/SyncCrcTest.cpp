@@ -1,5 +1,6 @@
 // Each member's CRC-32 as its archive's directory stores it, recorded at sync.
 #include "CollectionFixture.h"
+#include "OlderGamesDb.h"
 #include "SevenZipWithoutCrc.h"
 #include "sync/Sync.h"
 
@@ -81,19 +82,10 @@ TEST_F(SyncCrcTest, CatalogFromBeforeTheColumnOpensAndGainsValuesAsArchivesAreRe
     GamesDB.Close();
     const QString path = AppDir + QStringLiteral("DB/GAMES.DB");
     ASSERT_TRUE(QFile::remove(path));
-    {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-        const char *sql =
-            "CREATE TABLE games_7z (id INTEGER PRIMARY KEY, name TEXT, platform INTEGER, year TEXT, publisher TEXT,"
-            " size INTEGER, [7z] INTEGER DEFAULT 1);"
-            "CREATE TABLE games (id_z7 INTEGER, name TEXT, platform INTEGER, size INTEGER, info TEXT, fav INTEGER,"
-            " [7z] INTEGER DEFAULT 1);"
-            "INSERT INTO games_7z(id,name,platform,size)VALUES(5,'Old',2,100);"
-            "INSERT INTO games(id_z7,name,platform,size,info,fav)VALUES(5,'old.sfc',2,500,'0',1);";
-        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-    }
+    ASSERT_TRUE(fixtures::WriteOlderGamesDb(
+        path,
+        "INSERT INTO games_7z(id,name,platform,size)VALUES(5,'Old',2,100);"
+        "INSERT INTO games(id_z7,name,platform,size,info,fav)VALUES(5,'old.sfc',2,500,'0',1);"));
     GamesDB.Open(path);
     EnsureCatalogSchema(GamesDB, CatalogFile::Games);
     ASSERT_TRUE(GamesHaveCrc());

@@ -38,7 +38,7 @@ Dat Sample()
                     {QStringLiteral("Broken (Japan)"), {}, {{QStringLiteral("broken.sfc"), kBad, QStringLiteral("baddump")}}},
                     {QStringLiteral("Gamma (USA)"), {}, {{QStringLiteral("gamma.sfc"), kGamma, {}}}},
                     {QStringLiteral("Gamma (Europe)"), QStringLiteral("Gamma (USA)"), {{QStringLiteral("gamma.sfc"), kGamma, {}}}},
-                    {QStringLiteral("Delta: Part 2"), {},
+                    {QStringLiteral("Delta: Chapter 2"), {},
                      {{QStringLiteral("delta.sfc"), kDelta, {}}, {QStringLiteral("extra.sfc"), kNever, QStringLiteral("nodump")}}},
                     {QStringLiteral("Disc Game (Europe)"), {},
                      {{QStringLiteral("Disc Game (Track 1).bin"), kTrack1, {}},
@@ -76,7 +76,7 @@ TEST(DatVerdicts, BothFormsGiveOneVerdictPerTitleAndTheGamesMissing)
         {7, QStringLiteral("Gamma"), true, {F("g.sfc", kGamma)}},
         {8, QStringLiteral("Gamma (Europe)"), true, {F("g.sfc", kGamma)}},
         // the file system's form of a name with ':'; the "nodump" rom is not asked for
-        {9, QStringLiteral("Delta  Part 2"), true, {F("delta.sfc", kDelta)}},
+        {9, QStringLiteral("Delta  Chapter 2"), true, {F("delta.sfc", kDelta)}},
         // a disc of three files, one differing
         {10, QStringLiteral("Disc Game (Europe)"), true,
          {F("Disc Game (Track 1).bin", kTrack1), F("Disc Game (Track 2).bin", changedTrack), F("Disc Game.cue", kCue)}},
@@ -85,7 +85,7 @@ TEST(DatVerdicts, BothFormsGiveOneVerdictPerTitleAndTheGamesMissing)
         {12, QStringLiteral("Wrong Size"), true, {TVerifyFile{QStringLiteral("a.sfc"), kAlpha.size() + 1, Crc(kAlpha)}}},
         {13, QStringLiteral("Empty"), false, {}},
         // the collection's own note does not count against a title
-        {14, QStringLiteral("Delta: Part 2"), true, {F("delta.sfc", kDelta), F("version.nfo", "1990\nSomeone")}},
+        {14, QStringLiteral("Delta: Chapter 2"), true, {F("delta.sfc", kDelta), F("version.nfo", "1990\nSomeone")}},
     };
     const Expect expected[] = {
         {"Alpha (USA)", TDatState::Verified, "Alpha (USA)"},
@@ -96,12 +96,12 @@ TEST(DatVerdicts, BothFormsGiveOneVerdictPerTitleAndTheGamesMissing)
         {"Broken", TDatState::BadDump, "Broken (Japan)"},
         {"Gamma", TDatState::VerifiedRenamed, "Gamma (USA)"},
         {"Gamma (Europe)", TDatState::Verified, "Gamma (Europe)"},
-        {"Delta  Part 2", TDatState::Verified, "Delta: Part 2"},
+        {"Delta  Chapter 2", TDatState::Verified, "Delta: Chapter 2"},
         {"Disc Game (Europe)", TDatState::Partial, "Disc Game (Europe)"},
         {"No Crc", TDatState::Unknown, ""},
         {"Wrong Size", TDatState::Unknown, ""},
         {"Empty", TDatState::Unknown, ""},
-        {"Delta: Part 2", TDatState::Verified, "Delta: Part 2"},
+        {"Delta: Chapter 2", TDatState::Verified, "Delta: Chapter 2"},
     };
     const Dat d = Sample();
     for (const auto &[form, text] : {std::pair{"text", ClrMamePro(d)}, std::pair{"xml", Logiqx(d)}}) {
@@ -196,7 +196,7 @@ TEST_F(DatCheckRunTest, VerdictsStoredReportWrittenAndTheMalformedDatToldWithIts
     EXPECT_EQ(State(QStringLiteral("Alpha (USA)")), S(TDatState::Verified, "Alpha (USA)"));
     EXPECT_EQ(State(QStringLiteral("my gamma")), S(TDatState::VerifiedRenamed, "Gamma (USA)"));
     EXPECT_EQ(State(QStringLiteral("beta")), S(TDatState::VerifiedRenamed, "Beta & Kim's Quest"));
-    EXPECT_EQ(State(QStringLiteral("delta")), S(TDatState::VerifiedRenamed, "Delta: Part 2"));
+    EXPECT_EQ(State(QStringLiteral("delta")), S(TDatState::VerifiedRenamed, "Delta: Chapter 2"));
     EXPECT_EQ(State(QStringLiteral("Bare")), S(TDatState::Unknown, ""));
     EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games_dat WHERE platform = 2")), 5);
 
@@ -256,23 +256,23 @@ TEST_F(DatCheckRunTest, RenameNeverReplacesCleansWhatTheFileSystemCannotHoldAndI
     EXPECT_EQ(r.cleaned, 1);
     QStringList names = QDir(dir).entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(names, (QStringList{QStringLiteral("Alpha (USA).7z"), QStringLiteral("Bare.7z"),
-                                  QStringLiteral("Beta & Kim's Quest.7z"), QStringLiteral("Delta  Part 2.7z"),
+                                  QStringLiteral("Beta & Kim's Quest.7z"), QStringLiteral("Delta  Chapter 2.7z"),
                                   QStringLiteral("Gamma (USA).7z"), QStringLiteral("beta.7z")}));
     QFile other(dir + QStringLiteral("Beta & Kim's Quest.7z"));
     ASSERT_TRUE(other.open(QIODevice::ReadOnly));
     EXPECT_EQ(other.readAll(), QByteArray("someone else's file"));
     EXPECT_EQ(State(QStringLiteral("Gamma (USA)")), S(TDatState::Verified, "Gamma (USA)"));
-    EXPECT_EQ(State(QStringLiteral("Delta  Part 2")), S(TDatState::Verified, "Delta: Part 2"));
+    EXPECT_EQ(State(QStringLiteral("Delta  Chapter 2")), S(TDatState::Verified, "Delta: Chapter 2"));
     EXPECT_EQ(State(QStringLiteral("beta")), S(TDatState::VerifiedRenamed, "Beta & Kim's Quest"));
 
     QFile log(r.log);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_NE(text.indexOf(QStringLiteral("\nCLEANED\t")), -1) << text.toStdString();
-    EXPECT_NE(text.indexOf(QStringLiteral("\tDelta: Part 2\tDelta  Part 2\n")), -1) << text.toStdString();
+    EXPECT_NE(text.indexOf(QStringLiteral("\tDelta: Chapter 2\tDelta  Chapter 2\n")), -1) << text.toStdString();
     EXPECT_NE(text.indexOf(QStringLiteral("\nREFUSED\t")), -1) << text.toStdString();
     EXPECT_EQ(LastDatRenameLog(SNES, AppDir), r.log);
-    EXPECT_EQ(Pictures(), (QStringList{QStringLiteral("Gamma (USA).jpg"), QStringLiteral("SCR/Delta  Part 2_0.jpg"),
+    EXPECT_EQ(Pictures(), (QStringList{QStringLiteral("Gamma (USA).jpg"), QStringLiteral("SCR/Delta  Chapter 2_0.jpg"),
                                        QStringLiteral("SCR/Gamma (USA)_0.jpg"), QStringLiteral("SCR/Gamma (USA)_1.jpg"),
                                        QStringLiteral("SCR/my gammas_0.jpg"), QStringLiteral("beta.jpg")}));
     EXPECT_EQ(Read(Images() + QStringLiteral("SCR/Gamma (USA)_1.jpg")), QByteArray("picture of SCR/my gamma_1.jpg"));
@@ -289,8 +289,8 @@ TEST_F(DatCheckRunTest, RenameNeverReplacesCleansWhatTheFileSystemCannotHoldAndI
                                   QStringLiteral("Beta & Kim's Quest.7z"), QStringLiteral("beta.7z"),
                                   QStringLiteral("delta.7z"), QStringLiteral("my gamma.7z")}));
     EXPECT_EQ(State(QStringLiteral("my gamma")), S(TDatState::VerifiedRenamed, "Gamma (USA)"));
-    EXPECT_EQ(State(QStringLiteral("delta")), S(TDatState::VerifiedRenamed, "Delta: Part 2"));
-    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games_7z WHERE name IN ('Gamma (USA)','Delta  Part 2')")), 0);
+    EXPECT_EQ(State(QStringLiteral("delta")), S(TDatState::VerifiedRenamed, "Delta: Chapter 2"));
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games_7z WHERE name IN ('Gamma (USA)','Delta  Chapter 2')")), 0);
     EXPECT_EQ(Pictures(), before);
     EXPECT_EQ(Read(Images() + QStringLiteral("SCR/my gamma_1.jpg")), QByteArray("picture of SCR/my gamma_1.jpg"));
     // a second undo finds nothing left to undo
@@ -331,7 +331,7 @@ TEST_F(DatCheckRunTest, RenameNeverMixesPicturesAndPutsThemBackWhenTheCatalogFai
     const TDatRenameResult r = RenameToDat(SNES, AppDir);
     EXPECT_EQ(r.renamed, 2); // beta and delta
     EXPECT_EQ(r.refused, 1);
-    EXPECT_EQ(Pictures(), (QStringList{QStringLiteral("Delta  Part 2.jpg"), QStringLiteral("SCR/Gamma (USA)_3.jpg"),
+    EXPECT_EQ(Pictures(), (QStringList{QStringLiteral("Delta  Chapter 2.jpg"), QStringLiteral("SCR/Gamma (USA)_3.jpg"),
                                        QStringLiteral("SCR/my gamma_0.jpg"), QStringLiteral("my gamma.jpg")}));
     EXPECT_EQ(Read(Images() + QStringLiteral("SCR/Gamma (USA)_3.jpg")), QByteArray("picture of SCR/Gamma (USA)_3.jpg"));
     EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("my gamma.7z")));
