@@ -20,8 +20,15 @@ struct RunResult {
 
 inline std::string ReadAll(const std::filesystem::path &p)
 {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // one read of the whole file: a byte-wise iterator is slow in the unoptimised test build
+    std::ifstream in(p, std::ios::binary | std::ios::ate);
+    if (!in)
+        return {};
+    std::string text(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
 }
 
 inline void WriteAll(const std::filesystem::path &p, const std::string &text)

@@ -446,12 +446,18 @@ TEST(MoveNoReplace, TakenNameIsReportedNotReplaced)
 // is still refused.
 TEST(MoveNoReplace, AcrossFileSystems)
 {
+    // the other file system: memory, or the working folder when the test folder is itself in memory
     struct stat a, b;
     TempDir dir;
-    if (stat("/dev/shm", &a) != 0 || stat(dir.path.c_str(), &b) != 0 || a.st_dev == b.st_dev ||
-        access("/dev/shm", W_OK) != 0)
-        GTEST_SKIP() << "needs /dev/shm on another file system";
-    std::string src = "/dev/shm/kest-move-" + std::to_string(getpid());
+    if (stat(dir.path.c_str(), &b) != 0)
+        GTEST_SKIP() << "no test folder";
+    std::string other;
+    for (const std::string base : {std::string("/dev/shm"), fs::current_path().string()})
+        if (other.empty() && stat(base.c_str(), &a) == 0 && a.st_dev != b.st_dev && access(base.c_str(), W_OK) == 0)
+            other = base;
+    if (other.empty())
+        GTEST_SKIP() << "needs a second file system";
+    std::string src = other + "/kest-move-" + std::to_string(getpid());
     WriteAll(src, std::string(300000, 'q'));
     WriteAll(dir / "taken", "T");
     EXPECT_EQ(kest::MoveNoReplace(src, (dir / "taken").string()), EEXIST);

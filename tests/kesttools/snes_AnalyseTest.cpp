@@ -45,7 +45,11 @@ struct SizeCase {
 
 Bytes Plain(std::size_t size)
 {
-    Bytes b = Noise(size, 7);
+    // Noise of one seed is one stream, so a shorter image is a prefix of a longer one: made once
+    static Bytes stream;
+    if (stream.size() < size)
+        stream = Noise(size, 7);
+    Bytes b(stream.begin(), stream.begin() + std::ptrdiff_t(size));
     b[0] = 0x00; // no byte rule fires by chance
     return b;
 }

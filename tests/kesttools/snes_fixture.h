@@ -28,11 +28,13 @@ inline Bytes Noise(std::size_t size, uint32_t seed)
 {
     Bytes b(size);
     uint64_t x = 0x9E3779B97F4A7C15ull * (seed + 1);
-    for (std::size_t i = 0; i < size; ++i) {
+    // through a plain pointer: the unoptimised test build spent seconds in operator[] here
+    uint8_t *out = b.data();
+    for (uint8_t *end = out + size; out != end; ++out) {
         x ^= x << 13;
         x ^= x >> 7;
         x ^= x << 17;
-        b[i] = static_cast<uint8_t>(x >> 32);
+        *out = static_cast<uint8_t>(x >> 32);
     }
     return b;
 }

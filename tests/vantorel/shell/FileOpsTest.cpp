@@ -285,10 +285,17 @@ TEST_F(FileOpsTest, MoveFilesOntoTheSameFolderDoesNothing)
 
 TEST_F(FileOpsTest, MoveFilesAcrossFileSystems)
 {
+    // the other file system: memory, or the working folder when the test folder is itself in memory
     struct stat a, b;
-    if (stat("/dev/shm", &b) != 0 || stat(QFile::encodeName(root).constData(), &a) != 0 || a.st_dev == b.st_dev)
+    if (stat(QFile::encodeName(root).constData(), &a) != 0)
+        GTEST_SKIP() << "no test folder";
+    QString otherBase;
+    for (const QString &base : {QStringLiteral("/dev/shm"), QDir::currentPath()})
+        if (otherBase.isEmpty() && stat(QFile::encodeName(base).constData(), &b) == 0 && a.st_dev != b.st_dev)
+            otherBase = base;
+    if (otherBase.isEmpty())
         GTEST_SKIP() << "no second file system";
-    QTemporaryDir other(QStringLiteral("/dev/shm/vt-move-XXXXXX"));
+    QTemporaryDir other(otherBase + QStringLiteral("/vt-move-XXXXXX"));
     ASSERT_TRUE(other.isValid());
     Write("src/big.bin", QByteArray(3 << 20, 'x'));
     Write("src/set/a.txt", "a");
