@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QThread>
 #include <QTreeView>
 
 namespace {
@@ -54,8 +55,11 @@ void TMainForm::closeEvent(QCloseEvent *event)
             const int wait = SettingsFile->ReadInteger(SettingsSection(), QStringLiteral("CDEmuTime"), 1);
             QElapsedTimer t;
             t.start();
-            while (t.elapsed() < qint64(wait) * 1000)
+            // the window stays served, without spinning a core for the whole wait
+            while (t.elapsed() < qint64(wait) * 1000) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                QThread::msleep(10);
+            }
         });
     lblInfo->setText(QCoreApplication::translate("TMainForm", "Очистка списка"));
     ProcessMessages();

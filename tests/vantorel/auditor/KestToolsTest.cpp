@@ -33,6 +33,7 @@
 #include <csignal>
 #include <memory>
 #include <unistd.h>
+#include "WaitStep.h"
 
 namespace {
 constexpr int SNES = 2, A2600 = 13;
@@ -197,7 +198,7 @@ protected:
         QElapsedTimer t;
         t.start();
         while (KestToolsRunning > 0 && t.elapsed() < 300000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            testsupport::WaitStep();
         ASSERT_EQ(KestToolsRunning.load(), 0) << "the run did not end";
         JoinWorkers(); // the thread itself has ended too
         StopFlag = false;
@@ -472,7 +473,7 @@ TEST_F(KestToolsTest, StopKillsOnlyTheAuditorThisRunStarted)
     QElapsedTimer t;
     t.start();
     while (OwnChildrenRunning(real).size() < 2 && t.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        testsupport::WaitStep();
     ASSERT_EQ(OwnChildrenRunning(real).size(), 2) << "the run's auditor did not start";
     ASSERT_TRUE(form->btnStop->isEnabled());
     form->btnStop->click();
@@ -501,7 +502,7 @@ TEST_F(KestToolsTest, ClosingTheWindowStopsTheRunAndWaitsForIt)
     QElapsedTimer t;
     t.start();
     while (OwnChildrenRunning(real).isEmpty() && t.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        testsupport::WaitStep();
     ASSERT_EQ(OwnChildrenRunning(real).size(), 1);
     form->close();
     EXPECT_EQ(KestToolsRunning.load(), 0) << "close returned before the run ended";

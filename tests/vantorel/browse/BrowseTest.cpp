@@ -34,6 +34,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <string>
+#include "WaitStep.h"
 
 using fixtures::Collection;
 
@@ -314,7 +315,7 @@ TEST_F(ListQueryTest, ListBuildTakesARequestAndReportsThroughItsTarget)
     clock.start();
     // Until the thread has ended: the target writes into t till then.
     while (alive && !alive->isFinished() && clock.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        testsupport::WaitStep();
     ASSERT_TRUE(!alive || alive->wait(5000));
     QCoreApplication::processEvents();
     EXPECT_EQ(t.builtCalls, 1);
@@ -358,7 +359,7 @@ protected:
         QElapsedTimer t;
         t.start();
         while (ShowFilesRunning > 0 && t.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            testsupport::WaitStep();
         ASSERT_EQ(ShowFilesRunning, 0);
     }
     // Lets the shown window lay out its lists and scroll bars (posted layout requests only).

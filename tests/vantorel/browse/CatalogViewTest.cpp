@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTreeView>
+#include "WaitStep.h"
 
 using fixtures::Collection;
 
@@ -178,7 +179,7 @@ protected:
         QElapsedTimer t;
         t.start();
         while (ShowFilesRunning > 0 && t.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            testsupport::WaitStep();
         ASSERT_EQ(ShowFilesRunning, 0);
     }
     static void AddTitle(const char *name, int platform, const char *year, const char *publisher)

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTreeView>
+#include "WaitStep.h"
 
 using fixtures::Collection;
 
@@ -173,7 +174,7 @@ protected:
         QElapsedTimer t;
         t.start();
         while (ShowFilesRunning > 0 && t.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            testsupport::WaitStep();
         ASSERT_EQ(ShowFilesRunning, 0);
     }
     void Tick(int platform)

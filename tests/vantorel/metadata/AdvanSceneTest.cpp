@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include "WaitStep.h"
 
 namespace {
 
@@ -265,7 +266,7 @@ TEST_F(AdvanSceneRun, StopInTheListPhaseLeavesNoScratchRowsNorAnOpenTransaction)
     QElapsedTimer t;
     t.start();
     while (server.Requests().size() < 3 && t.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        testsupport::WaitStep();
     form->btnStopClick();
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(form->lblInfo->text(), QStringLiteral("Отменено пользователем"));

@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeView>
+#include "WaitStep.h"
 
 namespace artfix {
 
@@ -113,7 +114,7 @@ protected:
         QElapsedTimer t;
         t.start();
         while (ShowFilesRunning > 0 && t.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            testsupport::WaitStep();
         ASSERT_EQ(ShowFilesRunning, 0);
     }
     // Builds the archive view and selects the row captioned name.

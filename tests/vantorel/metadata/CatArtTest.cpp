@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
+#include "WaitStep.h"
 
 using namespace artfix;
 
@@ -35,7 +36,7 @@ void RunToEnd(QThread &w)
     QElapsedTimer t;
     t.start();
     while (!w.isFinished() && t.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        testsupport::WaitStep();
     ASSERT_TRUE(w.wait(1000));
 }
 
@@ -138,7 +139,7 @@ TEST_F(CatCovers, TheWindowAsksFirstAndReportsTheCounts)
     QElapsedTimer t;
     t.start();
     while (c.messages.size() < 2 && t.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        testsupport::WaitStep();
     ASSERT_EQ(c.messages.size(), 2u);
     EXPECT_EQ(c.messages[1].text, "ПОЛУЧЕНО: 2\r\nСУЩЕСТВУЕТ: 1");
     EXPECT_EQ(c.messages[1].caption, "ОТЧЕТ (обложки для каталога)");

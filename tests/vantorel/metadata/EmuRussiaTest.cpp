@@ -6,6 +6,7 @@
 #include "update/Http.h"
 
 #include <QSpinBox>
+#include "WaitStep.h"
 
 class EmuRussiaRun : public ScrapRunTest {
 protected:
@@ -200,7 +201,7 @@ TEST_F(EmuRussiaRun, StopDuringTheListPhase)
     QElapsedTimer t;
     t.start();
     while (server.Requests().isEmpty() && t.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        testsupport::WaitStep();
     form->btnStopClick();
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(form->lblInfo->text(), QStringLiteral("Отменено пользователем"));
@@ -224,7 +225,7 @@ TEST_F(EmuRussiaRun, StopDuringARetryLeavesAnEmptyReportText)
     QElapsedTimer t;
     t.start();
     while (!Log().contains(QStringLiteral("Ждем 10 сек")) && t.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        testsupport::WaitStep();
     form->btnStopClick();
     ASSERT_TRUE(WaitForEnd());
     EXPECT_LT(t.elapsed(), 30000);

@@ -8,6 +8,7 @@
 
 #include <QDirIterator>
 #include <QSpinBox>
+#include "WaitStep.h"
 
 using namespace sites::gamefaqs;
 
@@ -227,7 +228,7 @@ TEST_F(GameFAQsRun, StopInTheListPhaseEndsTheRunAndKeepsTheStoredCatalog)
     QElapsedTimer t;
     t.start();
     while (server.Requests().size() < 2 && t.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        testsupport::WaitStep();
     ASSERT_GE(server.Requests().size(), 2);
     form->btnStopClick();
     ASSERT_TRUE(WaitForEnd());

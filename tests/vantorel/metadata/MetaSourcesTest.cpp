@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <optional>
+#include "WaitStep.h"
 
 namespace {
 
@@ -184,9 +185,9 @@ game ( comment "Second Track Only (USA)" releaseyear "1998" rom ( crc BBBB0002 )
         QElapsedTimer t;
         t.start();
         while ((ShowFilesRunning > 0 || form->gamesModel->rowCount() == 0) && t.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            testsupport::WaitStep();
         for (int i = 0; i < 10; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            testsupport::WaitStep();
         form->grab().save(shotsDir + QStringLiteral("/meta-list.png"));
     }
 }
@@ -256,14 +257,14 @@ TEST_F(MetaSourceRun, CoversAndScreenshotsByDatName)
         QElapsedTimer t;
         t.start();
         while ((ShowFilesRunning > 0 || form->gamesModel->rowCount() == 0) && t.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            testsupport::WaitStep();
         for (int i = 0; i < form->gamesModel->rowCount(); ++i)
             if (form->gamesModel->row(i).cells.value(0) == QStringLiteral("tom and jerry")) {
                 const QRect r = form->lvGames->visualRect(form->gamesModel->index(i, 0));
                 QTest::mouseClick(form->lvGames->viewport(), Qt::LeftButton, {}, r.center());
             }
         for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            testsupport::WaitStep();
         form->grab().save(shotsDir + QStringLiteral("/meta-cover.png"));
     }
 }

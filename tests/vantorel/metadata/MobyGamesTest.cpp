@@ -9,6 +9,7 @@
 #include "update/Http.h"
 
 #include <QSpinBox>
+#include "WaitStep.h"
 
 namespace {
 QList<QByteArray> Paths(const QList<RecordedRequest> &requests, const QByteArray &prefix)
@@ -51,7 +52,7 @@ protected:
         QElapsedTimer t;
         t.start();
         while (!until() && t.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            testsupport::WaitStep();
         ASSERT_TRUE(until());
         form->btnStopClick();
         ASSERT_TRUE(WaitForEnd());

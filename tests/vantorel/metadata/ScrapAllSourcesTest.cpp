@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QTabWidget>
 #include <QTreeView>
+#include "WaitStep.h"
 
 namespace {
 
@@ -116,12 +117,12 @@ TEST_F(AllSourcesRun, EverySourceFillsYearsPublishersAndPictures)
         QElapsedTimer t;
         t.start();
         while ((ShowFilesRunning > 0 || form->gamesModel->rowCount() == 0) && t.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            testsupport::WaitStep();
         for (int i = 0; i < form->gamesModel->rowCount(); ++i)
             if (form->gamesModel->row(i).cells.value(0) == best)
                 form->lvGames->setCurrentIndex(form->gamesModel->index(i, 0));
         for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            testsupport::WaitStep();
         form->grab().save(shotsDir + QStringLiteral("/scrap-title.png"));
         started = false; // the run's end was awaited above; the label now shows the list
         QFile f(shotsDir + QStringLiteral("/scrap-report.txt"));

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <gtest/gtest.h>
+#include "WaitStep.h"
 
 using fixtures::Collection;
 
@@ -69,7 +70,7 @@ protected:
             }
             if (!started)
                 return true;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            testsupport::WaitStep();
         }
         return false;
     }

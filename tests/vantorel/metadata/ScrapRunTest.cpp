@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <atomic>
 #include <thread>
+#include "WaitStep.h"
 
 TEST_F(ScrapRunTest, LocalDatabaseFillsOnlyEmptyFieldsAndTakesQuotesAsText)
 {
@@ -166,7 +167,7 @@ TEST_F(ScrapRunTest, StopEndsThePageWalkAndTheReportSaysCancelled)
     QElapsedTimer t;
     t.start();
     while (server.Requests().size() < 2 && t.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        testsupport::WaitStep();
     form->btnStopClick();
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(form->lblInfo->text(), QStringLiteral("Отменено пользователем"));
@@ -354,7 +355,7 @@ bool AwaitRequests(LocalHttpServer &server, int n)
     QElapsedTimer t;
     t.start();
     while (server.Requests().size() < n && t.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        testsupport::WaitStep();
     return server.Requests().size() >= n;
 }
 
@@ -414,7 +415,7 @@ TEST_F(ScrapRunTest, StopEndsAFetchAtOnceAndTheNextRunWaitsForTheStoppedOne)
     t.start();
     while (!(events.all().contains(QStringLiteral("end 2")) && form->lblInfo->text() == QStringLiteral("Данные получены"))
            && t.elapsed() < 40000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        testsupport::WaitStep();
     const bool ended = WaitForEnd();
     SetScrapSource(1, {});
     SetHttpIdleTimeout(oldIdle);

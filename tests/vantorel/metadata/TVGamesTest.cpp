@@ -8,6 +8,7 @@
 #include "update/Http.h"
 
 #include <QSpinBox>
+#include "WaitStep.h"
 
 
 class TVGamesRun : public ScrapRunTest {
@@ -142,7 +143,7 @@ TEST_F(TVGamesRun, StopWhileTheListPageComesReportsZeroCounters)
     QElapsedTimer t;
     t.start();
     while (server.Requests().isEmpty() && t.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        testsupport::WaitStep();
     form->btnStopClick();
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(form->lblInfo->text(), QStringLiteral("Отменено пользователем"));

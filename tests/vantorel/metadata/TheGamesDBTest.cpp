@@ -4,6 +4,7 @@
 #include "metadata/Artwork.h"
 #include "sites/TheGamesDBSite.h"
 #include "update/Http.h"
+#include "WaitStep.h"
 
 class TheGamesDBRun : public ScrapRunTest {
 protected:
@@ -170,7 +171,7 @@ TEST_F(TheGamesDBRun, StopDuringTheListPhase)
     QElapsedTimer t;
     t.start();
     while (server.Requests().isEmpty() && t.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        testsupport::WaitStep();
     form->btnStopClick();
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(form->lblInfo->text(), QStringLiteral("Отменено пользователем"));

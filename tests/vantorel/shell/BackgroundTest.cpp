@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <vector>
+#include "WaitStep.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ bool PumpUntil(const std::function<bool()> &done, int ms)
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        testsupport::WaitStep();
     return done();
 }
 

@@ -14,6 +14,7 @@
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QTreeView>
+#include "WaitStep.h"
 
 using fixtures::Collection;
 
@@ -34,7 +35,7 @@ protected:
         QElapsedTimer t;
         t.start();
         while (ShowFilesRunning > 0 && t.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            testsupport::WaitStep();
         MainForm = nullptr;
         form.reset();
         StopFlag = false;
@@ -89,7 +90,7 @@ TEST_F(CloseTest, ClosingAFilledListEmptiesIt)
     QElapsedTimer t;
     t.start();
     while (ShowFilesRunning > 0 && t.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        testsupport::WaitStep();
     ASSERT_EQ(form->gamesModel->rowCount(), 3);
     form->lvGames->setCurrentIndex(form->gamesModel->index(0, 0));
     form->show();
@@ -116,7 +117,7 @@ TEST_F(CloseTest, ClosingDuringASyncEndsThePassThenClosesWithoutItsResultOrANewL
     QElapsedTimer t;
     t.start();
     while (form->isVisible() && t.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        testsupport::WaitStep();
     EXPECT_FALSE(form->isVisible());
     ExpectClosedState();
     ASSERT_EQ(c.messages.size(), 1u); // the question only, no result box

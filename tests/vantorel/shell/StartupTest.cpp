@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "WaitStep.h"
 
 namespace {
 
@@ -121,14 +122,14 @@ TEST(Startup, SecondCopyExitsAndRaisesTheFirst)
     QElapsedTimer t;
     t.start();
     while (second.state() != QProcess::NotRunning && t.elapsed() < 30000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        testsupport::WaitStep();
         second.waitForFinished(20);
     }
     ASSERT_EQ(second.state(), QProcess::NotRunning) << "second copy kept running";
     EXPECT_EQ(second.exitCode(), 0);
     t.restart();
     while (!raised && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        testsupport::WaitStep();
     EXPECT_EQ(raised, 1);
     // The second copy created no folders: it ended before the layout step.
     EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("CFG"))).exists());

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include "WaitStep.h"
 
 using fixtures::Collection;
 
@@ -383,7 +384,7 @@ TEST_F(MameTest, SyncButtonRunsTheMameSyncAndCountsItsRows)
     QElapsedTimer t;
     t.start();
     while (ShowFilesRunning > 0 && t.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        testsupport::WaitStep();
     MainForm = nullptr;
     ASSERT_EQ(c.messages.size(), 2u);
     EXPECT_EQ(c.messages[1].text, QStringLiteral("Синхронизировано записей: 3"));
@@ -417,7 +418,7 @@ TEST_F(MameTest, SyncThatAddsNoMameTitleSaysWhy)
         QElapsedTimer t;
         t.start();
         while (ShowFilesRunning > 0 && t.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            testsupport::WaitStep();
         MainForm = nullptr;
         ASSERT_EQ(c.messages.size(), 2u);
         EXPECT_EQ(c.messages[1].text, QStringLiteral("Синхронизировано записей: 0\r\n\r\n") + k.note);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <sqlite3.h>
 #include <string>
+#include "WaitStep.h"
 
 using fixtures::Collection;
 
@@ -435,7 +436,7 @@ TEST_F(SyncTest, SyncButtonAsksThenSyncsTheTickedPlatformsAndListsThem)
     QElapsedTimer t;
     t.start();
     while (ShowFilesRunning > 0 && t.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        testsupport::WaitStep();
     MainForm = nullptr;
     ASSERT_EQ(c.messages.size(), 2u);
     EXPECT_EQ(c.messages[1].text, QStringLiteral("Синхронизировано записей: 3"));

@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QToolButton>
 #include <atomic>
+#include "WaitStep.h"
 
 using fixtures::Collection;
 using namespace datfix;
@@ -77,7 +78,7 @@ protected:
         QElapsedTimer t;
         t.start();
         while (ShowFilesRunning > 0 && t.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            testsupport::WaitStep();
         ASSERT_EQ(ShowFilesRunning, 0);
     }
     template <class W>
@@ -143,7 +144,7 @@ TEST_F(DatWindowTest, DatsChosenPerPlatformRunByClickThenTheListMarksAndFiltersT
         QElapsedTimer t;
         t.start();
         while (!run->isEnabled() && t.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            testsupport::WaitStep();
         result = Child<QLabel>(&d, QStringLiteral("lblDatResult"))->text();
         return int(QDialog::Accepted);
     });
@@ -243,12 +244,12 @@ TEST_F(DatWindowTest, StopClickedDuringARunEndsItAndKeepsWhatWasStored)
     QElapsedTimer t;
     t.start();
     while (!reading && t.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        testsupport::WaitStep();
     ASSERT_TRUE(reading);
     EXPECT_FALSE(run->isEnabled());
     Click(stop);
     while (!run->isEnabled() && t.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        testsupport::WaitStep();
     ASSERT_TRUE(run->isEnabled());
     EXPECT_TRUE(StopFlag);
     EXPECT_NE(Child<QLabel>(&d, QStringLiteral("lblDatResult"))->text().indexOf(QStringLiteral("Проверка остановлена")), -1);
