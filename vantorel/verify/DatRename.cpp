@@ -50,6 +50,7 @@ public:
         ::fsync(f_.handle());
     }
     QString error() const { return f_.errorString(); }
+    void setPath(const QString &path) { f_.setFileName(path); }
 
 private:
     QFile f_;
@@ -128,10 +129,19 @@ TDatRenameResult RenameToDat(int platform, const QString &appDir)
     const QString code = SysCode(platform);
     const QString dir = appDir + QStringLiteral("ROMs7z/") + code + QLatin1Char('/');
     QDir().mkpath(appDir + QStringLiteral("LOG"));
-    r.log = appDir + QStringLiteral("LOG/DatRename-") + code + QLatin1Char('-')
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmsszzz")) + QStringLiteral(".log");
+    const QString stem = appDir + QStringLiteral("LOG/DatRename-") + code + QLatin1Char('-')
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
+    // A second run in the same millisecond (a rename right after an undo) takes the next free
+    // name; "_02" sorts after ".log", so the newest log stays last by name.
+    r.log = stem + QStringLiteral(".log");
     TDatRenameLog log(r.log);
-    if (!log.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    bool opened = log.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    for (int n = 2; !opened && n <= 99 && QFileInfo::exists(r.log); ++n) {
+        r.log = stem + QStringLiteral("_%1.log").arg(n, 2, 10, QLatin1Char('0'));
+        log.setPath(r.log);
+        opened = log.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    }
+    if (!opened) {
         r.problems << QCoreApplication::translate("DatRename", "Журнал %1 не создан: %2").arg(r.log, log.error());
         r.log.clear();
         return r;

@@ -319,6 +319,25 @@ TEST_F(DatCheckRunTest, RenameNeverReplacesCleansWhatTheFileSystemCannotHoldAndI
     EXPECT_EQ(Collection::Count(QStringLiteral("SELECT SUM(id) FROM games_7z")), ids);
 }
 
+// A log of the run's name is already there (a second run in the same millisecond, as a rename
+// right after an undo can be): the run takes the next free name instead of refusing to start.
+TEST_F(DatCheckRunTest, RenameStartsWhenItsLogNameIsTaken)
+{
+    ASSERT_TRUE(RunDatCheck(SNES, {good}, {}, nullptr).errors.empty());
+    QDir().mkpath(AppDir + QStringLiteral("LOG"));
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int ms = 0; ms < 5000; ++ms) // every name the clock can give while this test runs
+        Collection::Write(AppDir + QStringLiteral("LOG/DatRename-SNES-")
+                              + now.addMSecs(ms).toString(QStringLiteral("yyyyMMdd-HHmmsszzz")) + QStringLiteral(".log"),
+                          "an earlier run");
+    const TDatRenameResult r = RenameToDat(SNES, AppDir);
+    EXPECT_TRUE(r.problems.isEmpty()) << r.problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(r.renamed, 0);
+    ASSERT_TRUE(r.log.endsWith(QStringLiteral("_02.log"))) << r.log.toStdString();
+    EXPECT_TRUE(Read(r.log).startsWith("PLATFORM\t")) << Read(r.log).toStdString();
+    EXPECT_EQ(UndoDatRename(r.log, AppDir).renamed, r.renamed);
+}
+
 // A picture under the new name is never replaced: that title keeps its name. And when the
 // catalog refuses a new name, every archive and picture moved so far goes back.
 TEST_F(DatCheckRunTest, RenameNeverMixesPicturesAndPutsThemBackWhenTheCatalogFails)
