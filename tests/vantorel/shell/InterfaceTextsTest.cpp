@@ -57,11 +57,22 @@ protected:
             return int(QDialog::Rejected);
         });
         form->EditTitle();
-        SetFormRunner(old);
+        // the extract form, as the list's archive menu opens it for the selected title (asked
+        // for a folder first; closed unanswered, nothing is extracted)
         {
-            TExtractForm f(form);
-            walk.all(&f);
+            QTemporaryDir target;
+            const FolderAsker oldFolder = SetFolderAsker([&](const QString &, const QString &) { return target.path(); });
+            bool opened = false;
+            SetFormRunner([&](QDialog &dlg) {
+                opened = qobject_cast<TExtractForm *>(&dlg) != nullptr;
+                walk.all(&dlg);
+                return int(QDialog::Rejected);
+            });
+            form->findChild<QAction *>(QStringLiteral("N6"))->trigger();
+            SetFolderAsker(oldFolder);
+            EXPECT_TRUE(opened);
         }
+        SetFormRunner(old);
         {
             TCompareForm f(form);
             walk.all(&f);
