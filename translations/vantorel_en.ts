@@ -210,6 +210,17 @@
     </message>
 </context>
 <context>
+    <name>Codes</name>
+    <message>
+        <source>Все</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>Память (адрес:значение)</source>
+        <translation>Memory (address:value)</translation>
+    </message>
+</context>
+<context>
     <name>DOSBoxConf</name>
     <message>
         <source>не удалось открыть %1: %2</source>
@@ -721,6 +732,61 @@ Check the server address in the settings (section hosts) or try again later. (%2
     </message>
 </context>
 <context>
+    <name>KestTools</name>
+    <message>
+        <source>Не найдено файлов: %1</source>
+        <translation>No files found: %1</translation>
+    </message>
+    <message>
+        <source>Kest%1 - работает</source>
+        <translation>Kest%1 - running</translation>
+    </message>
+    <message>
+        <source> Обработано файлов: %1</source>
+        <translation> Files processed: %1</translation>
+    </message>
+    <message>
+        <source> Аудитор работал со встроенным тестовым списком: образы настоящей коллекции им не опознаются. Укажите список известных образов кнопкой «DAT...».</source>
+        <translation> The auditor used its built-in test list: it cannot identify the images of a real collection. Choose a list of known images with the «DAT...» button.</translation>
+    </message>
+    <message>
+        <source>ПРОЦЕСС ПРЕРВАН ПОЛЬЗОВАТЕЛЕМ</source>
+        <translation>STOPPED BY THE USER</translation>
+    </message>
+    <message>
+        <source>Сопоставление файлов</source>
+        <translation>Matching files</translation>
+    </message>
+    <message>
+        <source>Создается архив</source>
+        <translation>Creating archive</translation>
+    </message>
+    <message>
+        <source> Набор с недопустимым именем пропущен: %1</source>
+        <translation> Set with an invalid name skipped: %1</translation>
+    </message>
+    <message>
+        <source> Создано архивов: %1</source>
+        <translation> Archives created: %1</translation>
+    </message>
+    <message>
+        <source> Не упакованы другие копии тех же образов (остались в %1): %2</source>
+        <translation> Other copies of the same images not packed (left in %1): %2</translation>
+    </message>
+    <message>
+        <source> Не удалось подготовить для %1: %2</source>
+        <translation> Could not prepare for %1: %2</translation>
+    </message>
+    <message>
+        <source> Ошибка 7z (код %1): %2%3</source>
+        <translation> 7z error (code %1): %2%3</translation>
+    </message>
+    <message>
+        <source> Файлы остались в %1: %2</source>
+        <translation> Files left in %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>Launch</name>
     <message>
         <source>Файл не найден</source>
@@ -759,6 +825,10 @@ Install one on the &quot;Emulators&quot; page.</translation>
     <message>
         <source>Шаг «%1» сценария клавиш: после T нужна пауза целым числом десятых долей секунды</source>
         <translation>Key script step &quot;%1&quot;: T must be followed by a pause in whole tenths of a second</translation>
+    </message>
+    <message>
+        <source>OpenInTextEditor: не удалось открыть %1</source>
+        <translation>OpenInTextEditor: could not open %1</translation>
     </message>
 </context>
 <context>
@@ -1179,6 +1249,10 @@ Could not write the error log %1: %2</translation>
         <source>Нет запроса для подготовки</source>
         <translation>No query to prepare</translation>
     </message>
+    <message>
+        <source>Таблица в конце выборки</source>
+        <translation>Table at the end of the result</translation>
+    </message>
 </context>
 <context>
     <name>Scrapers</name>
@@ -1195,6 +1269,142 @@ Could not write the error log %1: %2</translation>
 ответ сервера не картинка, не сохранен</source>
         <translation>GetArt: %1<byte value="xd"/>
 the server&apos;s answer is not a picture, not saved</translation>
+    </message>
+    <message>
+        <source>Локальная база &gt; </source>
+        <translation>Local database &gt; </translation>
+    </message>
+    <message>
+        <source>Получение информации от %1</source>
+        <translation>Fetching information from %1</translation>
+    </message>
+    <message>
+        <source>%1 Пропускаем после %2 повторов</source>
+        <translation>%1 Skipped after %2 retries</translation>
+    </message>
+    <message>
+        <source>%1 Ждем 10 сек и повторяем попытку</source>
+        <translation>%1 Waiting 10 s, then trying again</translation>
+    </message>
+    <message>
+        <source>%1 (БАЗА СИСТЕМЫ ПУСТА)</source>
+        <translation>%1 (NO GAMES OF THIS SYSTEM)</translation>
+    </message>
+    <message>
+        <source>%1 (НЕ ПОДДЕРЖИВАЕТСЯ)</source>
+        <translation>%1 (NOT SUPPORTED)</translation>
+    </message>
+    <message>
+        <source>%1 (НЕ НАСТРОЕН)</source>
+        <translation>%1 (NOT SET UP)</translation>
+    </message>
+    <message>
+        <source>%1%2 Не могу получить ссылки, попробуйте позже</source>
+        <translation>%1%2 Cannot get the links, try again later</translation>
+    </message>
+    <message>
+        <source>%1&gt; Получаем ссылки %2 из %3</source>
+        <translation>%1&gt; Fetching links %2 of %3</translation>
+    </message>
+    <message>
+        <source>%1&gt; %2 из %3 %4</source>
+        <translation>%1&gt; %2 of %3 %4</translation>
+    </message>
+    <message>
+        <source>Локальная база: %1&gt; I:[%2] %3</source>
+        <translation>Local database: %1&gt; I:[%2] %3</translation>
+    </message>
+    <message>
+        <source>%1: Информация: [%2]</source>
+        <translation>%1: Info: [%2]</translation>
+    </message>
+    <message>
+        <source>AdvanScene ОШИБКА: </source>
+        <translation>AdvanScene ERROR: </translation>
+    </message>
+    <message>
+        <source>%1: Информация: [%2] Обложка: [%3] Скриншоты: [%4]</source>
+        <translation>%1: Info: [%2] Box art: [%3] Screenshots: [%4]</translation>
+    </message>
+    <message>
+        <source>%1&gt; : Получаем ссылки %2 / %3</source>
+        <translation>%1&gt; : Fetching links %2 / %3</translation>
+    </message>
+    <message>
+        <source>%1: Получаем информацию</source>
+        <translation>%1: Fetching info</translation>
+    </message>
+    <message>
+        <source>%1: Получаем скриншот %2</source>
+        <translation>%1: Fetching screenshot %2</translation>
+    </message>
+    <message>
+        <source>%1: Получаем обложку</source>
+        <translation>%1: Fetching box art</translation>
+    </message>
+    <message>
+        <source>EmuRussia ОШИБКА: </source>
+        <translation>EmuRussia ERROR: </translation>
+    </message>
+    <message>
+        <source>%1: Информация: [%2] Обложка: [N] Скриншоты: [%3]</source>
+        <translation>%1: Info: [%2] Box art: [N] Screenshots: [%3]</translation>
+    </message>
+    <message>
+        <source>%1&gt; получаем ссылки</source>
+        <translation>%1&gt; fetching links</translation>
+    </message>
+    <message>
+        <source>%1&gt; получаем ссылки %2</source>
+        <translation>%1&gt; fetching links %2</translation>
+    </message>
+    <message>
+        <source>%1: Получаем скрин %2</source>
+        <translation>%1: Fetching screenshot %2</translation>
+    </message>
+    <message>
+        <source>GameFaqs ОШИБКА: </source>
+        <translation>GameFaqs ERROR: </translation>
+    </message>
+    <message>
+        <source>Номер последней страницы не прочитан: [%1]</source>
+        <translation>Could not read the last page number: [%1]</translation>
+    </message>
+    <message>
+        <source>%1&gt; получаем ссылки %2 из %3</source>
+        <translation>%1&gt; fetching links %2 of %3</translation>
+    </message>
+    <message>
+        <source>%1: Обновляем информацию</source>
+        <translation>%1: Updating info</translation>
+    </message>
+    <message>
+        <source>MobyGames ОШИБКА: </source>
+        <translation>MobyGames ERROR: </translation>
+    </message>
+    <message>
+        <source>%1&gt; получаем ссылки: %2 из %3</source>
+        <translation>%1&gt; fetching links: %2 of %3</translation>
+    </message>
+    <message>
+        <source>TVGames ОШИБКА: </source>
+        <translation>TVGames ERROR: </translation>
+    </message>
+    <message>
+        <source>%1&gt; получаем список</source>
+        <translation>%1&gt; fetching the list</translation>
+    </message>
+    <message>
+        <source>TheGamesDB ОШИБКА: </source>
+        <translation>TheGamesDB ERROR: </translation>
+    </message>
+    <message>
+        <source>%1: получаем информацию</source>
+        <translation>%1: fetching info</translation>
+    </message>
+    <message>
+        <source>%1: Информация: [%2] Обложка: [%3] Скриншоты: [N]</source>
+        <translation>%1: Info: [%2] Box art: [%3] Screenshots: [N]</translation>
     </message>
 </context>
 <context>
@@ -3343,6 +3553,12 @@ Update?</translation>
     <message>
         <source>Ответ сервера обновлений слишком велик</source>
         <translation>The update server&apos;s answer is too large</translation>
+    </message>
+    <message>
+        <source>Ошибка при проверке обновления !<byte value="xd"/>
+Код: %1</source>
+        <translation>Update check failed!<byte value="xd"/>
+Code: %1</translation>
     </message>
 </context>
 </TS>

@@ -20,8 +20,6 @@ namespace {
 // The auditor's banner and headings come before the first image line.
 constexpr int BannerLines = 15;
 
-QString Text(const char *s) { return QString::fromUtf8(s); }
-
 // A set or member name from the set list that is a plain file name in one folder.
 bool PlainName(const QString &name)
 {
@@ -147,14 +145,14 @@ void TKestTools::Work()
         // 4
         count = CountFiles(sdir + QLatin1Char('*'), exts_);
         if (count == 0) {
-            th_s = Text("Не найдено файлов: ") + exts_;
+            th_s = QCoreApplication::translate("KestTools", "Не найдено файлов: %1").arg(exts_);
             Sync(2);
             th_b = true;
             Sync(6);
             return;
         }
         // 5
-        th_s = longName_ + QStringLiteral("\r\n") + QStringLiteral("Kest") + code_ + Text(" - работает");
+        th_s = longName_ + QStringLiteral("\r\n") + QCoreApplication::translate("KestTools", "Kest%1 - работает").arg(code_);
         Sync(0);
         th_i = count;
         Sync(4);
@@ -164,10 +162,10 @@ void TKestTools::Work()
         ddir = sdir + code_ + QStringLiteral("Ren/");
         ddirw = ddir + QStringLiteral("WORK/");
         kest = CountFiles(ddir + QStringLiteral("*.*"), exts_);
-        summary << Text(" Обработано файлов: ") + QString::number(count);
+        summary << QCoreApplication::translate("KestTools", " Обработано файлов: %1").arg(count);
         summary << QStringLiteral(" Kest: ") + QString::number(kest);
         if (testList)
-            summary << Text(" Аудитор работал со встроенным тестовым списком: образы настоящей коллекции"
+            summary << QCoreApplication::translate("KestTools", " Аудитор работал со встроенным тестовым списком: образы настоящей коллекции"
                             " им не опознаются. Укажите список известных образов кнопкой «DAT...».");
         if (!StopFlag) {
             nokest = CountFiles(sdir + QStringLiteral("*.*"), exts_);
@@ -184,7 +182,7 @@ void TKestTools::Work()
             QDir().rmdir(ddir);
         // 12
         if (StopFlag)
-            summary << Text("ПРОЦЕСС ПРЕРВАН ПОЛЬЗОВАТЕЛЕМ");
+            summary << QCoreApplication::translate("KestTools", "ПРОЦЕСС ПРЕРВАН ПОЛЬЗОВАТЕЛЕМ");
         // 13
         th_s = summary.join(QStringLiteral("\r\n"));
         Sync(0);
@@ -259,7 +257,7 @@ void TKestTools::Pack()
     Sync(4);
     int counter = 0;
     LocalDB.ExecSQL(QStringLiteral("UPDATE kestmerge SET ext = null WHERE platform = ") + ps);
-    th_s = longName_ + QStringLiteral("\r\n") + Text("Сопоставление файлов");
+    th_s = longName_ + QStringLiteral("\r\n") + QCoreApplication::translate("KestTools", "Сопоставление файлов");
     Sync(0);
     // 2: which members the auditor produced, with their extension. Two copies of one image
     // (a plain and a headered one keep their own extensions) give one member: the better copy.
@@ -315,12 +313,12 @@ void TKestTools::Pack()
             ++counter;
             th_i = counter;
             Sync(5);
-            th_s = longName_ + QStringLiteral("\r\n") + Text("Создается архив") + QStringLiteral("\r\n") + arc;
+            th_s = longName_ + QStringLiteral("\r\n") + QCoreApplication::translate("KestTools", "Создается архив") + QStringLiteral("\r\n") + arc;
             Sync(0);
             th_s = code_ + QStringLiteral("> ") + QString::number(rows) + QStringLiteral(" / ") + QString::number(counter);
             Sync(1);
             if (!PlainName(arc)) {
-                summary << Text(" Набор с недопустимым именем пропущен: ") + arc;
+                summary << QCoreApplication::translate("KestTools", " Набор с недопустимым именем пропущен: %1").arg(arc);
                 continue;
             }
             TSQLiteTable members = LocalDB.GetTable(
@@ -338,7 +336,7 @@ void TKestTools::Pack()
         // 5
         if (o_.nonKestSet && nokest > 0 && !StopFlag && !exts_.isEmpty()) {
             const QString name = QStringLiteral("!NonKest") + code_ + QStringLiteral(".7z");
-            th_s = longName_ + QStringLiteral("\r\n") + Text("Создается архив") + QStringLiteral("\r\n") + name;
+            th_s = longName_ + QStringLiteral("\r\n") + QCoreApplication::translate("KestTools", "Создается архив") + QStringLiteral("\r\n") + name;
             Sync(0);
             th_s = code_ + QStringLiteral("> ") + name;
             Sync(1);
@@ -353,7 +351,7 @@ void TKestTools::Pack()
     // 6: only an empty folder goes; files that could not be put back stay in it
     if (QFileInfo(ddirw).isDir())
         QDir().rmdir(ddirw);
-    summary << Text(" Создано архивов: ") + QString::number(created);
+    summary << QCoreApplication::translate("KestTools", " Создано архивов: %1").arg(created);
     // the copies not packed because a better one of the same set member was
     QStringList left;
     for (const QString &name : std::as_const(others))
@@ -364,7 +362,7 @@ void TKestTools::Pack()
                    > 0)
             left << name;
     if (!left.isEmpty())
-        summary << Text(" Не упакованы другие копии тех же образов (остались в %1): %2")
+        summary << QCoreApplication::translate("KestTools", " Не упакованы другие копии тех же образов (остались в %1): %2")
                        .arg(code_ + QStringLiteral("Ren"), left.join(QStringLiteral(", ")));
 }
 
@@ -379,7 +377,7 @@ bool TKestTools::PackFolder(const QString &archive, const QStringList &names, co
         (ok ? gathered : failed) << name;
     }
     if (!failed.isEmpty())
-        summary << Text(" Не удалось подготовить для %1: %2").arg(QFileInfo(archive).fileName(), failed.join(QStringLiteral(", ")));
+        summary << QCoreApplication::translate("KestTools", " Не удалось подготовить для %1: %2").arg(QFileInfo(archive).fileName(), failed.join(QStringLiteral(", ")));
     if (gathered.isEmpty())
         return false;
 
@@ -407,10 +405,10 @@ bool TKestTools::PackFolder(const QString &archive, const QStringList &names, co
     } else {
         FullRemoveDir(ddirw, true, false, false);
     }
-    summary << Text(" Ошибка 7z (код %1): %2%3")
+    summary << QCoreApplication::translate("KestTools", " Ошибка 7z (код %1): %2%3")
                    .arg(rc)
                    .arg(QFileInfo(archive).fileName(), why.isEmpty() ? QString() : QStringLiteral(" - ") + why);
     if (!stuck.isEmpty())
-        summary << Text(" Файлы остались в %1: %2").arg(ddirw, stuck.join(QStringLiteral(", ")));
+        summary << QCoreApplication::translate("KestTools", " Файлы остались в %1: %2").arg(ddirw, stuck.join(QStringLiteral(", ")));
     return false;
 }

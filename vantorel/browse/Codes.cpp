@@ -1,11 +1,13 @@
 #include "browse/Codes.h"
 #include "browse/ListQuery.h"
+#include "metadata/CheatImport.h"
 #include "metadata/ScrapText.h"
 
 #include "Func.h"
 #include "catalog/Catalog.h"
 
 #include <QColor>
+#include <QCoreApplication>
 
 namespace {
 
@@ -159,17 +161,25 @@ void LoadChildren(TCodesModel &m, QStandardItem *node, const std::function<void(
                                                   + QStringLiteral(" AND id_gg = ?  ORDER BY format"),
                                                   {node->data(CodesIdRole).toLongLong()});
         if (t.Count() > 1) {
-            auto *all = Node(QStringLiteral("Все"), 2);
+            // Known by its role, never by its caption: a format may be called anything.
+            auto *all = Node(QCoreApplication::translate("Codes", "Все"), 2);
             all->setData(true, CodesAllRole);
             children << all;
         }
-        for (TSQLiteTable r = t; !r.Eof(); r.Next())
-            children << Node(r.FieldAsString(0), 2);
+        for (TSQLiteTable r = t; !r.Eof(); r.Next()) {
+            const QString format = r.FieldAsString(0);
+            // The memory cheats' format is the program's own name: shown in the interface's
+            // language, asked for by the stored one.
+            auto *node = Node(
+                format == MemoryCheatFormat() ? QCoreApplication::translate("Codes", "Память (адрес:значение)") : format, 2);
+            node->setData(format, CodesFormatRole);
+            children << node;
+        }
     } else if (level == 2 && node->parent()) {
         const bool all = node->data(CodesAllRole).toBool();
         QVariantList params;
         if (!all)
-            params << node->text();
+            params << node->data(CodesFormatRole).toString();
         params << node->parent()->data(CodesIdRole).toLongLong();
         const TSQLiteTable t = SecretsDB.GetTable(QStringLiteral("SELECT name,id FROM gg_code WHERE ")
                                                       + (all ? QString() : QStringLiteral("format = ? AND "))
@@ -216,5 +226,7 @@ QString NodeFragment(const TCodesModel &m, const QModelIndex &index)
     r.info = t.FieldAsString(3);
     r.code = t.FieldAsString(4);
     r.format = t.FieldAsString(5);
+    if (r.format == MemoryCheatFormat())
+        r.format = QCoreApplication::translate("Codes", "Память (адрес:значение)");
     return CodeFragment(r);
 }

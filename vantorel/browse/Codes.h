@@ -21,6 +21,7 @@ enum CodesRole {
     CodesIdRole,                        // qint64: record id (secrets.id, gg_list.id, gg_code.id)
     CodesAllRole,                       // bool: the "Все" format node
     CodesFetchedRole,                   // bool: children were loaded
+    CodesFormatRole,                    // QString: a format node's stored format (its caption may be translated)
 };
 
 class TCodesModel : public QStandardItemModel {

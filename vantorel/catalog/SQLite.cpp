@@ -56,7 +56,7 @@ QString LowerAZ(const QString &s)
 const TSQLiteTable::Cell &TSQLiteTable::cell(int col) const
 {
     if (row_ >= rows_)
-        throw EVantorel("Таблица в конце выборки");
+        throw EVantorel(QCoreApplication::translate("SQLite", "Таблица в конце выборки"));
     if (col < 0 || col >= ColCount())
         throw EVantorel(QCoreApplication::translate("SQLite", "Номер поля вне диапазона: %1").arg(col));
     return cells_[size_t(row_) * names_.size() + size_t(col)];

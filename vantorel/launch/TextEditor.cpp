@@ -1,6 +1,7 @@
 #include "launch/TextEditor.h"
 #include "shell/Reporting.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QUrl>
 #include <utility>
@@ -19,7 +20,7 @@ bool OpenInTextEditor(const QString &path)
         return Opener()(path);
     const bool ok = QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     if (!ok)
-        LogError(QStringLiteral("OpenInTextEditor: не удалось открыть ") + path);
+        LogError(QCoreApplication::translate("Launch", "OpenInTextEditor: не удалось открыть %1").arg(path));
     return ok;
 }
 

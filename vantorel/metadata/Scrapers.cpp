@@ -64,7 +64,9 @@ ScrapSource ScrapSourceRoutine(int index)
 QString ScrapReportPrefix(int index)
 {
     static const char *const prefixes[] = {"GameFAQs > ", "TV-Games > ", "MobyGames > ", "Emu-Russia > ",
-                                           "AdvanScene > ", "TheGamesDB > ", "Локальная база > "};
+                                           "AdvanScene > ", "TheGamesDB > "};
+    if (index == 6)
+        return QCoreApplication::translate("Scrapers", "Локальная база > ");
     if (index == 7)
         return QCoreApplication::translate("Scrapers", "Метаданные (офлайн) > ");
     if (index == 8)
@@ -262,8 +264,9 @@ QStringList TScarpers::Scarp(QStringList report, int source, bool dataRun)
             if (Stopped())
                 break;
             PlatformStep(counter++);
-            Label(SysName(id) + QStringLiteral("\r\n") + QStringLiteral("Получение информации от ")
-                  + (dataRun ? th_src : QStringLiteral("GameFAQs Cheats")));
+            Label(SysName(id) + QStringLiteral("\r\n")
+                  + QCoreApplication::translate("Scrapers", "Получение информации от %1")
+                        .arg(dataRun ? th_src : QStringLiteral("GameFAQs Cheats")));
             if (dataRun) {
                 if (const ScrapSource routine = ScrapSourceRoutine(source))
                     report << ScrapReportPrefix(source) + routine(*this, id);
@@ -302,10 +305,11 @@ bool TScarpers::RetryEntry(const QString &errPrefix, const QString &title, const
             const QString head = errPrefix + QStringLiteral("[") + title + QStringLiteral("] ") + OneLine(What(e));
             FreeHTTP();
             if (attempt >= RetryLimit) {
-                LogLine(head + QStringLiteral(" Пропускаем после %1 повторов").arg(RetryLimit));
+                LogLine(QCoreApplication::translate("Scrapers", "%1 Пропускаем после %2 повторов")
+                            .arg(head, QString::number(RetryLimit)));
                 return false;
             }
-            LogLine(head + QStringLiteral(" Ждем 10 сек и повторяем попытку"));
+            LogLine(QCoreApplication::translate("Scrapers", "%1 Ждем 10 сек и повторяем попытку").arg(head));
             if (!WaitOrStop(retryDelayMs, [this] { return Stopped(); }))
                 return false;
         }
@@ -320,12 +324,14 @@ TScrapHttp *TScarpers::CreateHTTP(const QString &base)
 
 void TScarpers::FreeHTTP() { http_.reset(); }
 
-QString TScarpers::SkipPlatform(int id, bool handled)
+QString TScarpers::SkipPlatform(int id, bool handled) { return SkipReason(id, handled, SysCode(id)); }
+
+QString TScarpers::SkipReason(int id, bool handled, const QString &code)
 {
     if (!SysHasGames(id))
-        return SysCode(id) + QStringLiteral(" (БАЗА СИСТЕМЫ ПУСТА)");
+        return QCoreApplication::translate("Scrapers", "%1 (БАЗА СИСТЕМЫ ПУСТА)").arg(code);
     if (!handled)
-        return SysCode(id) + QStringLiteral(" (НЕ ПОДДЕРЖИВАЕТСЯ)");
+        return QCoreApplication::translate("Scrapers", "%1 (НЕ ПОДДЕРЖИВАЕТСЯ)").arg(code);
     return QString();
 }
 
@@ -333,7 +339,7 @@ QString TScarpers::SkipPlatform(int id, bool handled, const QString &host)
 {
     const QString skip = SkipPlatform(id, handled);
     if (skip.isEmpty() && host.isEmpty())
-        return SysCode(id) + QStringLiteral(" (НЕ НАСТРОЕН)");
+        return QCoreApplication::translate("Scrapers", "%1 (НЕ НАСТРОЕН)").arg(SysCode(id));
     return skip;
 }
 
@@ -358,7 +364,8 @@ QStringList ScrapRowNames(const std::vector<TScrapRow> &rows)
 
 void TScarpers::ListError(const QString &errPrefix, const QString &message)
 {
-    LogLine(errPrefix + OneLine(message) + QStringLiteral(" Не могу получить ссылки, попробуйте позже"));
+    LogLine(QCoreApplication::translate("Scrapers", "%1%2 Не могу получить ссылки, попробуйте позже")
+                .arg(errPrefix, OneLine(message)));
 }
 
 int TScarpers::GetScreens(const QStringList &urls, const std::function<QString(int n)> &fileFor)
@@ -526,8 +533,8 @@ QString GetGameFaqsCheats(TScarpers &w, int id, const QString &siteCode)
                 QString entry = g.left(g.indexOf(QLatin1String("</a></td>")));
                 entry.replace(QLatin1String("\">"), QLatin1String("|"));
                 entries << entry.trimmed();
-                w.Status(status + QStringLiteral("> Получаем ссылки ") + QString::number(page + 1) + QStringLiteral(" из ")
-                         + QString::number(last));
+                w.Status(QCoreApplication::translate("Scrapers", "%1> Получаем ссылки %2 из %3")
+                             .arg(status, QString::number(page + 1), QString::number(last)));
             }
         }
         if (!w.Stopped() && !entries.isEmpty()) {
@@ -555,8 +562,8 @@ QString GetGameFaqsCheats(TScarpers &w, int id, const QString &siteCode)
                     text = text.trimmed();
                     SecretsDB.ExecSQL(QStringLiteral("INSERT INTO secrets(name,platform,text)VALUES(?,?,?)"),
                                       {name, id, text});
-                    w.Status(status + QStringLiteral("> ") + QString::number(count) + QStringLiteral(" из ")
-                             + QString::number(entries.size() - 1) + QStringLiteral(" ") + name);
+                    w.Status(QCoreApplication::translate("Scrapers", "%1> %2 из %3 %4")
+                                 .arg(status, QString::number(count), QString::number(entries.size() - 1), name));
                     ++count;
                 }
             }
@@ -604,11 +611,11 @@ QString GetLocalDB(TScarpers &w, int id)
                 GamesDB.ExecSQL(QStringLiteral("UPDATE games_7z SET year = ? WHERE id = ?"), {ref.FieldAsString(0), rowId});
             if (takePublisher)
                 GamesDB.ExecSQL(QStringLiteral("UPDATE games_7z SET publisher = ? WHERE id = ?"), {ref.FieldAsString(1), rowId});
-            w.Status(QStringLiteral("Локальная база: ") + code + QStringLiteral("> I:[") + QString::number(count)
-                     + QStringLiteral("] ") + name);
+            w.Status(QCoreApplication::translate("Scrapers", "Локальная база: %1> I:[%2] %3")
+                         .arg(code, QString::number(count), name));
         }
         GamesDB.Commit();
-        return code + QStringLiteral(": Информация: [") + QString::number(count) + QStringLiteral("]");
+        return QCoreApplication::translate("Scrapers", "%1: Информация: [%2]").arg(code, QString::number(count));
     } catch (const std::exception &e) {
         if (began && GamesDB.InTransaction()) {
             try {

@@ -98,6 +98,8 @@ public:
     // Shared rules of the web sources. The report text for a platform a source cannot walk
     // (no game in the catalog, or not handled); empty when it can.
     static QString SkipPlatform(int id, bool handled);
+    // The same, naming the platform by code (a source's second list has a code of its own).
+    static QString SkipReason(int id, bool handled, const QString &code);
     // The same, then the source's address: an empty one switches the source off.
     static QString SkipPlatform(int id, bool handled, const QString &host);
     // A failed list phase: the log line; the routine then returns an empty report text.

@@ -12,6 +12,7 @@
 #include "shell/Reporting.h"
 #include "update/Hosts.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -152,14 +153,14 @@ QString GetAdvanScene(TScarpers &w, int id)
         return skip;
     const QString code = SysCode(id);
 
-    const QString errPrefix = QStringLiteral("AdvanScene ОШИБКА: ");
+    const QString errPrefix = QCoreApplication::translate("Scrapers", "AdvanScene ОШИБКА: ");
     const QString head = QStringLiteral("ADVANSCENE: ") + code;
     const TScrapOptions &opt = w.options();
     const bool rewrite = opt.rewrite;
     int info = 0, covers = 0, screens = 0;
     auto report = [&] {
-        return code + QStringLiteral(": Информация: [") + QString::number(info) + QStringLiteral("] Обложка: [")
-            + QString::number(covers) + QStringLiteral("] Скриншоты: [") + QString::number(screens) + QStringLiteral("]");
+        return QCoreApplication::translate("Scrapers", "%1: Информация: [%2] Обложка: [%3] Скриншоты: [%4]")
+            .arg(code, QString::number(info), QString::number(covers), QString::number(screens));
     };
 
     try {
@@ -184,8 +185,8 @@ QString GetAdvanScene(TScarpers &w, int id)
                             break;
                         insert.Exec({r.num, r.title, r.region});
                     }
-                    w.Status(head + QStringLiteral("> ") + QStringLiteral(": Получаем ссылки ") + QString::number(i + 1)
-                             + QStringLiteral(" / ") + QString::number(pages));
+                    w.Status(QCoreApplication::translate("Scrapers", "%1> : Получаем ссылки %2 / %3")
+                                 .arg(head, QString::number(i + 1), QString::number(pages)));
                 }
             } catch (const std::exception &e) {
                 LocalDB.Commit();
@@ -260,7 +261,7 @@ QString GetAdvanScene(TScarpers &w, int id)
                 if (yearEmpty || pubEmpty || rewrite) {
                     const AdvanSceneInfo got = AdvanScenePageInfo(page, id);
                     if (!got.year.isEmpty() || !got.publisher.isEmpty()) {
-                        w.Status(counters() + QStringLiteral(": Получаем информацию"));
+                        w.Status(QCoreApplication::translate("Scrapers", "%1: Получаем информацию").arg(counters()));
                         if ((yearEmpty || rewrite) && !got.year.isEmpty() && id != 16) {
                             GamesDB.ExecSQL(QStringLiteral("UPDATE games_7z SET year = ? WHERE id = ?"), {got.year, rowId});
                             ++info;
@@ -286,7 +287,7 @@ QString GetAdvanScene(TScarpers &w, int id)
                         const QString file = ScreenshotPath(code, name, n);
                         asked.clear();
                         if (!QFileInfo::exists(file)) {
-                            w.Status(counters() + QStringLiteral(": Получаем скриншот ") + QString::number(n + 1));
+                            w.Status(QCoreApplication::translate("Scrapers", "%1: Получаем скриншот %2").arg(counters(), QString::number(n + 1)));
                             asked = file;
                         }
                         return file;
@@ -303,7 +304,7 @@ QString GetAdvanScene(TScarpers &w, int id)
                         picture = QStringLiteral("boxart/") + refs.last().mid(7, 4);
                     // Without a screenshot reference a GBA cover has no name to ask for.
                     if (!picture.isEmpty()) {
-                        w.Status(counters() + QStringLiteral(": Получаем обложку"));
+                        w.Status(QCoreApplication::translate("Scrapers", "%1: Получаем обложку").arg(counters()));
                         if (w.GetArt(host + QStringLiteral("/html/Releases/") + picture + QStringLiteral("-3.jpg"), cover))
                             ++covers;
                     }

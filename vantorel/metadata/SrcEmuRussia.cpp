@@ -12,6 +12,7 @@
 #include "shell/Platforms.h"
 #include "update/Hosts.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QVector>
@@ -88,28 +89,28 @@ QString GetEmuRussia(TScarpers &w, int id)
         return skip;
     const QString code = SysCode(id);
 
-    const QString errPrefix = QStringLiteral("EmuRussia ОШИБКА: ");
+    const QString errPrefix = QCoreApplication::translate("Scrapers", "EmuRussia ОШИБКА: ");
     const QString statusPrefix = QStringLiteral("EMU-Russia: ") + code;
     const TScrapOptions &opt = w.options();
     const bool rewrite = opt.rewrite;
     int info = 0, screens = 0;
     auto report = [&] {
-        return code + QStringLiteral(": Информация: [") + QString::number(info) + QStringLiteral("] Обложка: [N] Скриншоты: [")
-            + QString::number(screens) + QStringLiteral("]");
+        return QCoreApplication::translate("Scrapers", "%1: Информация: [%2] Обложка: [N] Скриншоты: [%3]")
+            .arg(code, QString::number(info), QString::number(screens));
     };
 
     // List phase: every game block of the one page becomes an entry.
     const QString listPath = QStringLiteral("/ru/roms/") + site + QStringLiteral("/0-Z/full/");
     QVector<TEmuRussiaEntry> entries;
     try {
-        w.Status(statusPrefix + QStringLiteral("> получаем ссылки"));
+        w.Status(QCoreApplication::translate("Scrapers", "%1> получаем ссылки").arg(statusPrefix));
         const QString page = w.CreateHTTP(host)->Get(listPath);
         w.FreeHTTP();
         for (const TEmuRussiaEntry &e : EmuRussiaListEntries(page, host + listPath)) {
             if (w.Stopped())
                 break;
             entries << e;
-            w.Status(statusPrefix + QStringLiteral("> получаем ссылки ") + QString::number(entries.size()));
+            w.Status(QCoreApplication::translate("Scrapers", "%1> получаем ссылки %2").arg(statusPrefix, QString::number(entries.size())));
         }
     } catch (const std::exception &e) {
         w.FreeHTTP();
@@ -124,11 +125,13 @@ QString GetEmuRussia(TScarpers &w, int id)
     for (int i = 0; i < entries.size() && !w.Stopped(); ++i) {
         w.MainStep(i);
         const TEmuRussiaEntry &e = entries.at(i);
-        auto status = [&](const QString &step) {
-            w.Status(statusPrefix + QStringLiteral("> I:[") + QString::number(info) + QStringLiteral("] P:[N] S:[")
-                     + QString::number(screens) + QStringLiteral("] ") + e.title + step);
+        // The counters and the title; a step's sentence puts them at %1 (and a picture's number at %2).
+        auto status = [&](const QString &step = QStringLiteral("%1"), int n = -1) {
+            const QString head = statusPrefix + QStringLiteral("> I:[") + QString::number(info) + QStringLiteral("] P:[N] S:[")
+                                 + QString::number(screens) + QStringLiteral("] ") + e.title;
+            w.Status(n < 0 ? step.arg(head) : step.arg(head, QString::number(n)));
         };
-        status(QString());
+        status();
         const int r = index.Find(e.title);
         if (r < 0)
             continue;
@@ -139,7 +142,7 @@ QString GetEmuRussia(TScarpers &w, int id)
             const bool takeYear = (rewrite || row.yearEmpty) && !e.year.isEmpty();
             const bool takePublisher = (rewrite || row.publisherEmpty) && !e.publisher.isEmpty();
             if (takeYear || takePublisher) {
-                status(QStringLiteral(": Получаем информацию"));
+                status(QCoreApplication::translate("Scrapers", "%1: Получаем информацию"));
                 if (takeYear)
                     GamesDB.ExecSQL(QStringLiteral("UPDATE games_7z SET year = ? WHERE id = ?"), {e.year, row.id});
                 if (takePublisher)
@@ -161,7 +164,7 @@ QString GetEmuRussia(TScarpers &w, int id)
             screens += w.GetScreens(urls, [&](int n) {
                 const QString file = ScreenshotPath(code, row.name, n);
                 if (!QFileInfo::exists(file))
-                    status(QStringLiteral(": Получаем скрин ") + QString::number(n + 1));
+                    status(QCoreApplication::translate("Scrapers", "%1: Получаем скрин %2"), n + 1);
                 return file;
             });
         });

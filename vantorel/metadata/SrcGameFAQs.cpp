@@ -12,13 +12,14 @@
 #include "shell/Platforms.h"
 #include "update/Hosts.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <vector>
 
 namespace {
-const QString ErrPrefix = QStringLiteral("GameFaqs ОШИБКА: ");
+QString ErrPrefix() { return QCoreApplication::translate("Scrapers", "GameFaqs ОШИБКА: "); }
 
 QString Field(const QStringList &fields, int i) { return fields.value(i); }
 
@@ -105,7 +106,7 @@ int GameFAQsLastPage(const QString &firstPage, const QString &siteCode)
     bool ok = false;
     const int last = digits.toInt(&ok);
     if (!ok || last < 0)
-        throw EVantorel(QStringLiteral("Номер последней страницы не прочитан: [") + digits + QStringLiteral("]"));
+        throw EVantorel(QCoreApplication::translate("Scrapers", "Номер последней страницы не прочитан: [%1]").arg(digits));
     return last;
 }
 
@@ -217,12 +218,12 @@ QString GetGameFAQs(TScarpers &w, int id, const QString &siteCode)
 {
     const QString code = GameFAQsReportCode(id, siteCode);
     // the shared texts, with the list's own code ("32X" and "GBC" for the second lists)
-    const QString skip = TScarpers::SkipPlatform(id, !siteCode.isEmpty());
+    const QString skip = TScarpers::SkipReason(id, !siteCode.isEmpty(), code);
     if (!skip.isEmpty())
-        return code + skip.mid(SysCode(id).size());
+        return skip;
     const QString host = HostAddress(Host::GameFAQs);
     if (host.isEmpty())
-        return code + QStringLiteral(" (НЕ НАСТРОЕН)");
+        return QCoreApplication::translate("Scrapers", "%1 (НЕ НАСТРОЕН)").arg(code);
 
     const TScrapOptions &opt = w.options();
     const bool rewrite = opt.rewrite, covers = opt.syncImg, screens = opt.screen, catalogMode = opt.getCat;
@@ -230,9 +231,8 @@ QString GetGameFAQs(TScarpers &w, int id, const QString &siteCode)
     const QString status = QStringLiteral("GAMEFAQS: ") + sys;
     int info = 0, coverCount = 0, screenCount = 0;
     auto report = [&] {
-        return code + QStringLiteral(": Информация: [") + QString::number(info) + QStringLiteral("] Обложка: [")
-            + QString::number(coverCount) + QStringLiteral("] Скриншоты: [") + QString::number(screenCount)
-            + QStringLiteral("]");
+        return QCoreApplication::translate("Scrapers", "%1: Информация: [%2] Обложка: [%3] Скриншоты: [%4]")
+            .arg(code, QString::number(info), QString::number(coverCount), QString::number(screenCount));
     };
 
     // List phase: path|title of every game of the site's list.
@@ -248,13 +248,13 @@ QString GetGameFAQs(TScarpers &w, int id, const QString &siteCode)
             entries << rows;
             // one status per page: every row of a page would show the same text
             if (!rows.isEmpty())
-                w.Status(status + QStringLiteral("> получаем ссылки ") + QString::number(page + 1) + QStringLiteral(" из ")
-                         + QString::number(last));
+                w.Status(QCoreApplication::translate("Scrapers", "%1> получаем ссылки %2 из %3")
+                             .arg(status, QString::number(page + 1), QString::number(last)));
         }
         w.FreeHTTP();
     } catch (const std::exception &e) {
         w.FreeHTTP();
-        w.ListError(ErrPrefix, QString::fromUtf8(e.what()));
+        w.ListError(ErrPrefix(), QString::fromUtf8(e.what()));
         return QString();
     }
 
@@ -297,7 +297,7 @@ QString GetGameFAQs(TScarpers &w, int id, const QString &siteCode)
                 continue;
             const QString fileName = SafeFileName(row.name);
             bool counted = false; // a retried entry counts its information once
-            w.RetryEntry(ErrPrefix, title, [&] {
+            w.RetryEntry(ErrPrefix(), title, [&] {
                 TScrapHttp *http = w.CreateHTTP(host);
                 QString images;
                 if (covers || screens)
@@ -330,7 +330,7 @@ QString GetGameFAQs(TScarpers &w, int id, const QString &siteCode)
                         if (!box.isEmpty()) {
                             const QString picture = FullPicture(http->Get(box));
                             if (!picture.isEmpty()) {
-                                w.Status(counters() + QStringLiteral(": Получаем обложку"));
+                                w.Status(QCoreApplication::translate("Scrapers", "%1: Получаем обложку").arg(counters()));
                                 if (w.GetArt(OnSite(host, picture), coverFile))
                                     ++coverCount;
                             }
@@ -354,7 +354,7 @@ QString GetGameFAQs(TScarpers &w, int id, const QString &siteCode)
                         const QString picture = FullPicture(http->Get(ref));
                         if (picture.isEmpty())
                             continue;
-                        w.Status(counters() + QStringLiteral(": Получаем скрин ") + QString::number(n + 1));
+                        w.Status(QCoreApplication::translate("Scrapers", "%1: Получаем скрин %2").arg(counters(), QString::number(n + 1)));
                         if (w.GetArt(OnSite(host, picture), file)) {
                             ++screenCount;
                             ++n;
@@ -363,7 +363,7 @@ QString GetGameFAQs(TScarpers &w, int id, const QString &siteCode)
                 }
 
                 if (infoNeeded) {
-                    w.Status(counters() + QStringLiteral(": Получаем информацию"));
+                    w.Status(QCoreApplication::translate("Scrapers", "%1: Получаем информацию").arg(counters()));
                     const QString data = http->Get(path + QStringLiteral("/data"));
                     if (!data.trimmed().isEmpty()) {
                         QString cname;
@@ -382,7 +382,7 @@ QString GetGameFAQs(TScarpers &w, int id, const QString &siteCode)
                                 if (!counted)
                                     ++info;
                                 counted = true;
-                                w.Status(counters() + QStringLiteral(": Обновляем информацию"));
+                                w.Status(QCoreApplication::translate("Scrapers", "%1: Обновляем информацию").arg(counters()));
                                 if (v.hasYear && (row.yearEmpty || rewrite))
                                     GamesDB.ExecSQL(QStringLiteral("UPDATE games_7z SET year = ? WHERE id = ?"), {v.year, row.id});
                                 if (row.publisherEmpty || rewrite)
@@ -411,7 +411,7 @@ QString GetGameFAQs(TScarpers &w, int id, const QString &siteCode)
         batch.Commit();
     } catch (const std::exception &e) {
         w.FreeHTTP();
-        w.LogLine(ErrPrefix + QString::fromUtf8(e.what()));
+        w.LogLine(ErrPrefix() + QString::fromUtf8(e.what()));
     }
     return report();
 }

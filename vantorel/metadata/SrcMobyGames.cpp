@@ -13,6 +13,7 @@
 #include "shell/Platforms.h"
 #include "update/Hosts.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <iterator>
@@ -141,12 +142,12 @@ QString GetMobyGames(TScarpers &w, int id)
     const QString code = SysCode(id);
 
     const QString statusHead = QStringLiteral("MOBYGAMES: ") + code;
-    const QString errPrefix = QStringLiteral("MobyGames ОШИБКА: ");
+    const QString errPrefix = QCoreApplication::translate("Scrapers", "MobyGames ОШИБКА: ");
     const TScrapOptions &opt = w.options();
     int info = 0, covers = 0, screens = 0;
     auto report = [&] {
-        return code + QStringLiteral(": Информация: [") + QString::number(info) + QStringLiteral("] Обложка: [")
-               + QString::number(covers) + QStringLiteral("] Скриншоты: [") + QString::number(screens) + QStringLiteral("]");
+        return QCoreApplication::translate("Scrapers", "%1: Информация: [%2] Обложка: [%3] Скриншоты: [%4]")
+            .arg(code, QString::number(info), QString::number(covers), QString::number(screens));
     };
 
     // List phase: the first page tells the total, then pages of 25 by offset.
@@ -171,8 +172,8 @@ QString GetMobyGames(TScarpers &w, int id)
                 entries << entry;
             }
             offset = qMin(offset + 25, total);
-            w.Status(statusHead + QStringLiteral("> получаем ссылки: ") + QString::number(offset) + QStringLiteral(" из ")
-                     + QString::number(total));
+            w.Status(QCoreApplication::translate("Scrapers", "%1> получаем ссылки: %2 из %3")
+                         .arg(statusHead, QString::number(offset), QString::number(total)));
         }
         w.FreeHTTP();
     } catch (const std::exception &e) {
@@ -190,12 +191,14 @@ QString GetMobyGames(TScarpers &w, int id)
             w.MainStep(i);
             const QStringList fields = entries.at(i).split(QLatin1Char('|'));
             const QString path = fields.value(0), title = fields.value(1), year = fields.value(2).trimmed();
-            auto status = [&](const QString &step) {
-                w.Status(statusHead + QStringLiteral("> I:[") + QString::number(info) + QStringLiteral("] P:[")
-                         + QString::number(covers) + QStringLiteral("] S:[") + QString::number(screens) + QStringLiteral("] ")
-                         + title + step);
+            // The counters and the title; a step's sentence puts them at %1 (and a picture's number at %2).
+            auto status = [&](const QString &step = QStringLiteral("%1"), int n = -1) {
+                const QString head = statusHead + QStringLiteral("> I:[") + QString::number(info) + QStringLiteral("] P:[")
+                                     + QString::number(covers) + QStringLiteral("] S:[") + QString::number(screens)
+                                     + QStringLiteral("] ") + title;
+                w.Status(n < 0 ? step.arg(head) : step.arg(head, QString::number(n)));
             };
-            status(QString());
+            status();
             const int r = index.Find(title);
             if (r < 0 || path.isEmpty())
                 continue;
@@ -209,7 +212,7 @@ QString GetMobyGames(TScarpers &w, int id)
             const bool done = w.RetryEntry(errPrefix, title, [&] {
                 TScrapHttp *http = w.CreateHTTP(host);
                 if (wantInfo) {
-                    status(QStringLiteral(": Получаем информацию"));
+                    status(QCoreApplication::translate("Scrapers", "%1: Получаем информацию"));
                     const QString page = http->Get(QStringLiteral("/") + path);
                     if (!page.trimmed().isEmpty()) {
                         const QString publisher = MobyGamesCompanies(page);
@@ -225,7 +228,7 @@ QString GetMobyGames(TScarpers &w, int id)
                     const QString page = http->Get(QStringLiteral("/") + path + QStringLiteral("/cover-art"));
                     if (!page.trimmed().isEmpty()) {
                         if (const QString cover = MobyGamesCoverName(page); !cover.isEmpty()) {
-                            status(QStringLiteral(": Получаем обложку"));
+                            status(QCoreApplication::translate("Scrapers", "%1: Получаем обложку"));
                             if (w.GetArt(host + QStringLiteral("/images/covers/l/") + cover, coverFile))
                                 ++covers;
                         }
@@ -240,7 +243,7 @@ QString GetMobyGames(TScarpers &w, int id)
                         screens += w.GetScreens(urls, [&](int n) {
                             const QString file = ScreenshotPath(code, row.name, n);
                             if (!QFileInfo::exists(file))
-                                status(QStringLiteral(": Получаем скрин ") + QString::number(n + 1));
+                                status(QCoreApplication::translate("Scrapers", "%1: Получаем скрин %2"), n + 1);
                             return file;
                         });
                     }

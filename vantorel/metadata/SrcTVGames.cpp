@@ -12,6 +12,7 @@
 #include "shell/Platforms.h"
 #include "update/Hosts.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <vector>
@@ -105,24 +106,24 @@ QString GetTVGames(TScarpers &w, int id)
     const QString code = SysCode(id);
 
     const QString statusHead = QStringLiteral("TV-GAMES: ") + code;
-    const QString errPrefix = QStringLiteral("TVGames ОШИБКА: ");
+    const QString errPrefix = QCoreApplication::translate("Scrapers", "TVGames ОШИБКА: ");
     const TScrapOptions &opt = w.options();
     int info = 0, screens = 0;
     auto report = [&] {
-        return code + QStringLiteral(": Информация: [") + QString::number(info) + QStringLiteral("] Обложка: [N] Скриншоты: [")
-               + QString::number(screens) + QStringLiteral("]");
+        return QCoreApplication::translate("Scrapers", "%1: Информация: [%2] Обложка: [N] Скриншоты: [%3]")
+            .arg(code, QString::number(info), QString::number(screens));
     };
 
     // List phase: every game of the platform on one page.
     QStringList entries;
     try {
-        w.Status(statusHead + QStringLiteral("> получаем список"));
+        w.Status(QCoreApplication::translate("Scrapers", "%1> получаем список").arg(statusHead));
         const QString page = w.CreateHTTP(host)->Get(QStringLiteral("/games/") + site + QStringLiteral(".html"));
         for (const QString &entry : TVGamesListEntries(page)) {
             if (w.Stopped())
                 break;
             entries << entry;
-            w.Status(statusHead + QStringLiteral("> получаем ссылки ") + QString::number(entries.size()));
+            w.Status(QCoreApplication::translate("Scrapers", "%1> получаем ссылки %2").arg(statusHead, QString::number(entries.size())));
         }
         w.FreeHTTP();
     } catch (const std::exception &e) {
@@ -140,11 +141,13 @@ QString GetTVGames(TScarpers &w, int id)
             w.MainStep(i);
             const QString path = entries.at(i).section(QLatin1Char('|'), 0, 0);
             const QString title = entries.at(i).section(QLatin1Char('|'), 1);
-            auto status = [&](const QString &step) {
-                w.Status(statusHead + QStringLiteral("> I:[") + QString::number(info) + QStringLiteral("] P:[N] S:[")
-                         + QString::number(screens) + QStringLiteral("] ") + title + step);
+            // The counters and the title; a step's sentence puts them at %1 (and a picture's number at %2).
+            auto status = [&](const QString &step = QStringLiteral("%1"), int n = -1) {
+                const QString head = statusHead + QStringLiteral("> I:[") + QString::number(info) + QStringLiteral("] P:[N] S:[")
+                                     + QString::number(screens) + QStringLiteral("] ") + title;
+                w.Status(n < 0 ? step.arg(head) : step.arg(head, QString::number(n)));
             };
-            status(QString());
+            status();
             const int r = index.Find(title);
             if (r < 0)
                 continue;
@@ -158,7 +161,7 @@ QString GetTVGames(TScarpers &w, int id)
                     w.FreeHTTP();
                     return;
                 }
-                status(QStringLiteral(": Получаем информацию"));
+                status(QCoreApplication::translate("Scrapers", "%1: Получаем информацию"));
                 for (const TTVGamesBlock &b : TVGamesPageBlocks(page, row.yearEmpty, row.publisherEmpty)) {
                     if (w.Stopped())
                         break;
@@ -177,7 +180,7 @@ QString GetTVGames(TScarpers &w, int id)
                     screens += w.GetScreens(urls, [&](int n) {
                         const QString file = ScreenshotPath(code, row.name, n);
                         if (!QFileInfo::exists(file))
-                            status(QStringLiteral(": Получаем скриншот ") + QString::number(n + 1));
+                            status(QCoreApplication::translate("Scrapers", "%1: Получаем скриншот %2"), n + 1);
                         return file;
                     });
                 }

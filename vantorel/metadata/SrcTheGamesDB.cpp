@@ -12,6 +12,7 @@
 #include "shell/Platforms.h"
 #include "update/Hosts.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QVector>
@@ -86,13 +87,13 @@ QString GetTheGamesDB(TScarpers &w, int id)
         return skip;
     const QString code = SysCode(id);
 
-    const QString errPrefix = QStringLiteral("TheGamesDB ОШИБКА: ");
+    const QString errPrefix = QCoreApplication::translate("Scrapers", "TheGamesDB ОШИБКА: ");
     const QString statusPrefix = QStringLiteral("TheGamesDB: ") + code;
     const TScrapOptions &opt = w.options();
 
     QVector<TTheGamesDBEntry> entries;
     try {
-        w.Status(statusPrefix + QStringLiteral("> получаем ссылки"));
+        w.Status(QCoreApplication::translate("Scrapers", "%1> получаем ссылки").arg(statusPrefix));
         const QString page = w.CreateHTTP(host)->Get(QStringLiteral("/browse/") + site
                                                      + QStringLiteral("/?sortBy=g.GameTitle&limit=10000&searchview=listing"));
         w.FreeHTTP();
@@ -100,7 +101,7 @@ QString GetTheGamesDB(TScarpers &w, int id)
             if (w.Stopped())
                 break;
             entries.push_back(e);
-            w.Status(statusPrefix + QStringLiteral("> получаем ссылки ") + QString::number(entries.size()));
+            w.Status(QCoreApplication::translate("Scrapers", "%1> получаем ссылки %2").arg(statusPrefix, QString::number(entries.size())));
         }
     } catch (const std::exception &e) {
         w.FreeHTTP();
@@ -117,11 +118,12 @@ QString GetTheGamesDB(TScarpers &w, int id)
     for (int i = 0; i < entries.size() && !w.Stopped(); ++i) {
         w.MainStep(i);
         const TTheGamesDBEntry &e = entries.at(i);
-        auto status = [&](const QString &step) {
-            w.Status(statusPrefix + QStringLiteral("> I:[") + QString::number(info) + QStringLiteral("] P:[")
-                     + QString::number(covers) + QStringLiteral("] S:[N] ") + e.title + step);
+        // The counters and the title; a step's sentence puts them at %1.
+        auto status = [&](const QString &step = QStringLiteral("%1")) {
+            w.Status(step.arg(statusPrefix + QStringLiteral("> I:[") + QString::number(info) + QStringLiteral("] P:[")
+                              + QString::number(covers) + QStringLiteral("] S:[N] ") + e.title));
         };
-        status(QString());
+        status();
         const int r = index.Find(e.title);
         if (r < 0)
             continue;
@@ -134,7 +136,7 @@ QString GetTheGamesDB(TScarpers &w, int id)
             const QString page = w.CreateHTTP(host)->Get(QStringLiteral("/game/") + e.number + QStringLiteral("/"));
             w.FreeHTTP();
             if (needInfo) {
-                status(QStringLiteral(": получаем информацию"));
+                status(QCoreApplication::translate("Scrapers", "%1: получаем информацию"));
                 const auto [year, publisher] = TheGamesDBGreyItems(page);
                 // Whatever the catalog holds and whatever the overwrite option says.
                 if (!publisher.isEmpty())
@@ -152,11 +154,11 @@ QString GetTheGamesDB(TScarpers &w, int id)
             const QString front = TheGamesDBFrontCover(page, host);
             if (front.isEmpty())
                 return;
-            status(QStringLiteral(": Получаем обложку"));
+            status(QCoreApplication::translate("Scrapers", "%1: Получаем обложку"));
             if (w.GetArt(host + QStringLiteral("/banners/boxart/original/front/") + front, cover))
                 ++covers;
         });
     }
-    return code + QStringLiteral(": Информация: [") + QString::number(info) + QStringLiteral("] Обложка: [")
-        + QString::number(covers) + QStringLiteral("] Скриншоты: [N]");
+    return QCoreApplication::translate("Scrapers", "%1: Информация: [%2] Обложка: [%3] Скриншоты: [N]")
+        .arg(code, QString::number(info), QString::number(covers));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The first steps of the update check: the update server's version answer, fetched, decoded
 // and compared with the running version. No window here; the check itself asks the user.
+#include <QCoreApplication>
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -9,7 +10,10 @@ inline QString ProgramVersion() { return QStringLiteral("1.16"); }
 inline QString VersionAnswerPath() { return QStringLiteral("/update/update.php"); }
 inline QString UpdateArchivePath(const QString &version) { return QStringLiteral("/update/update") + version + QStringLiteral(".7z"); }
 // The status text of a failed check; code 2, 3 or 4.
-inline QString UpdateErrorText(int code) { return QStringLiteral("Ошибка при проверке обновления !\r\nКод: ") + QString::number(code); }
+inline QString UpdateErrorText(int code)
+{
+    return QCoreApplication::translate("VersionAnswer", "Ошибка при проверке обновления !\r\nКод: %1").arg(code);
+}
 
 // The answer is Windows-1251: codes 192 to 255 are the letters "А" to "я"; every other byte
 // is taken as the character of that code (so "Ё" and "ё", 168 and 184, are not letters here).

@@ -61,10 +61,13 @@ protected:
         t.start();
         while (t.elapsed() < 60000) {
             const QString l = form->lblInfo->text();
-            if (l == QStringLiteral("Данные получены") || l == QStringLiteral("Отменено пользователем")) {
+            // the run's last words, in the language of the interface
+            if (l == QCoreApplication::translate("TMainForm", "Данные получены")
+                || l == QCoreApplication::translate("TMainForm", "Отменено пользователем")) {
                 // the worker may still be unwinding after its last step
                 for (QThread *w : form->findChildren<QThread *>())
-                    w->wait(10000);
+                    if (dynamic_cast<TScarpers *>(w)) // not the shown window's own helpers
+                        w->wait(10000);
                 QCoreApplication::processEvents();
                 return true;
             }

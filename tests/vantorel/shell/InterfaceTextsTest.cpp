@@ -8,9 +8,11 @@
 #include "frmEdit.h"
 #include "frmExtract.h"
 #include "LocalHttpServer.h"
+#include "metadata/CheatImport.h"
 #include "shell/Dialogs.h"
 #include "shell/IniFile.h"
 #include "shell/QtTranslation.h"
+#include "shell/Platforms.h"
 #include "shell/Settings.h"
 
 #include <QAction>
@@ -19,6 +21,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTreeView>
 #include <QTest>
 #include <QFile>
 #include <QMap>
@@ -53,11 +57,22 @@ protected:
             return int(QDialog::Rejected);
         });
         form->EditTitle();
-        SetFormRunner(old);
+        // the extract form, as the list's archive menu opens it for the selected title (asked
+        // for a folder first; closed unanswered, nothing is extracted)
         {
-            TExtractForm f(form);
-            walk.all(&f);
+            QTemporaryDir target;
+            const FolderAsker oldFolder = SetFolderAsker([&](const QString &, const QString &) { return target.path(); });
+            bool opened = false;
+            SetFormRunner([&](QDialog &dlg) {
+                opened = qobject_cast<TExtractForm *>(&dlg) != nullptr;
+                walk.all(&dlg);
+                return int(QDialog::Rejected);
+            });
+            form->findChild<QAction *>(QStringLiteral("N6"))->trigger();
+            SetFolderAsker(oldFolder);
+            EXPECT_TRUE(opened);
         }
+        SetFormRunner(old);
         {
             TCompareForm f(form);
             walk.all(&f);
@@ -314,6 +329,64 @@ TEST_F(InterfaceLanguage, TheMainFlowsSpeakEnglish)
     const QStringList fetch = boxes();
     english(fetch, "fetch");
     EXPECT_TRUE(fetch.contains(QStringLiteral("ERROR|The file was not received"))) << fetch.join('\n').toStdString();
+}
+
+// The codes tree in English: its "every format" node is "All" and, clicked and opened, still
+// brings the codes of every format; the memory cheats' format is named in English too and
+// still finds its codes, as the catalog keeps its Russian name.
+TEST_F(InterfaceLanguage, CodesTreeAllNodeAndFormatsInEnglishStillFindTheirCodes)
+{
+    SecretsDB.ExecSQL(QStringLiteral("INSERT INTO gg_list(id,name,platform,region,serial,crc)VALUES(7,'Contra',2,'USA','','')"));
+    const QString memory = MemoryCheatFormat();
+    const std::tuple<int, const char *, QString> codes[] = {
+        {70, "Lives", QStringLiteral("Game Genie")}, {71, "Ammo", memory}, {72, "Jump", QStringLiteral("PAR")}};
+    for (const auto &[id, name, format] : codes)
+        SecretsDB.ExecSQL(QStringLiteral("INSERT INTO gg_code(id,id_gg,platform,name,format,hacker,info,code)"
+                                         "VALUES(?,7,2,?,?,'H','','0000')"),
+                          {id, QString::fromUtf8(name), format});
+    for (const QSize size : {QSize(1600, 750), QSize(1920, 1080)}) {
+        form->resize(size);
+        ChooseLanguage(form, 1);
+        form->tpMain->setCurrentWidget(form->tsGameGenie);
+        if (form->cbbGGPlatform->findData(2) < 0)
+            AddPlatformEntry(form->cbbGGPlatform, SysName(2), 2);
+        form->cbbGGPlatform->setCurrentIndex(form->cbbGGPlatform->findData(2));
+        QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("btnGGSearch")), Qt::LeftButton);
+        auto *tree = form->findChild<QTreeView *>(QStringLiteral("tvGGList"));
+        ASSERT_NE(tree, nullptr);
+        QAbstractItemModel *m = tree->model();
+        // a click on a node, then the right arrow: it opens as the user opens it
+        auto open = [&](const QModelIndex &i) {
+            tree->scrollTo(i);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(i).center());
+            EXPECT_EQ(tree->currentIndex(), i);
+            QTest::keyClick(tree, Qt::Key_Right);
+            QCoreApplication::processEvents();
+        };
+        auto children = [&](const QModelIndex &i) {
+            QStringList out;
+            for (int r = 0; r < m->rowCount(i); ++r)
+                out << m->index(r, 0, i).data().toString();
+            return out;
+        };
+        ASSERT_EQ(m->rowCount(), 1);
+        const QModelIndex game = m->index(0, 0);
+        open(game);
+        const QModelIndex region = m->index(0, 0, game);
+        open(region);
+        // in the order of the stored names
+        EXPECT_EQ(children(region), (QStringList{"All", "Game Genie", "PAR", "Memory (address:value)"}));
+        open(m->index(0, 0, region));
+        EXPECT_EQ(children(m->index(0, 0, region)), (QStringList{"Ammo", "Jump", "Lives"}));
+        const QModelIndex mem = m->index(3, 0, region);
+        open(mem);
+        ASSERT_EQ(children(mem), QStringList{"Ammo"});
+        const QModelIndex ammo = m->index(0, 0, mem);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(ammo).center());
+        const QString shown = form->findChild<QTextBrowser *>(QStringLiteral("wbGG"))->toPlainText();
+        EXPECT_TRUE(shown.contains(QStringLiteral("FORMAT: Memory (address:value)"))) << shown.toStdString();
+        EXPECT_FALSE(textwalk::HasCyrillic(shown)) << shown.toStdString();
+    }
 }
 
 // Pictures of each page in English, and of "Настройки" with the language choice, for a person
