@@ -229,6 +229,10 @@ TEST_F(AllSourcesRun, InEnglishStatusLogAndReportHaveNoRussianButTitles)
     for (const auto &[lines, pattern] : kinds) // each pattern matches a whole line
         EXPECT_TRUE(lines->indexOf(QRegularExpression(QString::fromUtf8(pattern))) >= 0) << pattern;
     EXPECT_EQ(Row("Ёжик в тумане"), (QStringList{"1988", "Studio"}));
+
+    const QString shotsDir = qEnvironmentVariable("VANTOREL_SHOTS");
+    if (!shotsDir.isEmpty())
+        form->grab().save(shotsDir + QStringLiteral("/scrap-report-en.png"));
 }
 
 } // namespace
