@@ -4,6 +4,7 @@
 #include "nes/NesWindow.h"
 #include "frmMainPages.h"
 #include "browse/CatalogModel.h"
+#include "browse/Codes.h"
 #include "browse/ListModel.h"
 #include "shell/QtTranslation.h"
 #include "shell/Platforms.h"
@@ -69,6 +70,8 @@ namespace {
 void RetranslateMainForm(TMainForm &f)
 {
     RetranslateTexts(&f);
+    if (auto *codes = dynamic_cast<TCodesModel *>(f.control<QTreeView>(QStringLiteral("tvGGList"))->model()))
+        RetitleCodes(*codes);
     for (QAbstractItemModel *m : {static_cast<QAbstractItemModel *>(f.gamesModel), static_cast<QAbstractItemModel *>(f.filesModel),
                                   static_cast<QAbstractItemModel *>(f.catModel)})
         if (m && m->columnCount() > 0)

@@ -150,6 +150,21 @@ void FillGG(TCodesModel &m, int platform, const QString &search, const std::func
         progress(t.Count(), t.Count());
 }
 
+void RetitleCodes(TCodesModel &m)
+{
+    const std::function<void(QStandardItem *)> walk = [&walk](QStandardItem *item) {
+        for (int r = 0; r < item->rowCount(); ++r) {
+            QStandardItem *child = item->child(r);
+            if (child->data(CodesAllRole).toBool())
+                child->setText(QCoreApplication::translate("Codes", "Все"));
+            else if (child->data(CodesFormatRole).toString() == MemoryCheatFormat())
+                child->setText(QCoreApplication::translate("Codes", "Память (адрес:значение)"));
+            walk(child);
+        }
+    };
+    walk(m.invisibleRootItem());
+}
+
 void LoadChildren(TCodesModel &m, QStandardItem *node, const std::function<void(int, int)> &progress)
 {
     node->setData(true, CodesFetchedRole);

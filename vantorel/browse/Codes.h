@@ -46,5 +46,7 @@ void FillGG(TCodesModel &m, int platform, const QString &search, const std::func
 // Children of a region (formats, "Все" first when more than one) or of a format (codes; ends
 // early on StopFlag).
 void LoadChildren(TCodesModel &m, QStandardItem *node, const std::function<void(int, int)> &progress = {});
+// Re-sets the captions the tree's own nodes take from the interface language (a switch at run time).
+void RetitleCodes(TCodesModel &m);
 // The fragment a selected node shows; null when the node shows nothing new.
 QString NodeFragment(const TCodesModel &m, const QModelIndex &index);

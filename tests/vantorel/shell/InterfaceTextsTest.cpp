@@ -386,6 +386,10 @@ TEST_F(InterfaceLanguage, CodesTreeAllNodeAndFormatsInEnglishStillFindTheirCodes
         const QString shown = form->findChild<QTextBrowser *>(QStringLiteral("wbGG"))->toPlainText();
         EXPECT_TRUE(shown.contains(QStringLiteral("FORMAT: Memory (address:value)"))) << shown.toStdString();
         EXPECT_FALSE(textwalk::HasCyrillic(shown)) << shown.toStdString();
+        // a switch back renames the tree's own nodes at once; the codes stay where they are
+        ChooseLanguage(form, 0);
+        EXPECT_EQ(children(region), (QStringList{"Все", "Game Genie", "PAR", "Память (адрес:значение)"}));
+        EXPECT_EQ(children(mem), QStringList{"Ammo"});
     }
 }
 
