@@ -38,6 +38,10 @@ void DeletePlatformRows(const QVector<int> &platforms)
     for (int id : platforms) {
         GamesDB.ExecSQL(QStringLiteral("DELETE FROM games WHERE platform = ?"), {id});
         GamesDB.ExecSQL(QStringLiteral("DELETE FROM games_7z WHERE platform = ?"), {id});
+        // what hangs on the titles goes with them: a new title given a freed id must not
+        // inherit an old file list or DAT verdict
+        GamesDB.ExecSQL(QStringLiteral("DELETE FROM games_files WHERE platform = ?"), {id});
+        GamesDB.ExecSQL(QStringLiteral("DELETE FROM games_dat WHERE platform = ?"), {id});
     }
     // One VACUUM for all: each one rewrites the whole file.
     if (!platforms.isEmpty())

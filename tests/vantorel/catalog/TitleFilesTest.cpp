@@ -89,8 +89,12 @@ TEST_F(TitleFilesTest, DiscTitlesGiveEveryFileWithItsStoredCrc)
     EXPECT_EQ(Listing(PlatformTitleFiles(PSX, AppDir)).keys(), QStringList{QStringLiteral("7z:Bare")});
     EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games_files WHERE name LIKE '%track%'")), 0);
 
-    // rows removed by maintenance leave no files behind for a new title that gets the same id
+    // rows removed by maintenance leave no files or verdicts behind for a new title that gets the same id
+    GamesDB.ExecSQL(QStringLiteral("INSERT INTO games_dat (id_z7, platform, state, dat_game) "
+                                   "SELECT id, platform, 1, name FROM games_7z"));
     DeletePlatformRows({PSX, SNES});
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games_files")), 0);
+    EXPECT_EQ(Collection::Count(QStringLiteral("SELECT COUNT(*) FROM games_dat")), 0);
     ASSERT_TRUE(QFile::remove(Collection::Roms7z(PSX) + QStringLiteral("Bare.7z")));
     c.Pack(Collection::Roms7z(PSX) + QStringLiteral("Other.7z"), {{QStringLiteral("Other/other.iso"), rom}});
     EXPECT_EQ(Sync7z(PSX), 1);
