@@ -198,10 +198,8 @@ TDatRenameResult RenameToDat(int platform, const QString &appDir)
                 }
                 if (to == row.name)
                     continue;
-                if (to != row.game) {
-                    ++r.cleaned;
+                if (to != row.game)
                     log.line({QStringLiteral("CLEANED"), QString::number(row.id), row.game, to});
-                }
                 // The pictures go with the title. Those of the new name belong to nobody in view
                 // or to someone else: a title with pictures of its own is not mixed with them.
                 QStringList pictures;
@@ -253,6 +251,8 @@ TDatRenameResult RenameToDat(int platform, const QString &appDir)
                 GamesDB.ExecSQL(QStringLiteral("UPDATE games_dat SET state = ? WHERE id_z7 = ?"),
                                 {int(TDatState::Verified), row.id});
                 ++r.renamed;
+                if (to != row.game) // counted once the title bears the cleaned name
+                    ++r.cleaned;
             }
         });
     } catch (const std::exception &e) {
@@ -260,6 +260,7 @@ TDatRenameResult RenameToDat(int platform, const QString &appDir)
         for (auto it = done.rbegin(); it != done.rend(); ++it)
             putBack(*it);
         r.renamed = 0;
+        r.cleaned = 0;
         r.problems << QString::fromUtf8(e.what());
     }
     return r;

@@ -350,6 +350,7 @@ TEST_F(DatCheckRunTest, RenameNeverMixesPicturesAndPutsThemBackWhenTheCatalogFai
     const TDatRenameResult r = RenameToDat(SNES, AppDir);
     EXPECT_EQ(r.renamed, 2); // beta and delta
     EXPECT_EQ(r.refused, 1);
+    EXPECT_EQ(r.cleaned, 1); // delta's; gamma's refused name is no name cleaned
     EXPECT_EQ(Pictures(), (QStringList{QStringLiteral("Delta  Chapter 2.jpg"), QStringLiteral("SCR/Gamma (USA)_3.jpg"),
                                        QStringLiteral("SCR/my gamma_0.jpg"), QStringLiteral("my gamma.jpg")}));
     EXPECT_EQ(Read(Images() + QStringLiteral("SCR/Gamma (USA)_3.jpg")), QByteArray("picture of SCR/Gamma (USA)_3.jpg"));
@@ -369,6 +370,7 @@ TEST_F(DatCheckRunTest, RenameNeverMixesPicturesAndPutsThemBackWhenTheCatalogFai
     const TDatRenameResult failed = RenameToDat(SNES, AppDir);
     GamesDB.ExecSQL(QStringLiteral("DROP TRIGGER refuse_gamma"));
     EXPECT_EQ(failed.renamed, 0);
+    EXPECT_EQ(failed.cleaned, 0);
     EXPECT_NE(failed.problems.join(QLatin1Char('\n')).indexOf(QStringLiteral("catalog refused")), -1)
         << failed.problems.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Pictures(), pictures);
