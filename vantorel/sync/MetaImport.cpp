@@ -10,7 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <bit>
+#include <cstring>
+#include <utility>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -132,7 +135,7 @@ struct MetaBytes {
     qsizetype n = 0;
     bool isEmpty() const { return n == 0; }
     QByteArrayView view() const { return QByteArrayView(p, n); }
-    friend bool operator==(MetaBytes a, MetaBytes b) { return a.view() == b.view(); }
+    friend bool operator==(MetaBytes a, MetaBytes b) { return a.n == b.n && (a.n == 0 || std::memcmp(a.p, b.p, size_t(a.n)) == 0); }
     friend bool operator!=(MetaBytes a, MetaBytes b) { return !(a == b); }
 };
 
@@ -176,6 +179,62 @@ MetaRec MetaRecOf(const TMetaGame &g, MetaStore &store)
         r.field[i] = store.Keep(fields[i]->toUtf8());
     return r;
 }
+
+// Rows by CRC-32: the lookup made for every game of every list. Checksums are evenly spread
+// already, so their low bits index an open table directly.
+class MetaCrcIndex {
+public:
+    void Reserve(qsizetype n)
+    {
+        size_t size = 16;
+        while (size < size_t(n) * 2)
+            size *= 2;
+        if (size > slots_.size())
+            rehash(size);
+    }
+    int Value(quint32 crc) const
+    {
+        if (slots_.empty())
+            return -1;
+        for (size_t i = crc & mask_;; i = (i + 1) & mask_) {
+            const Slot &s = slots_[i];
+            if (s.row < 0 || s.crc == crc)
+                return s.row;
+        }
+    }
+    void Insert(quint32 crc, int row) // replaces the row of a known crc
+    {
+        if (size_t(count_ + 1) * 2 > slots_.size())
+            rehash(std::max<size_t>(16, slots_.size() * 2));
+        for (size_t i = crc & mask_;; i = (i + 1) & mask_) {
+            Slot &s = slots_[i];
+            if (s.row < 0)
+                ++count_;
+            else if (s.crc != crc)
+                continue;
+            s = {crc, row};
+            return;
+        }
+    }
+
+private:
+    struct Slot {
+        quint32 crc = 0;
+        int row = -1; // -1: free
+    };
+    void rehash(size_t size)
+    {
+        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
+        mask_ = size - 1;
+        count_ = 0;
+        for (const Slot &s : old)
+            if (s.row >= 0)
+                Insert(s.crc, s.row);
+    }
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    qsizetype count_ = 0;
+};
 
 // A meta_db row in memory during an import.
 struct MetaImportRow {
@@ -570,7 +629,7 @@ TMetaImport ImportMetadata(const QStringList &files, int P, const std::function<
         MetaStore store;
         // The platform's rows in memory, found by hash: one lookup per game of the files.
         std::vector<MetaImportRow> rows;
-        QHash<quint32, int> byCrc;
+        MetaCrcIndex byCrc;
         QHash<QByteArrayView, int> bySerial;
         // By name, the last row indexed with it. A game whose checksum no row has can only join a
         // row without one (a row with another checksum is a variant), so at first only those rows
@@ -585,7 +644,7 @@ TMetaImport ImportMetadata(const QStringList &files, int P, const std::function<
             const MetaRec &g = row.game;
             row.indexed = ++indexed;
             if (g.crc)
-                byCrc.insert(*g.crc, i);
+                byCrc.Insert(*g.crc, i);
             if (!g.serial.isEmpty())
                 bySerial.insert(g.serial.view(), i);
             if (!g.name.isEmpty() && (!g.crc || allNames)) {
@@ -638,7 +697,7 @@ TMetaImport ImportMetadata(const QStringList &files, int P, const std::function<
             largest = qMax(largest, QFileInfo(f).size());
         const qsizetype room = qsizetype(rows.size()) + qsizetype(qMin<qint64>(largest / 64, 4'000'000));
         rows.reserve(size_t(room));
-        byCrc.reserve(room);
+        byCrc.Reserve(room);
 
         auto merge = [&](const MetaRec &g) {
             ++r.games;
@@ -647,7 +706,7 @@ TMetaImport ImportMetadata(const QStringList &files, int P, const std::function<
             ++r.withInfo;
             int at = -1;
             if (g.crc)
-                at = byCrc.value(*g.crc, -1);
+                at = byCrc.Value(*g.crc);
             if (at < 0 && !g.serial.isEmpty())
                 at = bySerial.value(g.serial.view(), -1);
             if (at < 0 && !g.name.isEmpty()) {

@@ -335,6 +335,21 @@ TEST_F(MetaImportTest, ALongListIsWrittenWholeInItsOrder)
          !t.Eof(); t.Next())
         rows << t.FieldAsString(0);
     EXPECT_EQ(rows, want);
+
+    // Blocks shorter than the import allows room for: the checksum map grows as it goes, and a
+    // second list still finds every row by its checksum.
+    QByteArray years, publishers;
+    for (int i = 0; i < 700; ++i) {
+        const QByteArray crc = QByteArray::number(0xB0000000u + i * 7919u, 16);
+        years += "game(crc " + crc + " releaseyear " + QByteArray::number(1990 + i % 10) + ")\n";
+        publishers += "game(crc " + crc + " publisher P" + QByteArray::number(i) + ")\n";
+    }
+    const TMetaImport r = ImportMetadata({File("short-years.dat", years), File("short-publishers.dat", publishers)}, PS);
+    EXPECT_EQ(r.added, 700);
+    EXPECT_EQ(LocalDB.GetInt64(QStringLiteral("SELECT COUNT(*) FROM meta_db WHERE platform = ? AND year = 1990 + (crc - 2952790016) / 7919 % 10"
+                                              " AND publisher = 'P' || ((crc - 2952790016) / 7919)"),
+                               -1, {PS}),
+              700);
 }
 
 // Whatever the grammar does not allow fails the whole import with the list reader's own line,
