@@ -244,6 +244,15 @@ struct MetaImportRow {
     int indexed = 0; // when it was last indexed by its keys (1, 2, ...)
 };
 
+// An import's rows in memory, with the bytes their texts are in.
+struct MetaGathered {
+    std::vector<QByteArray> texts; // the files, whole
+    MetaStore store;
+    std::vector<MetaImportRow> rows;
+};
+
+struct MetaScanGaveUp {};
+
 // key against a lower-case ASCII word, letter case aside (as Is, inline: it runs per field).
 bool IsWord(QByteArrayView key, const char *word, qsizetype n)
 {
@@ -623,173 +632,181 @@ TMetaImport ImportMetadata(const QStringList &files, int P, const std::function<
     TMetaImport r;
     try {
     RunInTransaction(LocalDB, [&] {
-        // The files' bytes, whole: the rows point into them until they are written.
-        std::vector<QByteArray> texts;
-        texts.reserve(size_t(files.size()));
-        MetaStore store;
-        // The platform's rows in memory, found by hash: one lookup per game of the files.
-        std::vector<MetaImportRow> rows;
-        MetaCrcIndex byCrc;
-        QHash<QByteArrayView, int> bySerial;
-        // By name, the last row indexed with it. A game whose checksum no row has can only join a
-        // row without one (a row with another checksum is a variant), so at first only those rows
-        // are indexed by name: lists keyed by checksum then cost no name keys at all. A game with
-        // no checksum may join any row; the map of every name is made when the first one comes.
-        QHash<QString, int> byNameNoCrc, byName;
-        bool allNames = false;
-        int indexed = 0;
-        const auto nameKey = [](MetaBytes name) { return MetaKey(QString::fromUtf8(name.view())); };
-        auto index = [&](int i) {
-            MetaImportRow &row = rows[size_t(i)];
-            const MetaRec &g = row.game;
-            row.indexed = ++indexed;
-            if (g.crc)
-                byCrc.Insert(*g.crc, i);
-            if (!g.serial.isEmpty())
-                bySerial.insert(g.serial.view(), i);
-            if (!g.name.isEmpty() && (!g.crc || allNames)) {
-                const QString key = nameKey(g.name);
-                if (!g.crc)
-                    byNameNoCrc.insert(key, i);
-                if (allNames)
-                    byName.insert(key, i);
-            }
-        };
-        auto named = [&](const MetaRec &g) {
-            if (g.crc && !allNames)
-                return byNameNoCrc.isEmpty() ? -1 : byNameNoCrc.value(nameKey(g.name), -1);
-            if (!allNames) {
-                allNames = true;
-                byName.reserve(qsizetype(rows.capacity()));
-                for (int i = 0; i < int(rows.size()); ++i) {
-                    const MetaImportRow &row = rows[size_t(i)];
-                    if (row.game.name.isEmpty())
-                        continue;
-                    int &at = byName[nameKey(row.game.name)];
-                    if (at == 0 || rows[size_t(at - 1)].indexed < row.indexed)
-                        at = i + 1; // one above the row while the map is made: 0 is no row yet
+        // The platform's rows with every game of the files merged into them, in memory: the files read
+        // with the import's own scan (scan), or else by the list reader.
+        const auto gather = [&](bool scan) {
+            r = TMetaImport();
+            MetaGathered out;
+            // The files' bytes, whole: the rows point into them until they are written.
+            std::vector<QByteArray> &texts = out.texts;
+            texts.reserve(size_t(files.size()));
+            MetaStore &store = out.store;
+            // The platform's rows in memory, found by hash: one lookup per game of the files.
+            std::vector<MetaImportRow> &rows = out.rows;
+            MetaCrcIndex byCrc;
+            QHash<QByteArrayView, int> bySerial;
+            // By name, the last row indexed with it. A game whose checksum no row has can only join a
+            // row without one (a row with another checksum is a variant), so at first only those rows
+            // are indexed by name: lists keyed by checksum then cost no name keys at all. A game with
+            // no checksum may join any row; the map of every name is made when the first one comes.
+            QHash<QString, int> byNameNoCrc, byName;
+            bool allNames = false;
+            int indexed = 0;
+            const auto nameKey = [](MetaBytes name) { return MetaKey(QString::fromUtf8(name.view())); };
+            auto index = [&](int i) {
+                MetaImportRow &row = rows[size_t(i)];
+                const MetaRec &g = row.game;
+                row.indexed = ++indexed;
+                if (g.crc)
+                    byCrc.Insert(*g.crc, i);
+                if (!g.serial.isEmpty())
+                    bySerial.insert(g.serial.view(), i);
+                if (!g.name.isEmpty() && (!g.crc || allNames)) {
+                    const QString key = nameKey(g.name);
+                    if (!g.crc)
+                        byNameNoCrc.insert(key, i);
+                    if (allNames)
+                        byName.insert(key, i);
                 }
-                for (int &at : byName)
-                    --at;
-            }
-            return byName.value(nameKey(g.name), -1);
-        };
-        for (TSQLiteTable t = LocalDB.GetTable(QStringLiteral("SELECT rowid,crc,serial,name,year,month,publisher,developer,"
-                                                              "genre FROM meta_db WHERE platform = ? ORDER BY rowid DESC"),
-                                               {P});
-             !t.Eof(); t.Next()) {
-            MetaImportRow row;
-            row.rowid = t.FieldAsInteger(0);
-            if (!t.FieldIsNull(1))
-                row.game.crc = quint32(t.FieldAsInteger(1));
-            row.game.serial = store.Keep(t.FieldAsString(2).toUtf8());
-            row.game.name = store.Keep(t.FieldAsString(3).toUtf8());
-            for (int i = 0; i < kMetaFieldCount; ++i)
-                row.game.field[i] = store.Keep(t.FieldAsString(4 + i).toUtf8());
-            rows.push_back(std::move(row));
-            index(int(rows.size()) - 1); // newest first, so the oldest row of a key wins
-        }
-
-        // Room for every game the largest list may hold (some 70 bytes a game), so the maps do
-        // not grow step by step during the reading.
-        qint64 largest = 0;
-        for (const QString &f : files)
-            largest = qMax(largest, QFileInfo(f).size());
-        const qsizetype room = qsizetype(rows.size()) + qsizetype(qMin<qint64>(largest / 64, 4'000'000));
-        rows.reserve(size_t(room));
-        byCrc.Reserve(room);
-
-        auto merge = [&](const MetaRec &g) {
-            ++r.games;
-            if ((g.name.isEmpty() && !g.crc && g.serial.isEmpty()) || !g.hasInfo())
-                return;
-            ++r.withInfo;
-            int at = -1;
-            if (g.crc)
-                at = byCrc.Value(*g.crc);
-            if (at < 0 && !g.serial.isEmpty())
-                at = bySerial.value(g.serial.view(), -1);
-            if (at < 0 && !g.name.isEmpty()) {
-                // the same name with another checksum is another game (a variant)
-                const int byItsName = named(g);
-                if (byItsName >= 0) {
-                    const MetaRec &h = rows[size_t(byItsName)].game;
-                    if (!(g.crc && h.crc && *g.crc != *h.crc) && !(!g.serial.isEmpty() && !h.serial.isEmpty() && g.serial != h.serial))
-                        at = byItsName;
+            };
+            auto named = [&](const MetaRec &g) {
+                if (g.crc && !allNames)
+                    return byNameNoCrc.isEmpty() ? -1 : byNameNoCrc.value(nameKey(g.name), -1);
+                if (!allNames) {
+                    allNames = true;
+                    byName.reserve(qsizetype(rows.capacity()));
+                    for (int i = 0; i < int(rows.size()); ++i) {
+                        const MetaImportRow &row = rows[size_t(i)];
+                        if (row.game.name.isEmpty())
+                            continue;
+                        int &at = byName[nameKey(row.game.name)];
+                        if (at == 0 || rows[size_t(at - 1)].indexed < row.indexed)
+                            at = i + 1; // one above the row while the map is made: 0 is no row yet
+                    }
+                    for (int &at : byName)
+                        --at;
                 }
-            }
-            if (at < 0) {
+                return byName.value(nameKey(g.name), -1);
+            };
+            for (TSQLiteTable t = LocalDB.GetTable(QStringLiteral("SELECT rowid,crc,serial,name,year,month,publisher,developer,"
+                                                                  "genre FROM meta_db WHERE platform = ? ORDER BY rowid DESC"),
+                                                   {P});
+                 !t.Eof(); t.Next()) {
                 MetaImportRow row;
-                row.game = g;
-                row.changed = true;
+                row.rowid = t.FieldAsInteger(0);
+                if (!t.FieldIsNull(1))
+                    row.game.crc = quint32(t.FieldAsInteger(1));
+                row.game.serial = store.Keep(t.FieldAsString(2).toUtf8());
+                row.game.name = store.Keep(t.FieldAsString(3).toUtf8());
+                for (int i = 0; i < kMetaFieldCount; ++i)
+                    row.game.field[i] = store.Keep(t.FieldAsString(4 + i).toUtf8());
                 rows.push_back(std::move(row));
-                index(int(rows.size()) - 1);
-                return;
+                index(int(rows.size()) - 1); // newest first, so the oldest row of a key wins
             }
-            MetaImportRow &row = rows[size_t(at)];
-            MetaRec &h = row.game;
-            bool changed = false, keys = false;
-            if (g.crc && !h.crc) {
-                h.crc = g.crc;
-                keys = true;
-            }
-            if (!g.serial.isEmpty() && h.serial.isEmpty()) {
-                h.serial = g.serial;
-                keys = true;
-            }
-            if (!g.name.isEmpty() && h.name != g.name) {
-                h.name = g.name;
-                keys = true;
-            }
-            changed = keys;
-            for (int i = 0; i < kMetaFieldCount; ++i) {
-                const MetaBytes v = g.field[i];
-                if (!v.isEmpty() && h.field[i] != v) {
-                    h.field[i] = v;
-                    changed = true;
-                }
-            }
-            row.changed = row.changed || changed;
-            if (keys)
-                index(at);
-        };
 
-        std::vector<MetaRec> games;
-        games.reserve(size_t(room));
-        for (const QString &path : files) {
-            if (StopFlag)
-                break;
-            const QString shown = QFileInfo(path).fileName();
-            if (show)
-                show(shown);
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                throw EVantorel(QCoreApplication::translate("MetaImport", "Не удалось открыть файл \"%1\". %2")
-                                    .arg(QDir::toNativeSeparators(path), file.errorString()));
-            texts.push_back(file.readAll());
-            if (file.error() != QFileDevice::NoError)
-                throw EVantorel(QCoreApplication::translate("MetaImport", "Не удалось прочитать файл \"%1\". %2")
-                                    .arg(QDir::toNativeSeparators(path), file.errorString()));
-            // A file's games join the rows once the whole file has been read well.
-            games.clear();
-            unsigned blocks = 0;
-            const bool wellFormed = MetaListScan(texts.back(), store).Run([&](const MetaRec &g) {
-                games.push_back(g);
-                if (show && (++blocks & 255) == 0)
+            // Room for every game the largest list may hold (some 70 bytes a game), so the maps do
+            // not grow step by step during the reading.
+            qint64 largest = 0;
+            for (const QString &f : files)
+                largest = qMax(largest, QFileInfo(f).size());
+            const qsizetype room = qsizetype(rows.size()) + qsizetype(qMin<qint64>(largest / 64, 4'000'000));
+            rows.reserve(size_t(room));
+            byCrc.Reserve(room);
+
+            auto merge = [&](const MetaRec &g) {
+                ++r.games;
+                if ((g.name.isEmpty() && !g.crc && g.serial.isEmpty()) || !g.hasInfo())
+                    return;
+                ++r.withInfo;
+                int at = -1;
+                if (g.crc)
+                    at = byCrc.Value(*g.crc);
+                if (at < 0 && !g.serial.isEmpty())
+                    at = bySerial.value(g.serial.view(), -1);
+                if (at < 0 && !g.name.isEmpty()) {
+                    // the same name with another checksum is another game (a variant)
+                    const int byItsName = named(g);
+                    if (byItsName >= 0) {
+                        const MetaRec &h = rows[size_t(byItsName)].game;
+                        if (!(g.crc && h.crc && *g.crc != *h.crc) && !(!g.serial.isEmpty() && !h.serial.isEmpty() && g.serial != h.serial))
+                            at = byItsName;
+                    }
+                }
+                if (at < 0) {
+                    MetaImportRow row;
+                    row.game = g;
+                    row.changed = true;
+                    rows.push_back(std::move(row));
+                    index(int(rows.size()) - 1);
+                    return;
+                }
+                MetaImportRow &row = rows[size_t(at)];
+                MetaRec &h = row.game;
+                bool changed = false, keys = false;
+                if (g.crc && !h.crc) {
+                    h.crc = g.crc;
+                    keys = true;
+                }
+                if (!g.serial.isEmpty() && h.serial.isEmpty()) {
+                    h.serial = g.serial;
+                    keys = true;
+                }
+                if (!g.name.isEmpty() && h.name != g.name) {
+                    h.name = g.name;
+                    keys = true;
+                }
+                changed = keys;
+                for (int i = 0; i < kMetaFieldCount; ++i) {
+                    const MetaBytes v = g.field[i];
+                    if (!v.isEmpty() && h.field[i] != v) {
+                        h.field[i] = v;
+                        changed = true;
+                    }
+                }
+                row.changed = row.changed || changed;
+                if (keys)
+                    index(at);
+            };
+
+            for (const QString &path : files) {
+                if (StopFlag)
+                    break;
+                const QString shown = QFileInfo(path).fileName();
+                if (show)
                     show(shown);
-            });
-            if (!wellFormed) {
-                // the list reader says where and why (or reads what the scan would not)
-                games.clear();
-                ReadMetaLists({path}, [&](const TMetaGame &g) { games.push_back(MetaRecOf(g, store)); }, show);
+                if (!scan) {
+                    ReadMetaLists({path}, [&](const TMetaGame &g) { merge(MetaRecOf(g, store)); }, show);
+                    continue;
+                }
+                QFile file(path);
+                if (!file.open(QIODevice::ReadOnly))
+                    throw EVantorel(QCoreApplication::translate("MetaImport", "Не удалось открыть файл \"%1\". %2")
+                                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+                texts.push_back(file.readAll());
+                if (file.error() != QFileDevice::NoError)
+                    throw EVantorel(QCoreApplication::translate("MetaImport", "Не удалось прочитать файл \"%1\". %2")
+                                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+                unsigned blocks = 0;
+                if (!MetaListScan(texts.back(), store).Run([&](const MetaRec &g) {
+                        merge(g);
+                        if (show && (++blocks & 255) == 0)
+                            show(shown);
+                    }))
+                    throw MetaScanGaveUp{};
             }
             if (StopFlag)
-                break;
-            for (const MetaRec &g : games)
-                merge(g);
+                throw MetaImportStopped{};
+            return out;
+        };
+        MetaGathered gathered;
+        try {
+            gathered = gather(true);
+        } catch (const MetaScanGaveUp &) {
+            // A file the scan cannot read: all again through the list reader, which says where and
+            // why (or reads what the scan would not). Nothing is written before this point.
+            gathered = gather(false);
         }
-        if (StopFlag)
-            throw MetaImportStopped{};
+        const std::vector<MetaImportRow> &rows = gathered.rows;
 
         // a missing value (an empty text too) is left unbound: NULL
         const auto text = [](TSQLitePrepared &s, int at, MetaBytes v) {

@@ -352,6 +352,35 @@ TEST_F(MetaImportTest, ALongListIsWrittenWholeInItsOrder)
               700);
 }
 
+// A stop during the reading writes nothing, whichever file it comes in.
+TEST_F(MetaImportTest, AStopWritesNothing)
+{
+    ImportMetadata({File("years.dat", kYears)}, NES);
+    const QStringList before = StoredRows(NES);
+    QByteArray many;
+    for (int i = 0; i < 1000; ++i)
+        many += "game ( comment \"Game " + QByteArray::number(i) + "\" publisher \"P\" rom ( crc " + QByteArray::number(0xC0000000u + i, 16) + " ) )\n";
+    const QStringList files{File("publishers.dat", kPublishers), File("many.dat", many)};
+    // as a file's reading begins, and inside it (its second report)
+    const struct {
+        const char *file;
+        int report;
+    } stops[] = {{"publishers.dat", 1}, {"many.dat", 2}};
+    for (const auto &stop : stops) {
+        SCOPED_TRACE(stop.file);
+        int shown = 0;
+        const TMetaImport r = ImportMetadata(files, NES, [&](const QString &file) {
+            if (file == QLatin1String(stop.file) && ++shown == stop.report)
+                StopFlag = true;
+        });
+        EXPECT_TRUE(StopFlag);
+        StopFlag = false;
+        EXPECT_EQ(r.added + r.completed, 0);
+        EXPECT_EQ(StoredRows(NES), before);
+        EXPECT_FALSE(LocalDB.InTransaction());
+    }
+}
+
 // Whatever the grammar does not allow fails the whole import with the list reader's own line,
 // column and reason, and leaves the rows as they were.
 TEST_F(MetaImportTest, MalformedListsFailAsTheListReaderSaysAndKeepTheRows)
