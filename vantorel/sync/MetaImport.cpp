@@ -628,10 +628,11 @@ TMetaImport ImportMetadata(const QStringList &files, int P, const std::function<
 {
     if (SysCode(P).isEmpty())
         throw EVantorel(QCoreApplication::translate("MetaImport", "Нет платформы %1").arg(P));
-    EnsureMetaTable();
     TMetaImport r;
     try {
     RunInTransaction(LocalDB, [&] {
+        // in the import's own transaction: a first import commits once, table and rows together
+        EnsureMetaTable();
         // The platform's rows with every game of the files merged into them, in memory: the files read
         // with the import's own scan (scan), or else by the list reader.
         const auto gather = [&](bool scan) {
