@@ -253,6 +253,8 @@ struct MetaGathered {
 
 struct MetaScanGaveUp {};
 
+constexpr qint64 kMetaWholeFileLimit = qint64(256) << 20;
+
 // key against a lower-case ASCII word, letter case aside (as Is, inline: it runs per field).
 bool IsWord(QByteArrayView key, const char *word, qsizetype n)
 {
@@ -775,7 +777,8 @@ TMetaImport ImportMetadata(const QStringList &files, int P, const std::function<
                 const QString shown = QFileInfo(path).fileName();
                 if (show)
                     show(shown);
-                if (!scan) {
+                // a file too large to hold (not a metadata list, most likely) is streamed
+                if (!scan || QFileInfo(path).size() > kMetaWholeFileLimit) {
                     ReadMetaLists({path}, [&](const TMetaGame &g) { merge(MetaRecOf(g, store)); }, show);
                     continue;
                 }
