@@ -256,7 +256,7 @@ struct MetaScanGaveUp {};
 constexpr qint64 kMetaWholeFileLimit = qint64(256) << 20;
 
 // key against a lower-case ASCII word, letter case aside (as Is, inline: it runs per field).
-bool IsWord(QByteArrayView key, const char *word, qsizetype n)
+bool MetaIsWord(QByteArrayView key, const char *word, qsizetype n)
 {
     if (key.size() != n)
         return false;
@@ -266,12 +266,12 @@ bool IsWord(QByteArrayView key, const char *word, qsizetype n)
     return true;
 }
 template <qsizetype N>
-bool IsWord(QByteArrayView key, const char (&word)[N])
+bool MetaIsWord(QByteArrayView key, const char (&word)[N])
 {
-    return IsWord(key, word, N - 1);
+    return MetaIsWord(key, word, N - 1);
 }
 
-bool PlainAscii(QByteArrayView v, bool entities)
+bool MetaPlainAscii(QByteArrayView v, bool entities)
 {
     for (const char c : v)
         if (uchar(c) >= 0x80 || (entities && c == '&'))
@@ -279,15 +279,15 @@ bool PlainAscii(QByteArrayView v, bool entities)
     return true;
 }
 
-struct HexDigits {
+struct MetaHexDigits {
     signed char value[256] = {};
-    constexpr HexDigits()
+    constexpr MetaHexDigits()
     {
         for (int c = 0; c < 256; ++c)
             value[c] = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
     }
 };
-constexpr HexDigits kHexDigits;
+constexpr MetaHexDigits kMetaHexDigits;
 
 // A CRC-32 as ParseMetaCrc reads it, without a copy for the common eight hex digits.
 bool MetaCrcOf(QByteArrayView text, quint32 &crc)
@@ -297,7 +297,7 @@ bool MetaCrcOf(QByteArrayView text, quint32 &crc)
         return false;
     quint32 v = 0;
     for (const char c : t) {
-        const int d = kHexDigits.value[uchar(c)];
+        const int d = kMetaHexDigits.value[uchar(c)];
         if (d < 0)
             return ParseMetaCrc(text, crc); // whatever else the number reader takes
         v = v << 4 | quint32(d);
@@ -309,10 +309,10 @@ bool MetaCrcOf(QByteArrayView text, quint32 &crc)
 // raw as MetaValue makes it (or, serial, as a rom block's serial: trimmed, no entities), in
 // UTF-8; copied: raw is not the list's own bytes; plain: raw is known to hold neither "&" nor a
 // byte above ASCII.
-MetaBytes StoredValue(QByteArrayView raw, bool copied, bool plain, bool serial, MetaStore &store)
+MetaBytes MetaStoredValue(QByteArrayView raw, bool copied, bool plain, bool serial, MetaStore &store)
 {
     const QByteArrayView v = TrimmedBytes(raw);
-    if (!plain && !PlainAscii(v, !serial))
+    if (!plain && !MetaPlainAscii(v, !serial))
         return store.Keep(serial ? MetaText(raw).trimmed().toUtf8() : MetaValue(raw).toUtf8());
     if (copied)
         return store.Keep(v.toByteArray());
@@ -321,7 +321,7 @@ MetaBytes StoredValue(QByteArrayView raw, bool copied, bool plain, bool serial, 
 
 // The first of '"', '\\', '\n' from p on, else e; plain false when a byte before it is '&' or
 // above ASCII. Names are the longest texts of a list: sixteen bytes at a time where it can.
-const char *QuotedRun(const char *p, const char *const e, bool &plain)
+const char *MetaQuotedRun(const char *p, const char *const e, bool &plain)
 {
 #if defined(__SSE2__)
     const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), newline = _mm_set1_epi8('\n'),
@@ -352,10 +352,10 @@ const char *QuotedRun(const char *p, const char *const e, bool &plain)
 }
 
 // Byte classes of the list text, as the list reader cuts it.
-struct ListBytes {
+struct MetaListBytes {
     bool blank[256] = {};     // between tokens
     bool wordEnd[256] = {};   // ends a bare word
-    constexpr ListBytes()
+    constexpr MetaListBytes()
     {
         for (const char c : {' ', '\t', '\r', '\n', '\f', '\v'})
             blank[uchar(c)] = wordEnd[uchar(c)] = true;
@@ -363,7 +363,7 @@ struct ListBytes {
             wordEnd[uchar(c)] = true;
     }
 };
-constexpr ListBytes kListBytes;
+constexpr MetaListBytes kMetaListBytes;
 
 // The import's reading of a whole list held in memory: the list reader's grammar, its tokens
 // taken in place, and only the fields the import keeps turned into values. It gives up at the
@@ -383,7 +383,7 @@ public:
                 return !bad_;
             if (t != Tok::Word || next(open) != Tok::Open)
                 return false;
-            const bool game = IsWord(kind, "game") || IsWord(kind, "machine");
+            const bool game = MetaIsWord(kind, "game") || MetaIsWord(kind, "machine");
             if (game)
                 g_ = Found();
             if (!body(game ? &g_ : nullptr, 1, false))
@@ -417,21 +417,21 @@ private:
     {
         switch (k.size()) {
         case 3:
-            return IsWord(k, "crc") ? Crc : None;
+            return MetaIsWord(k, "crc") ? Crc : None;
         case 4:
-            return IsWord(k, "name") ? Name : None;
+            return MetaIsWord(k, "name") ? Name : None;
         case 5:
-            return IsWord(k, "genre") ? Field0 + 4 : None;
+            return MetaIsWord(k, "genre") ? Field0 + 4 : None;
         case 6:
-            return IsWord(k, "serial") ? Serial : None;
+            return MetaIsWord(k, "serial") ? Serial : None;
         case 7:
-            return IsWord(k, "comment") ? Comment : None;
+            return MetaIsWord(k, "comment") ? Comment : None;
         case 9:
-            return IsWord(k, "publisher") ? Field0 + 2 : IsWord(k, "developer") ? Field0 + 3 : None;
+            return MetaIsWord(k, "publisher") ? Field0 + 2 : MetaIsWord(k, "developer") ? Field0 + 3 : None;
         case 11:
-            return IsWord(k, "releaseyear") ? Field0 : None;
+            return MetaIsWord(k, "releaseyear") ? Field0 : None;
         case 12:
-            return IsWord(k, "releasemonth") ? Field0 + 1 : None;
+            return MetaIsWord(k, "releasemonth") ? Field0 + 1 : None;
         default:
             return None;
         }
@@ -452,7 +452,7 @@ private:
                 return false;
             const Tok v = next(value);
             if (v == Tok::Open) {
-                const bool isRom = g && !rom && IsWord(key, "rom");
+                const bool isRom = g && !rom && MetaIsWord(key, "rom");
                 if (!body(isRom ? g : nullptr, depth + 1, isRom))
                     return false;
                 continue;
@@ -469,7 +469,7 @@ private:
                 if (k == Crc && !g->romCrc && MetaCrcOf(value, crc))
                     g->romCrc = crc;
                 else if (k == Serial && g->romSerial.isEmpty())
-                    g->romSerial = StoredValue(value, copied_, plain_, true, store_);
+                    g->romSerial = MetaStoredValue(value, copied_, plain_, true, store_);
                 continue;
             }
             // the first value of a key counts
@@ -479,7 +479,7 @@ private:
                 : k >= Field0                  ? &g->field[k - Field0]
                                                : nullptr;
             if (to && to->isEmpty())
-                *to = StoredValue(value, copied_, plain_, false, store_);
+                *to = MetaStoredValue(value, copied_, plain_, false, store_);
             else if (k == Crc && !g->crc && MetaCrcOf(value, crc))
                 g->crc = crc;
         }
@@ -492,7 +492,7 @@ private:
     Tok next(QByteArrayView &tok)
     {
         const char *p = p_;
-        while (p < e_ && kListBytes.blank[uchar(*p)])
+        while (p < e_ && kMetaListBytes.blank[uchar(*p)])
             ++p;
         if (p == e_) {
             p_ = p;
@@ -505,7 +505,7 @@ private:
         }
         if (c != '"') {
             const char *const b = p;
-            while (p < e_ && !kListBytes.wordEnd[uchar(*p)])
+            while (p < e_ && !kMetaListBytes.wordEnd[uchar(*p)])
                 ++p;
             tok = QByteArrayView(b, p - b);
             copied_ = plain_ = false;
@@ -514,7 +514,7 @@ private:
         }
         const char *const b = ++p;
         plain_ = true;
-        p = QuotedRun(p, e_, plain_);
+        p = MetaQuotedRun(p, e_, plain_);
         if (p < e_ && *p == '"') {
             tok = QByteArrayView(b, p - b);
             copied_ = false;
@@ -540,7 +540,7 @@ private:
                 esc_.append('\\');
             }
             const char *const s = p;
-            p = QuotedRun(p, e_, plain_);
+            p = MetaQuotedRun(p, e_, plain_);
             esc_.append(s, p - s);
         }
         tok = QByteArrayView(esc_);
