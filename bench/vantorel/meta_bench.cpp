@@ -174,11 +174,13 @@ int main(int argc, char **argv)
     TMetaImport r;
     const qint64 import = Best(5, [&] { r = ImportMetadata(files, NES); }, &importCpu,
                                [] { LocalDB.ExecSQL(QStringLiteral("DROP TABLE IF EXISTS meta_db")); });
-    // what the import spends before it writes: its reading of each game block
+    // the list reader's records of the same games (what the release-info import reads; the
+    // metadata import scans the lists in place and turns to the list reader only for a file
+    // it cannot read)
     const qint64 reading = Best(3, [&] { ReadMetaLists(files, [](const TMetaGame &) {}); });
     const qint64 asTexts = Best(3, [&] { BlocksRead(files); });
-    std::printf("for comparison: the files read into blocks of texts %.1f ms; the import's reading of the games"
-                " into records %.1f ms\n", asTexts / 1e6, reading / 1e6);
+    std::printf("for comparison: the files read into blocks of texts %.1f ms; the games read into records by the"
+                " list reader %.1f ms\n", asTexts / 1e6, reading / 1e6);
     const double importRatio = double(import) / double(plain);
     std::printf("import of 4 lists, %d game blocks: %.1f ms; plain read (tokenizer) %.1f ms; ratio %.2f (limit 2.00); rows %d\n",
                 blocks, import / 1e6, plain / 1e6, importRatio, r.added);

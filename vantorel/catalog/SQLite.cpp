@@ -379,3 +379,45 @@ void TSQLitePrepared::Exec(const QVariantList &params)
         db_.fail(QString(), sql_);
     sqlite3_reset(st_);
 }
+
+// Binding takes the connection's lock inside the engine; its code names the fault (a parameter
+// out of range, a statement in use), so no error text of the connection is read.
+void TSQLitePrepared::check(int rc)
+{
+    if (rc != SQLITE_OK)
+        db_.fail(QCoreApplication::translate("SQLite", "Запрос к базе данных не выполнен (%1)").arg(QString::fromUtf8(sqlite3_errstr(rc))),
+                 sql_);
+}
+
+void TSQLitePrepared::Bind(int param, qint64 value) { check(sqlite3_bind_int64(st_, param, value)); }
+
+void TSQLitePrepared::BindText(int param, QByteArrayView utf8)
+{
+    // an empty text stays text (a null data pointer would make it NULL)
+    check(sqlite3_bind_text64(st_, param, utf8.isEmpty() ? "" : utf8.data(), sqlite3_uint64(utf8.size()), SQLITE_STATIC,
+                              SQLITE_UTF8));
+}
+
+void TSQLitePrepared::BindNull(int param) { check(sqlite3_bind_null(st_, param)); }
+
+void TSQLitePrepared::Run()
+{
+    DbLock lock(db_.db_);
+    int rc;
+    while ((rc = sqlite3_step(st_)) == SQLITE_ROW) {
+    }
+    // the texts bound need not outlive this run, even a failed one
+    const auto done = [this] {
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+    };
+    if (rc != SQLITE_DONE) {
+        try {
+            db_.fail(QString(), sql_); // the engine's text, read before the reset
+        } catch (...) {
+            done();
+            throw;
+        }
+    }
+    done();
+}

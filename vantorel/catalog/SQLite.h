@@ -2,6 +2,7 @@
 // Thin layer over the SQLite C interface: one connection, statements run
 // directly or read whole into an in-memory table.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -112,7 +113,18 @@ public:
     TSQLitePrepared &operator=(const TSQLitePrepared &) = delete;
     void Exec(const QVariantList &params);
 
+    // The same without QVariant, for many rows: bind each ?-parameter (1-based) by type, then
+    // Run. BindText takes UTF-8 bytes without copying them: they must stay as they are until Run
+    // returns. Run clears every binding after the statement ran, so a parameter left unbound
+    // next time is NULL.
+    void Bind(int param, qint64 value);
+    void BindText(int param, QByteArrayView utf8);
+    void BindNull(int param);
+    void Run();
+
 private:
+    void check(int rc);
+
     TSQLiteDatabase &db_;
     QByteArray sql_;
     sqlite3_stmt *st_ = nullptr;

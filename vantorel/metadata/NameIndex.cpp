@@ -21,6 +21,9 @@ int Lookup(const QHash<QString, int> &map, const QString &key)
 
 TNameIndex::TNameIndex(const QStringList &names) : names_(names)
 {
+    // sized once: maps grown step by step spend most of the making on rehashing
+    for (QHash<QString, int> *map : {&plain_, &proper_, &pre_, &fix_})
+        map->reserve(names.size());
     for (int row = int(names.size()) - 1; row >= 0; --row) {
         const QString plain = names.at(row).trimmed().toLower();
         if (plain.isEmpty())
@@ -31,7 +34,10 @@ TNameIndex::TNameIndex(const QStringList &names) : names_(names)
             continue;
         Keep(proper_, proper, row);
         Keep(pre_, PreFilter(proper), row);
-        Keep(decoded_, HTMLDecode(proper), row);
+        // Only a name with an entity has a decoded form of its own: without one it is the
+        // proper form, which Find looks up under the same key in proper_.
+        if (proper.contains(QLatin1Char('&')))
+            Keep(decoded_, HTMLDecode(proper), row);
         Keep(fix_, FixFilter(proper), row);
     }
 }

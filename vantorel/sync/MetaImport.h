@@ -39,7 +39,8 @@ struct TMetaImport {
 // Imports files for platform into meta_db in one transaction. A game is found by its CRC-32,
 // else its serial, else its DAT name; what a file brings replaces what the row held, fields the
 // file does not bring stay. A malformed file, or a stop, rolls everything back (EVantorel for
-// the former; the latter returns with StopFlag raised and nothing written).
+// the former; the latter returns with StopFlag raised and nothing written). The files are held
+// in memory whole while the import runs (a platform's four lists of 20,000 games: some 7 MB).
 TMetaImport ImportMetadata(const QStringList &files, int platform, const std::function<void(const QString &)> &show = {});
 
 // Placeholders the catalog keeps as NULL are not worth writing.

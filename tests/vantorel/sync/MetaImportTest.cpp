@@ -217,4 +217,222 @@ TEST_F(MetaImportTest, ReleaseInfoEntryTakesTheCommentKeyedLists)
                                  QStringLiteral("Only Year (USA)|1990|-")}));
 }
 
+// A platform's meta_db rows, every column, as "name|crc|serial|year|month|publisher|developer|genre"
+// ("-" for NULL), sorted.
+QStringList StoredRows(int platform)
+{
+    QStringList out;
+    for (TSQLiteTable t = LocalDB.GetTable(
+             QStringLiteral("SELECT IFNULL(name,'-'), CASE WHEN crc IS NULL THEN '-' ELSE printf('%08X', crc) END, IFNULL(serial,'-'),"
+                            " IFNULL(year,'-'), IFNULL(month,'-'), IFNULL(publisher,'-'), IFNULL(developer,'-'), IFNULL(genre,'-')"
+                            " FROM meta_db WHERE platform = ?"),
+             {platform});
+         !t.Eof(); t.Next()) {
+        QStringList cells;
+        for (int i = 0; i < 8; ++i)
+            cells << t.FieldAsString(i);
+        out << cells.join(QLatin1Char('|'));
+    }
+    out.sort();
+    return out;
+}
+
+// The same rows made from the general list reader's records of a file whose games have keys of
+// their own (no two alike): what the import must store for it.
+QStringList ReaderRows(const QString &path)
+{
+    QStringList out;
+    const auto cell = [](const QString &s) { return s.isEmpty() ? QStringLiteral("-") : s; };
+    ReadMetaLists({path}, [&](const TMetaGame &g) {
+        if ((g.name.isEmpty() && !g.crc && g.serial.isEmpty()) || !g.hasInfo())
+            return;
+        out << QStringList{cell(g.name), g.crc ? QStringLiteral("%1").arg(*g.crc, 8, 16, QLatin1Char('0')).toUpper() : QStringLiteral("-"),
+                           cell(g.serial), cell(g.year), cell(g.month), cell(g.publisher), cell(g.developer), cell(g.genre)}
+                   .join(QLatin1Char('|'));
+    });
+    out.sort();
+    return out;
+}
+
+// The import reads a list's bytes in place; each case is a list whose texts take one of the
+// less common ways through the grammar, and the rows must be what the general reader reads.
+TEST_F(MetaImportTest, ListsReadInPlaceGiveWhatTheListReaderReads)
+{
+    const QByteArray x16(16, 'x'), x17(17, 'x'), x31(31, 'x');
+    const struct {
+        const char *what;
+        QByteArray list;
+        QStringList rows;
+    } cases[] = {
+        {"escaped quotes, a lone backslash, entities, UTF-8 and Latin-1",
+         "game ( comment \"Say \\\"Hi\\\" \\o/ (USA)\" releaseyear \"1990\" rom ( crc 00000001 ) )\n"
+         "game ( comment \"Pok\xc3\xa9mon &amp; Friends Forever Long Name (Japan)\" publisher \"\xd0\x9a\xd0\xbe\xd0\xbd\xd0\xb0\xd0\xbc\xd0\xb8\" rom ( crc 00000002 ) )\n"
+         "game ( comment \"Caf\xe9 (France)\" developer \"Caf\xe9 Soft\" rom ( crc 00000003 ) )\n"
+         "game ( comment \"A Rather Long Title Then &amp; More (USA)\" genre \"Shoot&#39;em Up\" rom ( crc 00000004 ) )\n",
+         {QStringLiteral("A Rather Long Title Then & More (USA)|00000004|-|-|-|-|-|Shoot'em Up"),
+          QStringLiteral("Café (France)|00000003|-|-|-|-|Café Soft|-"),
+          QStringLiteral("Pokémon & Friends Forever Long Name (Japan)|00000002|-|-|-|Конами|-|-"),
+          QStringLiteral("Say \"Hi\" \\o/ (USA)|00000001|-|1990|-|-|-|-")}},
+        {"blanks inside quotes, CR LF, bare words, letter case of keys and hex digits",
+         "clrmamepro (\r\n\tname \"x\"\r\n)\r\n\r\nGAME (\r\n\tCOMMENT \"  Spaced  \"\r\n\tReleaseYear 1992\r\n\tReleaseMonth \" 7 \"\r\n"
+         "\tROM ( CRC abcdef01 )\r\n)\r\nmachine ( name Bare releaseyear 1993 rom ( crc 0000000a ) )",
+         {QStringLiteral("Bare|0000000A|-|1993|-|-|-|-"), QStringLiteral("Spaced|ABCDEF01|-|1992|7|-|-|-")}},
+        {"the game's own checksum before its rom's, a checksum that is none, the first value that is not empty",
+         "game ( comment \"Own\" rom ( crc 11111111 ) crc 22222222 genre \"Action\" )\n"
+         "game ( comment \"Second Rom\" rom ( crc 1234 ) rom ( crc 0x00ABCD ) rom ( crc 0000ABCD ) publisher \"\" publisher \"P\" )\n"
+         "game ( comment \"\" name \"By Name\" releaseyear \"\" releaseyear \"1994\" rom ( name a.bin x ( crc 33333333 ) crc 44444444 ) )\n",
+         {QStringLiteral("By Name|44444444|-|1994|-|-|-|-"), QStringLiteral("Own|22222222|-|-|-|-|-|Action"),
+          QStringLiteral("Second Rom|0000ABCD|-|-|-|P|-|-")}},
+        {"serials at the game and in a rom block, blocks that are not games",
+         "clrmamepro ( name \"Sony - PlayStation\" releaseyear \"1999\" )\n"
+         "resource ( name \"Not A Game\" releaseyear \"1999\" rom ( crc 55555555 ) )\n"
+         "game ( comment \"Disc One\" serial \"\" releaseyear \"1995\" rom ( serial \" SLUS-00001 \" ) )\n"
+         "game ( comment \"Disc Two\" serial \" SLES-00002 \" publisher \"X\" rom ( serial \"Other\" ) )\n"
+         "game ( comment \"Disc Three\" genre \"RPG\" rom ( serial \"A&amp;B\" ) )",
+         {QStringLiteral("Disc One|-|SLUS-00001|1995|-|-|-|-"), QStringLiteral("Disc Three|-|A&amp;B|-|-|-|-|RPG"),
+          QStringLiteral("Disc Two|-|SLES-00002|-|-|X|-|-")}},
+        {"texts ending at and around sixteen bytes, with an entity or a byte above ASCII beyond them",
+         "game ( comment \"" + x16 + "\" releaseyear \"1\" rom ( crc 00000010 ) )\n"
+         "game ( comment \"" + x17 + "\" publisher \"&amp;" + x16 + "\" rom ( crc 00000011 ) )\n"
+         "game ( comment \"" + x31 + "&lt;\" publisher \"" + x16 + "\xc3\xa9\" rom ( crc 00000012 ) )\n"
+         "game ( comment \"" + x16 + "\\\"" + x16 + "\" genre \"" + x16 + "\" rom ( crc 00000013 ) )",
+         {QString::fromLatin1(x16) + QStringLiteral("|00000010|-|1|-|-|-|-"),
+          QString::fromLatin1(x16) + QStringLiteral("\"") + QString::fromLatin1(x16) + QStringLiteral("|00000013|-|-|-|-|-|") + QString::fromLatin1(x16),
+          QString::fromLatin1(x17) + QStringLiteral("|00000011|-|-|-|&") + QString::fromLatin1(x16) + QStringLiteral("|-|-"),
+          QString::fromLatin1(x31) + QStringLiteral("<|00000012|-|-|-|") + QString::fromLatin1(x16) + QStringLiteral("é|-|-")}},
+    };
+    EnsureMetaTable();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalDB.ExecSQL(QStringLiteral("DELETE FROM meta_db"));
+        const QString path = File("case.dat", c.list);
+        ImportMetadata({path}, NES);
+        const QStringList stored = StoredRows(NES);
+        EXPECT_EQ(stored, ReaderRows(path));
+        QStringList want = c.rows;
+        want.sort();
+        EXPECT_EQ(stored, want);
+    }
+}
+
+// New rows go in many to a statement: every row of a long list arrives whole, in the list's order.
+TEST_F(MetaImportTest, ALongListIsWrittenWholeInItsOrder)
+{
+    QByteArray list = "clrmamepro ( name \"Nintendo - Nintendo Entertainment System\" )\n";
+    QStringList want;
+    for (int i = 0; i < 345; ++i) { // more than a few statements' worth, and some left over
+        const QByteArray n = QByteArray::number(i);
+        list += "game ( comment \"Game " + n + "\" releaseyear \"" + QByteArray::number(1980 + i % 20) + "\""
+            + (i % 3 ? QByteArray() : " publisher \"P" + n + "\"") + " rom ( crc " + QByteArray::number(0xA0000000u + i, 16) + " ) )\n";
+        want << QStringLiteral("Game %1|%2|%3|%4").arg(i).arg(0xA0000000u + i, 0, 16).arg(1980 + i % 20)
+                    .arg(i % 3 ? QStringLiteral("-") : QStringLiteral("P%1").arg(i));
+    }
+    EXPECT_EQ(ImportMetadata({File("long.dat", list)}, NES).added, 345);
+    QStringList rows;
+    for (TSQLiteTable t = LocalDB.GetTable(QStringLiteral("SELECT name || '|' || printf('%x', crc) || '|' || year || '|' ||"
+                                                          " IFNULL(publisher,'-') FROM meta_db WHERE platform = ? ORDER BY rowid"),
+                                           {NES});
+         !t.Eof(); t.Next())
+        rows << t.FieldAsString(0);
+    EXPECT_EQ(rows, want);
+
+    // Blocks shorter than the import allows room for: the checksum map grows as it goes, and a
+    // second list still finds every row by its checksum.
+    QByteArray years, publishers;
+    for (int i = 0; i < 700; ++i) {
+        const QByteArray crc = QByteArray::number(0xB0000000u + i * 7919u, 16);
+        years += "game(crc " + crc + " releaseyear " + QByteArray::number(1990 + i % 10) + ")\n";
+        publishers += "game(crc " + crc + " publisher P" + QByteArray::number(i) + ")\n";
+    }
+    const TMetaImport r = ImportMetadata({File("short-years.dat", years), File("short-publishers.dat", publishers)}, PS);
+    EXPECT_EQ(r.added, 700);
+    EXPECT_EQ(LocalDB.GetInt64(QStringLiteral("SELECT COUNT(*) FROM meta_db WHERE platform = ? AND year = 1990 + (crc - 2952790016) / 7919 % 10"
+                                              " AND publisher = 'P' || ((crc - 2952790016) / 7919)"),
+                               -1, {PS}),
+              700);
+}
+
+// A stop during the reading writes nothing, whichever file it comes in.
+TEST_F(MetaImportTest, AStopWritesNothing)
+{
+    ImportMetadata({File("years.dat", kYears)}, NES);
+    const QStringList before = StoredRows(NES);
+    QByteArray many;
+    for (int i = 0; i < 1000; ++i)
+        many += "game ( comment \"Game " + QByteArray::number(i) + "\" publisher \"P\" rom ( crc " + QByteArray::number(0xC0000000u + i, 16) + " ) )\n";
+    const QStringList files{File("publishers.dat", kPublishers), File("many.dat", many)};
+    // as a file's reading begins, and inside it (its second report)
+    const struct {
+        const char *file;
+        int report;
+    } stops[] = {{"publishers.dat", 1}, {"many.dat", 2}};
+    for (const auto &stop : stops) {
+        SCOPED_TRACE(stop.file);
+        int shown = 0;
+        const TMetaImport r = ImportMetadata(files, NES, [&](const QString &file) {
+            if (file == QLatin1String(stop.file) && ++shown == stop.report)
+                StopFlag = true;
+        });
+        EXPECT_TRUE(StopFlag);
+        StopFlag = false;
+        EXPECT_EQ(r.added + r.completed, 0);
+        EXPECT_EQ(StoredRows(NES), before);
+        EXPECT_FALSE(LocalDB.InTransaction());
+    }
+}
+
+// Whatever the grammar does not allow fails the whole import with the list reader's own line,
+// column and reason, and leaves the rows as they were.
+TEST_F(MetaImportTest, MalformedListsFailAsTheListReaderSaysAndKeepTheRows)
+{
+    ImportMetadata({File("years.dat", kYears)}, NES);
+    const QStringList before = StoredRows(NES);
+    ASSERT_EQ(before.size(), 3);
+    const QByteArray good = "game ( comment \"Contra (USA)\" releaseyear \"2001\" rom ( crc 7D6B4C6E ) )\n";
+    QByteArray deep = "game ( comment \"Deep\" releaseyear \"1\" ";
+    for (int i = 0; i < 40; ++i)
+        deep += "b ( ";
+    for (int i = 0; i < 40; ++i)
+        deep += ") ";
+    deep += ")\n";
+    const struct {
+        const char *what;
+        QByteArray list;
+    } cases[] = {
+        {"a quote left open at the end", good + "game ( comment \"Open"},
+        {"a quote left open at a line's end", good + "game ( comment \"Open\n\" releaseyear \"1\" )\n"},
+        {"a quote left open after the last block", good + "\"stray"},
+        {"an escaped quote that leaves the text open", good + "game ( comment \"Open\\\" releaseyear 1 )\n"},
+        {"a block left open", good + "game ( comment \"Open\" releaseyear \"1\"\n"},
+        {"a rom block left open", good + "game ( comment \"Open\" rom ( crc 00000001 )\n"},
+        {"blocks nested too deep", good + deep},
+        {"a quoted key", good + "game ( \"comment\" \"x\" )\n"},
+        {"a key without a value", good + "game ( releaseyear \"1\" comment )\n"},
+        {"a block opened where a key is due", good + "game ( ( comment \"x\" ) )\n"},
+        {"a quoted block kind", good + "\"game\" ( comment \"x\" )\n"},
+        {"a kind without its block", good + "game comment \"x\"\n"},
+        {"a kind at the very end", good + "game"},
+        {"a stray closing bracket", good + ")\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = File("bad.dat", c.list);
+        QString readerSays;
+        try {
+            ReadMetaLists({path}, [](const TMetaGame &) {});
+        } catch (const std::exception &e) {
+            readerSays = QString::fromUtf8(e.what());
+        }
+        ASSERT_TRUE(readerSays.contains(QStringLiteral("ошибка в строке"))) << readerSays.toStdString();
+        try {
+            ImportMetadata({File("fine.dat", good), path}, NES);
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), readerSays);
+        }
+        EXPECT_EQ(StoredRows(NES), before);
+        EXPECT_FALSE(LocalDB.InTransaction());
+    }
+}
+
 } // namespace
