@@ -253,7 +253,7 @@ struct MetaGathered {
 
 struct MetaScanGaveUp {};
 
-constexpr qint64 kMetaWholeFileLimit = qint64(256) << 20;
+constexpr qint64 kMetaWholeFileLimit = qint64(64) << 20;
 
 // key against a lower-case ASCII word, letter case aside (as Is, inline: it runs per field).
 bool MetaIsWord(QByteArrayView key, const char *word, qsizetype n)

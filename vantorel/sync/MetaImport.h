@@ -40,7 +40,8 @@ struct TMetaImport {
 // else its serial, else its DAT name; what a file brings replaces what the row held, fields the
 // file does not bring stay. A malformed file, or a stop, rolls everything back (EVantorel for
 // the former; the latter returns with StopFlag raised and nothing written). The files are held
-// in memory whole while the import runs (a platform's four lists of 20,000 games: some 7 MB).
+// in memory whole while the import runs (a platform's four lists of 20,000 games: some 7 MB);
+// one over 64 MB is read as a stream instead.
 TMetaImport ImportMetadata(const QStringList &files, int platform, const std::function<void(const QString &)> &show = {});
 
 // Placeholders the catalog keeps as NULL are not worth writing.
