@@ -1,6 +1,7 @@
 // A picture of the game list with its "DAT" column over a small collection of three platforms,
 // checked against generated DATs, and the head of one platform's report (run under Xvfb).
 // Usage: vantorel_dat_shots <picture file>
+#include "BenchArchive.h"
 #include "Func.h"
 #include "browse/ShowFiles.h"
 #include "catalog/Catalog.h"
@@ -20,27 +21,13 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QWindow>
-#include <archive.h>
-#include <archive_entry.h>
 #include <cstdio>
 #include <zlib.h>
 
 namespace {
 void Pack(const QString &path, const QByteArray &name, const QByteArray &data)
 {
-    struct archive *a = archive_write_new();
-    archive_write_set_format_7zip(a);
-    archive_write_open_filename(a, QFile::encodeName(path).constData());
-    struct archive_entry *e = archive_entry_new();
-    archive_entry_set_pathname_utf8(e, name.constData());
-    archive_entry_set_filetype(e, AE_IFREG);
-    archive_entry_set_perm(e, 0644);
-    archive_entry_set_size(e, data.size());
-    archive_write_header(a, e);
-    archive_write_data(a, data.constData(), size_t(data.size()));
-    archive_entry_free(e);
-    archive_write_close(a);
-    archive_write_free(a);
+    bench::WriteArchive(path, {{name, data}});
 }
 
 struct Title {

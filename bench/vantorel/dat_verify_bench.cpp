@@ -4,6 +4,7 @@
 // unpacked (what an auditor reading every byte must do) and 7zz t of the archives.
 // Usage: vantorel_dat_verify_bench <work folder> [titles] [image KB]
 // Prints "verify <seconds>" and the counts; leaves <work>/unpacked and <work>/ROMs7z/SNES for the floors.
+#include "BenchArchive.h"
 #include "Func.h"
 #include "catalog/Catalog.h"
 #include "shell/Platforms.h"
@@ -15,8 +16,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <archive.h>
-#include <archive_entry.h>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -27,23 +26,8 @@ constexpr int SNES = 2;
 
 bool Pack(const QString &path, const QByteArray &name, const QByteArray &data)
 {
-    struct archive *a = archive_write_new();
-    archive_write_set_format_7zip(a);
     // stored: the floors then measure reading and checking, not decompression
-    archive_write_set_options(a, "7zip:compression=store");
-    if (archive_write_open_filename(a, QFile::encodeName(path).constData()) != ARCHIVE_OK)
-        return false;
-    struct archive_entry *e = archive_entry_new();
-    archive_entry_set_pathname_utf8(e, name.constData());
-    archive_entry_set_filetype(e, AE_IFREG);
-    archive_entry_set_perm(e, 0644);
-    archive_entry_set_size(e, data.size());
-    archive_write_header(a, e);
-    archive_write_data(a, data.constData(), size_t(data.size()));
-    archive_entry_free(e);
-    archive_write_close(a);
-    archive_write_free(a);
-    return true;
+    return bench::WriteArchive(path, {{name, data}}, bench::Kind::StoredSevenZip);
 }
 } // namespace
 

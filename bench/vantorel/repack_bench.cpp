@@ -3,6 +3,7 @@
 //   dups <db> <folder>...                 duplicate groups (one line per group, paths sorted) and seconds
 //   gen-zips <dir> <count> <KB>           zip archives of compressible data
 //   repack <src> <dst> <switches>         Repack To 7z without deleting sources; seconds
+#include "BenchArchive.h"
 #include "Func.h"
 #include "archive/Duplicates.h"
 #include "archive/Extract.h"
@@ -14,8 +15,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <archive.h>
-#include <archive_entry.h>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -88,24 +87,10 @@ int GenZips(const QString &dir, int count, int kb)
         QByteArray noise(kb * 256, Qt::Uninitialized);
         Fill(noise, r);
         rom += noise;
-        struct archive *a = archive_write_new();
-        archive_write_set_format_zip(a);
         const QString path = QStringLiteral("%1/Game %2 (USA).zip").arg(dir).arg(i, 3, 10, QLatin1Char('0'));
-        if (archive_write_open_filename(a, QFile::encodeName(path).constData()) != ARCHIVE_OK)
+        if (!bench::WriteArchive(path, {{"game.bin", rom}, {"readme.txt", QByteArray("read me ").repeated(200)}},
+                                 bench::Kind::Zip))
             return 1;
-        const std::pair<const char *, QByteArray> entries[] = {{"game.bin", rom}, {"readme.txt", QByteArray("read me ").repeated(200)}};
-        for (const auto &[name, data] : entries) {
-            struct archive_entry *e = archive_entry_new();
-            archive_entry_set_pathname(e, name);
-            archive_entry_set_filetype(e, AE_IFREG);
-            archive_entry_set_perm(e, 0644);
-            archive_entry_set_size(e, data.size());
-            archive_write_header(a, e);
-            archive_write_data(a, data.constData(), size_t(data.size()));
-            archive_entry_free(e);
-        }
-        archive_write_close(a);
-        archive_write_free(a);
     }
     return 0;
 }

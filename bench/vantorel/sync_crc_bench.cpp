@@ -5,6 +5,7 @@
 // Each figure is the best of `rounds` syncs into a new catalog, each floor the best of as many
 // listings; the ratio is sync / floor (target: the cartridge ratio at most 5 % above 1.34).
 // Usage: [BENCH_DATA=folder] vantorel_sync_crc_bench [titles] [rounds]
+#include "BenchArchive.h"
 #include "Func.h"
 #include "catalog/Catalog.h"
 #include "shell/Platforms.h"
@@ -17,8 +18,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <archive.h>
-#include <archive_entry.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -28,23 +27,10 @@ constexpr int SNES = 2, PSX = 8;
 
 void Pack(const QString &path, const QStringList &names, int n)
 {
-    struct archive *a = archive_write_new();
-    archive_write_set_format_7zip(a);
-    archive_write_open_filename(a, QFile::encodeName(path).constData());
-    for (int m = 0; m < names.size(); ++m) {
-        const QByteArray name = names[m].toUtf8();
-        const QByteArray data(256 + m * 100 + n % 97, char('a' + (n + m) % 26));
-        struct archive_entry *e = archive_entry_new();
-        archive_entry_set_pathname_utf8(e, name.constData());
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_perm(e, 0644);
-        archive_entry_set_size(e, data.size());
-        archive_write_header(a, e);
-        archive_write_data(a, data.constData(), size_t(data.size()));
-        archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
+    bench::Members members;
+    for (int m = 0; m < names.size(); ++m)
+        members.emplace_back(names[m].toUtf8(), QByteArray(256 + m * 100 + n % 97, char('a' + (n + m) % 26)));
+    bench::WriteArchive(path, members);
 }
 
 double Floor(const QString &dir)

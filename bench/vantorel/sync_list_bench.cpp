@@ -6,6 +6,7 @@
 //   memory            resident size with the 3N file rows shown (target < 300 MB)
 // Usage: vantorel_sync_list_bench [titles] [screenshot folder]
 // BENCH_NO_WINDOW=1 times the syncs without the window (no status texts or repaints).
+#include "BenchArchive.h"
 #include "Func.h"
 #include "browse/ListModel.h"
 #include "browse/ShowFiles.h"
@@ -27,8 +28,6 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTreeView>
-#include <archive.h>
-#include <archive_entry.h>
 #include <cstdio>
 
 namespace {
@@ -36,24 +35,13 @@ constexpr int SNES = 2;
 
 void Pack(const QString &path, int n)
 {
-    struct archive *a = archive_write_new();
-    archive_write_set_format_7zip(a);
-    archive_write_open_filename(a, QFile::encodeName(path).constData());
     const char *names[] = {"%1 (U).sfc", "%1 (E).sfc", "%1.txt"};
-    for (int m = 0; m < 3; ++m) {
-        const QByteArray name = QString::fromLatin1(names[m]).arg(QStringLiteral("Game %1").arg(n, 5, 10, QLatin1Char('0'))).toUtf8();
-        QByteArray data(256 + m * 100 + n % 97, char('a' + (n + m) % 26));
-        struct archive_entry *e = archive_entry_new();
-        archive_entry_set_pathname_utf8(e, name.constData());
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_perm(e, 0644);
-        archive_entry_set_size(e, data.size());
-        archive_write_header(a, e);
-        archive_write_data(a, data.constData(), size_t(data.size()));
-        archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
+    bench::Members members;
+    for (int m = 0; m < 3; ++m)
+        members.emplace_back(
+            QString::fromLatin1(names[m]).arg(QStringLiteral("Game %1").arg(n, 5, 10, QLatin1Char('0'))).toUtf8(),
+            QByteArray(256 + m * 100 + n % 97, char('a' + (n + m) % 26)));
+    bench::WriteArchive(path, members);
 }
 
 qint64 RssKb()
