@@ -53,7 +53,6 @@ bool Extract(const QString &caption, int platform, const TListRec &rec, const QS
     // folders made for this title that nothing went into (a failure, or every file filtered out)
     for (const QString &dir : created)
         QDir().rmdir(dir); // only when empty
-    if (!ok)
-        EnableUI(true);
+    // busy mode stays the command's: the titles after a failed one are still at work
     return ok && done;
 }

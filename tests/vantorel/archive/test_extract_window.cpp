@@ -5,6 +5,7 @@
 #include "catalog/Catalog.h"
 #include "frmExtract.h"
 #include "frmMain.h"
+#include "shell/Busy.h"
 #include "shell/Reporting.h"
 #include "shell/Settings.h"
 
@@ -99,6 +100,35 @@ TEST_F(ExtractWindow, ExtractCommandOverTheSelectedTitles)
     const QString done = "Извлечение завершено. Извлечено игр: 2 из 2 в " + out;
     EXPECT_EQ(form->statusBar()->currentMessage(), done);
     EXPECT_EQ(form->lblInfo->text(), done);
+}
+
+// A title that fails does not end busy mode for the titles after it: the window stays closed
+// to clicks until the whole command is over.
+std::vector<bool> busyCalls;
+void RecordBusy(bool enabled) { busyCalls.push_back(enabled); }
+
+TEST_F(ExtractWindow, AFailedTitleLeavesTheWindowBusyForTheRest)
+{
+    const QVector<TListRow> rows = {Title("Alpha", 1, {{"a.nes", "a"}}, "4|32|8"),
+                                    Title("Beta", 1, {{"b.nes", "b"}}, "4|32|8")};
+    Show(form->lvGames, rows, {{"Название", 300}}, {0, 1});
+    const QString out = tmp.filePath("chosen");
+    QDir().mkpath(out);
+    // a file where Alpha's letter folder must go: that title fails, Beta's goes on
+    QFile blocker(out + "/A");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    AnswerDialogs dialogs(out, AsForm<TExtractForm>([](TExtractForm &f) {
+        f.chkExtractAlphabet->click();
+        f.btnExtract->click();
+    }));
+    busyCalls.clear();
+    SetBusyPresenter(&RecordBusy);
+    form->findChild<QAction *>("N6")->trigger();
+    SetBusyPresenter(nullptr);
+    EXPECT_EQ(Files(out), (QStringList{"A", "B/b.nes"}));
+    EXPECT_EQ(busyCalls, (std::vector<bool>{false, true}));
+    EXPECT_EQ(form->lblInfo->text(), "Извлечение завершено. Извлечено игр: 1 из 2 в " + out);
 }
 
 TEST_F(ExtractWindow, SplitCommandOverTwoSelectedFiles)
