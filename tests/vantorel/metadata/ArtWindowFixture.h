@@ -111,10 +111,7 @@ protected:
     }
     static void WaitList()
     {
-        QElapsedTimer t;
-        t.start();
-        while (ShowFilesRunning > 0 && t.elapsed() < 60000)
-            testsupport::WaitStep();
+        QTest::qWaitFor([] { return ShowFilesRunning == 0; }, 60000);
         ASSERT_EQ(ShowFilesRunning, 0);
     }
     // Builds the archive view and selects the row captioned name.

@@ -182,10 +182,7 @@ game ( comment "Second Track Only (USA)" releaseyear "1998" rom ( crc BBBB0002 )
             Check(box);
         form->tpMain->setCurrentWidget(form->tsMain);
         form->btnSearch->click();
-        QElapsedTimer t;
-        t.start();
-        while ((ShowFilesRunning > 0 || form->gamesModel->rowCount() == 0) && t.elapsed() < 60000)
-            testsupport::WaitStep();
+        QTest::qWaitFor([&] { return ShowFilesRunning == 0 && form->gamesModel->rowCount() > 0; }, 60000);
         for (int i = 0; i < 10; ++i)
             testsupport::WaitStep();
         form->grab().save(shotsDir + QStringLiteral("/meta-list.png"));
@@ -254,10 +251,7 @@ TEST_F(MetaSourceRun, CoversAndScreenshotsByDatName)
         form->cbbPlatform->setCurrentIndex(form->cbbPlatform->count() - 1);
         form->tpMain->setCurrentWidget(form->tsMain);
         form->btnSearch->click();
-        QElapsedTimer t;
-        t.start();
-        while ((ShowFilesRunning > 0 || form->gamesModel->rowCount() == 0) && t.elapsed() < 60000)
-            testsupport::WaitStep();
+        QTest::qWaitFor([&] { return ShowFilesRunning == 0 && form->gamesModel->rowCount() > 0; }, 60000);
         for (int i = 0; i < form->gamesModel->rowCount(); ++i)
             if (form->gamesModel->row(i).cells.value(0) == QStringLiteral("tom and jerry")) {
                 const QRect r = form->lvGames->visualRect(form->gamesModel->index(i, 0));

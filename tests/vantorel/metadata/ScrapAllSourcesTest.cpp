@@ -120,10 +120,7 @@ TEST_F(AllSourcesRun, EverySourceFillsYearsPublishersAndPictures)
             Check(box);
         form->tpMain->setCurrentWidget(form->tsMain);
         form->btnSearch->click();
-        QElapsedTimer t;
-        t.start();
-        while ((ShowFilesRunning > 0 || form->gamesModel->rowCount() == 0) && t.elapsed() < 60000)
-            testsupport::WaitStep();
+        QTest::qWaitFor([&] { return ShowFilesRunning == 0 && form->gamesModel->rowCount() > 0; }, 60000);
         for (int i = 0; i < form->gamesModel->rowCount(); ++i)
             if (form->gamesModel->row(i).cells.value(0) == best)
                 form->lvGames->setCurrentIndex(form->gamesModel->index(i, 0));

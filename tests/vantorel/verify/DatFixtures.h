@@ -1,6 +1,8 @@
 #pragma once
 // DAT files in both published forms written from a small table, and a 7z whose directory
 // stores no CRC-32 (some writers make them; 7zz always stores one).
+#include "../sync/SevenZipWithoutCrc.h"
+
 #include <QByteArray>
 #include <QString>
 #include <vector>
@@ -88,54 +90,6 @@ inline QByteArray Logiqx(const Dat &d)
     return s.toUtf8();
 }
 
-inline void PutNumber(QByteArray &out, quint64 v)
-{
-    // the 7z form: a first byte whose leading one bits count the bytes that follow
-    if (v < 0x80) {
-        out.append(char(v));
-    } else {
-        out.append(char(0x80 | (v >> 8)));
-        out.append(char(v & 0xFF));
-    }
-}
-
-inline void PutLe(QByteArray &out, quint64 v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.append(char((v >> (8 * i)) & 0xFF));
-}
-
-// One stored file, no digest anywhere (data under 16 KB).
-inline QByteArray SevenZipWithoutCrc(const QString &name, const QByteArray &data)
-{
-    QByteArray h;
-    h.append("\x01\x04\x06", 3); // header, main streams, pack info
-    PutNumber(h, 0);
-    PutNumber(h, 1);
-    h.append(char(0x09));
-    PutNumber(h, quint64(data.size()));
-    h.append("\x00\x07\x0B", 3); // end of pack info, unpack info, folders
-    PutNumber(h, 1);
-    h.append("\x00\x01\x01\x00\x0C", 5); // not external, one coder, copy, sizes
-    PutNumber(h, quint64(data.size()));
-    h.append("\x00\x00\x05", 3); // end of unpack info, end of streams, files
-    PutNumber(h, 1);
-    h.append(char(0x11));
-    QByteArray names(1, '\0');
-    for (const QChar ch : name)
-        PutLe(names, ch.unicode(), 2);
-    PutLe(names, 0, 2);
-    PutNumber(h, quint64(names.size()));
-    h.append(names);
-    h.append("\x00\x00", 2);
-
-    QByteArray start;
-    PutLe(start, quint64(data.size()), 8);
-    PutLe(start, quint64(h.size()), 8);
-    PutLe(start, Crc(h), 4);
-    QByteArray out("7z\xBC\xAF\x27\x1C\x00\x04", 8);
-    PutLe(out, Crc(start), 4);
-    return out + start + data + h;
-}
+using fixtures::SevenZipWithoutCrc;
 
 } // namespace datfix

@@ -75,10 +75,7 @@ protected:
     }
     static void Wait()
     {
-        QElapsedTimer t;
-        t.start();
-        while (ShowFilesRunning > 0 && t.elapsed() < 30000)
-            testsupport::WaitStep();
+        QTest::qWaitFor([] { return ShowFilesRunning == 0; }, 30000);
         ASSERT_EQ(ShowFilesRunning, 0);
     }
     template <class W>
